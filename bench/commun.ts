@@ -1,0 +1,2 @@
+// Shared helpers for benchmarks that run in Chromium.
+export const CHROMIUM = "/usr/bin/chromium";

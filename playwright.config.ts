@@ -1,0 +1,31 @@
+import { defineConfig } from '@playwright/test';
+import { PORT_E2E, JETON_E2E } from './e2e/constantes';
+
+export default defineConfig({
+  testDir: 'e2e',
+  testMatch: '**/*.e2e.ts',
+  timeout: 60_000,
+  workers: 2,
+  retries: 0,
+  reporter: [['list']],
+  outputDir: 'build/e2e-resultats',
+  use: {
+    baseURL: `http://127.0.0.1:${PORT_E2E}`,
+    launchOptions: {
+      executablePath: '/usr/bin/chromium',
+      args: [
+        '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ],
+    },
+    locale: 'fr-FR',
+    timezoneId: 'Africa/Brazzaville',
+  },
+  webServer: {
+    command: 'scripts/serveur-e2e',
+    url: `http://127.0.0.1:${PORT_E2E}/?jeton=${JETON_E2E}`,
+    reuseExistingServer: false,
+    timeout: 30_000,
+    stdout: 'pipe',
+  },
+});

@@ -1,0 +1,15 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+export default defineConfig({
+  root: 'interface',
+  base: './',
+  plugins: [react()],
+  build: {
+    outDir: '../build/interface',
+    emptyOutDir: true,
+    target: 'es2022',
+    chunkSizeWarningLimit: 4000,
+  },
+  preview: { host: '127.0.0.1', port: 4173, strictPort: true },
+});
