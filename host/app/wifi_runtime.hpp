@@ -1,0 +1,89 @@
+#pragma once
+// The host's managed state for the team server: created once at start-up and handed to
+// every command that needs it. Everything the server knows lives in `WifiState`, guarded
+// by one lock shared by the commands and every server thread.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kovali {
+
+// Names the state file's folder when no snapshot has given the interface's identifier.
+inline constexpr std::string_view IDENTIFIANT_PAQUET_REPLI = "com.kovali.app";
+inline constexpr std::uint16_t PORT_WIFI_DEFAUT = 47820;
+
+struct WifiState {
+  std::string app_nom = "KOVALI";
+  std::string app_version = "1.2.0";
+  std::string identifiant_paquet{IDENTIFIANT_PAQUET_REPLI};
+  nlohmann::json comptes = nlohmann::json::array();
+  nlohmann::json invitations = nlohmann::json::array();
+  nlohmann::json tombstones = nlohmann::json::array();
+  nlohmann::json sessions = nlohmann::json::array();
+  nlohmann::json mutations = nlohmann::json::array();
+  std::vector<std::string> applied_op_uuids;
+  std::string ip = "127.0.0.1";
+  nlohmann::json structure = nlohmann::json::object();
+  // Table name -> its JSON value; an object keeps the names sorted, as served.
+  nlohmann::json tables = nlohmann::json::object();
+  std::uint64_t revision = 0;
+  std::uint16_t port = PORT_WIFI_DEFAUT;
+  bool comptes_maj = false;
+  bool invitations_maj = false;
+};
+
+// The single lock and the state it guards, shared between commands and server threads.
+struct WifiStatePartage {
+  std::mutex verrou;
+  WifiState etat;
+};
+
+// One file of the embedded interface, decompressed, with its media type.
+struct FichierInterface {
+  std::string corps;
+  std::string type_media;
+};
+
+// Asset resolution of the embedded interface (path -> file); empty when no interface is embedded.
+using ResolveurInterface = std::function<std::optional<FichierInterface>(std::string_view chemin)>;
+
+// Milliseconds since 1970-01-01 UTC; injectable so that expiry rules are tested without waiting.
+using HorlogeMs = std::function<std::int64_t()>;
+std::int64_t horloge_systeme_ms();
+
+// Folder that holds per-user application state, or nothing when none can be found.
+using DossierLocal = std::function<std::optional<std::filesystem::path>()>;
+
+class WifiRuntime {
+ public:
+  WifiRuntime();
+  ~WifiRuntime();  // stops the server and waits for its threads
+  WifiRuntime(const WifiRuntime&) = delete;
+  WifiRuntime& operator=(const WifiRuntime&) = delete;
+
+  // True while the team server's accept thread must keep running; false at start.
+  std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<WifiStatePartage> state = std::make_shared<WifiStatePartage>();
+
+  // Handles the server needs from its surroundings, replaceable by tests.
+  ResolveurInterface interface;  // set by whoever registers the team commands
+  HorlogeMs horloge_ms = horloge_systeme_ms;
+  DossierLocal dossier_local;  // default: the platform's local application data folder
+
+  // The accept thread, kept so that a restart or the end of the process waits for the
+  // previous listener and its connections instead of leaving them running detached.
+  std::mutex demarrage;  // serialises starts of the listener
+  std::thread fil_accept;
+};
+
+}  // namespace kovali
