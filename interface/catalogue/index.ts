@@ -1,0 +1,56 @@
+// Public face of the business catalogue and the field model.
+export type {
+  Champ,
+  DocumentModule,
+  IdModule,
+  Indicateur,
+  ModuleMetier,
+  SensTri,
+  TriDefaut,
+  TypeChamp,
+  ValeursFiche,
+} from './types';
+export {
+  CATALOGUE,
+  TABLES_MODULES,
+  appliquerCalculs,
+  champStatut,
+  estTableModule,
+  trouverModule,
+  trouverModuleParTable,
+  valeursInitiales,
+} from './catalogue';
+export { NOMS_GROUPES, MODES_PAIEMENT } from './modules/listes';
+export {
+  compte,
+  compteOu,
+  entreesCaisse,
+  estEntreeCaisse,
+  produitBorne,
+  resteBorne,
+  soldeCaisse,
+  sommeDe,
+  sortiesCaisse,
+} from './formules';
+export { referenceAutomatique } from './references';
+export { nombreOuZero, texteDe } from './lecture';
+export {
+  ANNEE_MAX,
+  ANNEE_MIN,
+  MESSAGE_ANNEE,
+  MESSAGE_DATE_OBLIGATOIRE,
+  MESSAGE_FORMAT_DATE,
+  MESSAGE_JOUR,
+  MESSAGE_MOIS,
+  dateDuJour,
+  dateIsoVersFr,
+  estBissextile,
+  formaterDateFr,
+  joursDansMois,
+  masquerDate,
+  messageDateInexistante,
+  segmentDate,
+  validerDate,
+  validerDateEnSaisie,
+} from './dates';
+export type { ResultatDate, ResultatDateEnSaisie } from './dates';

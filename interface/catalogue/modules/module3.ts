@@ -1,0 +1,107 @@
+import { dateDuJour } from '../dates';
+import { compte, compteOu, produitBorne, resteBorne, sommeDe } from '../formules';
+import { generateurReference } from '../references';
+import type { ModuleMetier } from '../types';
+import { NOMS_GROUPES } from './listes';
+
+export const MODULE_LEVEES: ModuleMetier = {
+  id: 'module3',
+  nom: 'Planning des levées rotatives, ordre des tours et remises de cagnotte',
+  nomCourt: 'Planning Levées',
+  icone: 'calendrier',
+  table: 'levees_rotatives',
+  objetCentral: 'Tour de levée',
+  champs: [
+    { cle: 'code_tour', libelle: 'N° ordre / tour', type: 'texte', obligatoire: true, court: true, auto: generateurReference('LEV') },
+    { cle: 'date_levee', libelle: 'Date levée prévue', type: 'date', obligatoire: true, court: true, auto: dateDuJour },
+    { cle: 'beneficiaire', libelle: 'Bénéficiaire du tour', type: 'texte', obligatoire: true },
+    { cle: 'nom_groupe', libelle: 'Groupe tontine', type: 'select', obligatoire: true, court: true, options: NOMS_GROUPES },
+    { cle: 'quantite', libelle: 'Nb parts versées', type: 'entier', obligatoire: true, court: true },
+    { cle: 'prix_unitaire', libelle: 'Mise unitaire', type: 'montant', obligatoire: true, court: true },
+    { cle: 'montant_total', libelle: 'Cagnotte brute', type: 'calcule', court: true, calcule: produitBorne },
+    { cle: 'montant_verse', libelle: 'Montant remis', type: 'montant', obligatoire: true, court: true },
+    { cle: 'reste_a_payer', libelle: 'Reste à remettre', type: 'calcule', court: true, calcule: resteBorne },
+    {
+      cle: 'mode_remise',
+      libelle: 'Mode remise',
+      type: 'select',
+      obligatoire: true,
+      court: true,
+      options: [
+        'Remise main propre + décharge',
+        'MTN Mobile Money',
+        'Airtel Money',
+        'Orange Money',
+        'Wave',
+        'Virement bancaire',
+      ],
+    },
+    {
+      cle: 'statut',
+      libelle: 'État levée',
+      type: 'statut',
+      obligatoire: true,
+      court: true,
+      options: ['Planifiée (à venir)', 'En cours de collecte', 'Remise & Décharge signée', 'Échangée (accord mutuel)'],
+    },
+    {
+      cle: 'observations',
+      libelle: "Témoins présents, décharge signée & retenue éventuelle d'arriérés",
+      type: 'textarea',
+    },
+  ],
+  colonnes: ['code_tour', 'date_levee', 'beneficiaire', 'nom_groupe', 'montant_total', 'reste_a_payer'],
+  triDefaut: { colonne: 'date_levee', sens: 'asc' },
+  indicateurs: [
+    { libelle: 'Cagnottes planifiées', estMontant: true, formule: sommeDe('montant_total') },
+    { libelle: 'Reste à remettre', estMontant: true, formule: sommeDe('reste_a_payer') },
+    { libelle: 'Levées remises', formule: compteOu('statut', ['Remise & Décharge signée']) },
+    { libelle: 'Total tours', formule: compte },
+  ],
+  documents: [
+    {
+      id: 'decharge-levee-tontine-a4',
+      nom: 'Calendrier rotatif des levées et procès-verbal de remise de cagnotte A4',
+      format: 'A4',
+      signable: true,
+    },
+  ],
+  exemples: [
+    {
+      code_tour: 'LEV-008',
+      date_levee: '28/11/2026',
+      beneficiaire: 'Maman Hortense Bazolo (Tour #8)',
+      nom_groupe: 'Tontine Femmes Marché Total',
+      quantite: 12,
+      prix_unitaire: 25000,
+      montant_verse: 300000,
+      mode_remise: 'Remise main propre + décharge',
+      statut: 'Remise & Décharge signée',
+      observations: 'Cagnotte intégrale remise devant le bureau (Présidente + Trésorière) avec décharge signée.',
+    },
+    {
+      code_tour: 'LEV-009',
+      date_levee: '05/12/2026',
+      beneficiaire: 'Mme Edwige Loemba (Tour #9)',
+      nom_groupe: 'Tontine Femmes Marché Total',
+      quantite: 12,
+      prix_unitaire: 25000,
+      montant_verse: 0,
+      mode_remise: 'MTN Mobile Money',
+      statut: 'Planifiée (à venir)',
+      observations: 'Bénéficiaire suivante confirmée ; aucune cotisation en retard sur les 8 premiers tours.',
+    },
+    {
+      code_tour: 'LEV-005',
+      date_levee: '02/12/2026',
+      beneficiaire: 'M. Gildas Okemba (Tour #5)',
+      nom_groupe: 'Épargne Collègues Bureau',
+      quantite: 10,
+      prix_unitaire: 100000,
+      montant_verse: 800000,
+      mode_remise: 'Virement bancaire',
+      statut: 'En cours de collecte',
+      observations: '8 cotisations sur 10 déjà collectées ; relance douce envoyée aux 2 derniers membres.',
+    },
+  ],
+};
