@@ -1,0 +1,47 @@
+// The account row of the `comptes` table. Salts and derived values are never shown.
+export type RoleCompte = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
+
+export interface Compte {
+  id: string;
+  identifiant: string;
+  nom_affiche: string;
+  nom_complet: string;
+  /** Read as text: rows may come back from the team server with any value. */
+  role: RoleCompte | string;
+  sel_hex: string;
+  pin_hash_hex: string;
+  mot_de_passe_hash_hex?: string;
+  actif: boolean;
+  premier_acces?: boolean;
+  telephone_whatsapp?: string;
+  cree_le: string;
+}
+
+export const ROLE_PROPRIETAIRE = 'proprietaire';
+
+/** Sign-in compares identifiers without regard to letter case. */
+export function memeIdentifiant(a: string, b: string): boolean {
+  return a.trim().toLowerCase() === b.trim().toLowerCase();
+}
+
+/** Only the boolean true counts as active: a row from elsewhere may carry anything. */
+export function estActif(compte: Pick<Compte, 'actif'>): boolean {
+  return compte.actif === true;
+}
+
+/** A PIN is exactly six decimal digits. */
+export const MOTIF_PIN = /^[0-9]{6}$/;
+
+/** What a PIN field keeps as the user types: digits only, at most six. */
+export function filtrerPin(saisie: string): string {
+  return saisie.replace(/[^0-9]/g, '').slice(0, 6);
+}
+
+export function nouvelIdentifiantUnique(): string {
+  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  const o = crypto.getRandomValues(new Uint8Array(16));
+  o[6] = (o[6]! & 0x0f) | 0x40;
+  o[8] = (o[8]! & 0x3f) | 0x80;
+  const h = Array.from(o, (b) => b.toString(16).padStart(2, '0')).join('');
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+}
