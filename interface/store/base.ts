@@ -1,0 +1,157 @@
+// The one local database (BaseLocale): its name, its schema and the handle shared by the whole interface.
+import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
+import { CATALOGUE, type ModuleMetier } from '../catalogue';
+import { DESCRIPTEUR_APPLICATION } from '../descripteur';
+import { ErreurStore, messageEchec } from './resultat';
+
+export const NOM_BASE = `kovali_${DESCRIPTEUR_APPLICATION.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
+export const VERSION_BASE = 1;
+
+export const TABLE_COMPTES = 'comptes';
+export const TABLE_PARAMETRES = 'parametres';
+export const TABLE_JOURNAL = 'journal';
+export const TABLE_META = 'meta';
+export const TABLE_FORMATION = 'formation';
+
+/** Rows of parametres and meta are key–value pairs. */
+export interface LigneCleValeur {
+  cle: string;
+  valeur: unknown;
+}
+
+interface DefinitionTable {
+  readonly nom: string;
+  readonly cle: string;
+  readonly index: readonly string[];
+}
+
+const TABLES_FIXES: readonly DefinitionTable[] = [
+  { nom: TABLE_COMPTES, cle: 'id', index: ['identifiant', 'role', 'actif'] },
+  { nom: TABLE_PARAMETRES, cle: 'cle', index: [] },
+  { nom: TABLE_JOURNAL, cle: 'id', index: ['horodatage', 'action', 'cible'] },
+  { nom: TABLE_META, cle: 'cle', index: [] },
+  { nom: TABLE_FORMATION, cle: 'id', index: ['apprenant_id', 'module_id', 'etat'] },
+];
+
+/** Envelope indexes, then the module's first four columns without empty or repeated names. */
+export function indexDuModule(module: Pick<ModuleMetier, 'colonnes'>): string[] {
+  const index = ['cree_le', 'est_exemple', 'est_formation'];
+  const colonnes: string[] = [];
+  for (const colonne of module.colonnes.slice(0, 4)) {
+    if (colonne !== '' && !colonnes.includes(colonne)) colonnes.push(colonne);
+  }
+  for (const colonne of colonnes) if (!index.includes(colonne) && colonne !== 'id') index.push(colonne);
+  return index;
+}
+
+export function definitionsTables(): DefinitionTable[] {
+  return [...TABLES_FIXES, ...CATALOGUE.map((m) => ({ nom: m.table, cle: 'id', index: indexDuModule(m) }))];
+}
+
+// Module tables are named by the catalogue at run time, so the schema is not typed per table.
+export type Base = IDBPDatabase;
+export type TransactionEcriture = IDBPTransaction<unknown, string[], 'readwrite'>;
+export type TransactionLecture = IDBPTransaction<unknown, string[], 'readonly' | 'readwrite'>;
+
+let basePartagee: Promise<Base> | null = null;
+
+function ouvrir(): Promise<Base> {
+  return openDB(NOM_BASE, VERSION_BASE, {
+    upgrade(base, ancienneVersion) {
+      if (ancienneVersion >= 1) return;
+      for (const table of definitionsTables()) {
+        const magasin = base.createObjectStore(table.nom, { keyPath: table.cle });
+        for (const nom of table.index) magasin.createIndex(nom, nom, { unique: false });
+      }
+    },
+    blocking(_version, _nouvelle, evenement) {
+      // Another page wants a newer schema: let it proceed rather than hang both.
+      (evenement.target as IDBDatabase).close();
+      basePartagee = null;
+    },
+    terminated() {
+      basePartagee = null;
+    },
+  });
+}
+
+/** The shared handle, opened (and created on first use) once. */
+export function ouvrirBase(): Promise<Base> {
+  if (!basePartagee) {
+    const promesse = ouvrir().catch((erreur: unknown) => {
+      if (basePartagee === promesse) basePartagee = null;
+      throw new ErreurStore(messageEchec("Ouverture de la base de données locale impossible", erreur));
+    });
+    basePartagee = promesse;
+  }
+  return basePartagee;
+}
+
+/** Closes the shared handle; the next call opens it again. */
+export async function fermerBase(): Promise<void> {
+  const promesse = basePartagee;
+  basePartagee = null;
+  if (!promesse) return;
+  try {
+    (await promesse).close();
+  } catch {
+    // It never opened: nothing to close.
+  }
+}
+
+/**
+ * Runs `travail` in one read-write transaction over `tables`. Any failure aborts the transaction,
+ * so nothing of it lands. `travail` may await only requests of this transaction: any other
+ * await lets the transaction commit half-done.
+ */
+export async function dansTransaction<T>(
+  tables: readonly string[],
+  travail: (tx: TransactionEcriture) => Promise<T>,
+): Promise<T> {
+  const base = await ouvrirBase();
+  const tx = base.transaction([...tables], 'readwrite');
+  const fin = tx.done;
+  fin.catch(() => {
+    // Observed below; this only keeps an abort from surfacing as an unhandled rejection.
+  });
+  try {
+    const resultat = await travail(tx);
+    await fin;
+    return resultat;
+  } catch (erreur) {
+    try {
+      tx.abort();
+    } catch {
+      // Already finished or aborted by the failure itself.
+    }
+    throw erreur;
+  }
+}
+
+/** One read transaction: a consistent view of `tables`. */
+export async function enLecture<T>(
+  tables: readonly string[],
+  travail: (tx: TransactionLecture) => Promise<T>,
+): Promise<T> {
+  const base = await ouvrirBase();
+  const tx = base.transaction([...tables], 'readonly');
+  const fin = tx.done;
+  fin.catch(() => {});
+  const resultat = await travail(tx);
+  await fin;
+  return resultat;
+}
+
+/**
+ * Issues one request per element without waiting between them, then waits for all. A request that
+ * throws at once stops the loop; those already issued are still observed, so none is left unhandled.
+ */
+export async function envoyerRequetes<T>(elements: readonly T[], requete: (element: T) => Promise<unknown>): Promise<void> {
+  const enCours: Promise<unknown>[] = [];
+  for (const element of elements) {
+    const promesse = requete(element);
+    promesse.catch(() => {});
+    enCours.push(promesse);
+  }
+  await Promise.all(enCours);
+}

@@ -1,0 +1,114 @@
+// The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
+import { estTableModule, type ValeursFiche } from '../catalogue';
+import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
+import { instantIso, nouvelUuid } from './identifiants';
+import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
+import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
+import { cleTombstone, ecrireTombstonesDans, fusionnerListes, lireTombstonesDans, type Tombstone } from './tombstones';
+import { utilisateurCourant } from './utilisateur';
+
+/** The bookkeeping properties every stored record carries. */
+export interface EnveloppeFiche {
+  id: string;
+  op_uuid: string;
+  version_enregistrement: number;
+  cree_le: string;
+  modifie_le: string;
+  est_exemple: boolean;
+  est_formation: boolean;
+}
+
+/** One stored record: the module's field values under their keys, any other properties, and the envelope. */
+export type Fiche = EnveloppeFiche & Record<string, unknown>;
+
+/** A record as handed to the upsert: any envelope property may be missing. */
+export type FicheEntrante = ValeursFiche & Partial<Record<keyof EnveloppeFiche, unknown>>;
+
+export const messageTableInconnue = (table: string): string => `La table « ${table} » n'est pas une table de module.`;
+export const MESSAGE_FICHE_INVALIDE = "La fiche à enregistrer n'est pas un objet.";
+
+const texteOuNouveau = (valeur: unknown): string =>
+  valeur === undefined || valeur === null || String(valeur) === '' ? nouvelUuid() : String(valeur);
+
+const versionStockee = (fiche: Record<string, unknown> | undefined): number => {
+  const v = fiche?.version_enregistrement;
+  return typeof v === 'number' && Number.isInteger(v) && v >= 1 ? v : 0;
+};
+
+function verifierTable(table: string): void {
+  if (!estTableModule(table)) throw new ErreurStore(messageTableInconnue(table));
+}
+
+/**
+ * Creates or changes one record. A write whose op_uuid is the stored one is a replay and changes
+ * nothing. Outside training mode it removes the record's tombstone and journals the write; the
+ * record, the tombstones and the journal entry land together or not at all.
+ */
+export function enregistrerFiche(
+  table: string,
+  fiche: FicheEntrante,
+  utilisateur: string = utilisateurCourant(),
+  formation = false,
+): Promise<ResultatStore<Fiche>> {
+  if (typeof fiche !== 'object' || fiche === null || Array.isArray(fiche)) return Promise.resolve(echec(MESSAGE_FICHE_INVALIDE));
+  return executer("Enregistrement de la fiche impossible", () => {
+    verifierTable(table);
+    const maintenant = instantIso();
+    const id = texteOuNouveau(fiche.id);
+    const opUuid = texteOuNouveau(fiche.op_uuid);
+    return dansTransaction([table, TABLE_JOURNAL, TABLE_META], async (tx) => {
+      const magasin = tx.objectStore(table);
+      const stockee = (await magasin.get(id)) as Fiche | undefined;
+      if (stockee && stockee.op_uuid === opUuid) return stockee;
+
+      const fusion: Record<string, unknown> = { ...stockee, ...fiche };
+      const nouvelle: Fiche = {
+        ...fusion,
+        id,
+        op_uuid: opUuid,
+        version_enregistrement: versionStockee(stockee) + 1,
+        cree_le: stockee && typeof stockee.cree_le === 'string' ? stockee.cree_le : maintenant,
+        modifie_le: maintenant,
+        // Never decided here: whatever the incoming or stored record says, false when neither says.
+        est_exemple: (fusion.est_exemple ?? false) as boolean,
+        est_formation: formation,
+      };
+      await magasin.put(nouvelle);
+
+      if (!formation) {
+        const tombstones = await lireTombstonesDans(tx);
+        const cle = cleTombstone(table, id);
+        const restantes = tombstones.filter((t) => cleTombstone(t.table, t.id) !== cle);
+        if (restantes.length !== tombstones.length) await ecrireTombstonesDans(tx, restantes);
+        const action = stockee ? ACTIONS_JOURNAL.MODIFICATION : ACTIONS_JOURNAL.CREATION;
+        await ajouterEntreeJournal(tx, utilisateur, action, `${table}:${id}`, `version=${nouvelle.version_enregistrement}`);
+      }
+      return nouvelle;
+    });
+  });
+}
+
+/**
+ * Deletes records and leaves a tombstone for every id given — also for ids that did not exist and
+ * in training mode — then journals the number of ids asked for. Returns that number.
+ */
+export function supprimerFiches(
+  table: string,
+  ids: readonly string[],
+  utilisateur: string = utilisateurCourant(),
+): Promise<ResultatStore<number>> {
+  if (ids.length === 0) return Promise.resolve({ ok: true, valeur: 0 });
+  return executer('Suppression impossible', () => {
+    verifierTable(table);
+    const maintenant = instantIso();
+    const cles = ids.map(String);
+    return dansTransaction([table, TABLE_JOURNAL, TABLE_META], async (tx) => {
+      const magasin = tx.objectStore(table);
+      await envoyerRequetes(cles, (id) => magasin.delete(id));
+      const nouvelles: Tombstone[] = cles.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
+      await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), nouvelles));
+      await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.SUPPRESSION_GROUPEE, table, `nb=${ids.length}`);
+      return ids.length;
+    });
+  });
+}

@@ -1,0 +1,56 @@
+// Public face of the local store: the database, the record write path, tombstones and the audit journal.
+export type { ResultatStore } from './resultat';
+export { descriptionErreur } from './resultat';
+
+export {
+  NOM_BASE,
+  VERSION_BASE,
+  TABLE_COMPTES,
+  TABLE_PARAMETRES,
+  TABLE_JOURNAL,
+  TABLE_META,
+  TABLE_FORMATION,
+  ouvrirBase,
+  fermerBase,
+  dansTransaction,
+  enLecture,
+} from './base';
+export type { Base, LigneCleValeur, TransactionEcriture, TransactionLecture } from './base';
+
+export { nouvelUuid, instantIso } from './identifiants';
+export { empreinteSha256 } from './empreinte';
+export { UTILISATEUR_PAR_DEFAUT, definirUtilisateurCourant, utilisateurCourant } from './utilisateur';
+
+export {
+  ACTIONS_JOURNAL,
+  HASH_INITIAL,
+  texteChaine,
+  comparerOrdreJournal,
+  ajouterEntreeJournal,
+  journaliser,
+  verifierEntrees,
+  verifierChaineJournal,
+  lireJournal,
+  lireDernieresEntreesJournal,
+} from './journal';
+export type { ActionJournal, EntreeJournal, ResultatVerificationJournal } from './journal';
+
+export { enregistrerFiche, supprimerFiches, messageTableInconnue, MESSAGE_FICHE_INVALIDE } from './fiches';
+export type { EnveloppeFiche, Fiche, FicheEntrante } from './fiches';
+
+export {
+  CLE_TOMBSTONES,
+  MAX_TOMBSTONES,
+  lireTombstones,
+  fusionnerTombstones,
+  appliquerTombstones,
+  fusionnerListes as fusionnerListesTombstones,
+} from './tombstones';
+export type { Tombstone } from './tombstones';
+
+export { genererExemples, effacerExemples, idExemple } from './exemples';
+export { restaurerTables } from './restauration';
+export type { BilanRestauration } from './restauration';
+
+export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, lireMeta, ecrireMeta } from './parametres';
+export { lireFiches, compterFichesParTable } from './lecture';

@@ -1,0 +1,159 @@
+// The append-only audit journal: each entry carries the SHA-256 of its content chained to its predecessor's.
+import { dansTransaction, enLecture, TABLE_JOURNAL, type TransactionEcriture } from './base';
+import { empreinteSha256 } from './empreinte';
+import { instantIso, nouvelUuid } from './identifiants';
+import { executer, type ResultatStore } from './resultat';
+
+/** The complete list of action names: no other name is ever written. */
+export const ACTIONS_JOURNAL = {
+  CREATION: 'CREATION',
+  MODIFICATION: 'MODIFICATION',
+  SUPPRESSION_GROUPEE: 'SUPPRESSION_GROUPEE',
+  SYNC_TOMBSTONES: 'SYNC_TOMBSTONES',
+  GENERATION_EXEMPLES: 'GENERATION_EXEMPLES',
+  EFFACEMENT_EXEMPLES: 'EFFACEMENT_EXEMPLES',
+  RESTAURATION_SAUVEGARDE: 'RESTAURATION_SAUVEGARDE',
+  CONFLIT_RESOLU_LOCAL: 'CONFLIT_RESOLU_LOCAL',
+  CONFLIT_RESOLU_DISTANT: 'CONFLIT_RESOLU_DISTANT',
+  INITIALISATION: 'INITIALISATION',
+  MAJ_PARAMETRES: 'MAJ_PARAMETRES',
+  DEMARRAGE_WIFI_LOCAL: 'DEMARRAGE_WIFI_LOCAL',
+  ARRET_WIFI_LOCAL: 'ARRET_WIFI_LOCAL',
+  AJOUT_COLLABORATEUR: 'AJOUT_COLLABORATEUR',
+  REVOCATION_COLLAB: 'REVOCATION_COLLAB',
+  REACTIVATION_COLLAB: 'REACTIVATION_COLLAB',
+  REVOCATION_APPAREIL_WIFI: 'REVOCATION_APPAREIL_WIFI',
+  INVITATION_VALIDEE: 'INVITATION_VALIDEE',
+} as const;
+
+export type ActionJournal = (typeof ACTIONS_JOURNAL)[keyof typeof ACTIONS_JOURNAL];
+
+/** Predecessor hash of the very first entry. */
+export const HASH_INITIAL = '0'.repeat(64);
+
+export interface EntreeJournal {
+  id: string;
+  horodatage: string;
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+  hash_precedent: string;
+  hash_courant: string;
+}
+
+export interface ResultatVerificationJournal {
+  intact: boolean;
+  total: number;
+  anomalieIndex?: number;
+}
+
+type ContenuChaine = Pick<EntreeJournal, 'hash_precedent' | 'horodatage' | 'utilisateur' | 'action' | 'cible' | 'details'>;
+
+/** The hashed text: six fields joined by "|", with no escaping — a "|" inside a field is hashed as it is. */
+export function texteChaine(e: ContenuChaine): string {
+  return [e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details].join('|');
+}
+
+/** Journal order: by timestamp, then by id. */
+export function comparerOrdreJournal(a: EntreeJournal, b: EntreeJournal): number {
+  if (a.horodatage !== b.horodatage) return a.horodatage < b.horodatage ? -1 : 1;
+  return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+/**
+ * The timestamp of a new entry: the clock, but always after the entry it chains to. Two appends in
+ * the same millisecond (ordered by random id) or a clock set back would otherwise put an honest
+ * entry before its predecessor, and verification would report tampering that never happened.
+ */
+export function horodatageApres(precedent: string | null, maintenant: string): string {
+  if (precedent === null || maintenant > precedent) return maintenant;
+  const suivant = Date.parse(precedent) + 1;
+  return Number.isFinite(suivant) ? new Date(suivant).toISOString() : maintenant;
+}
+
+/**
+ * Appends one entry inside `tx`, which must include the journal table. Everything here is an
+ * IndexedDB request or synchronous, so the caller's change and its entry land together.
+ */
+export async function ajouterEntreeJournal(
+  tx: TransactionEcriture,
+  utilisateur: string,
+  action: ActionJournal,
+  cible: string,
+  details: string,
+): Promise<EntreeJournal> {
+  const journal = tx.objectStore(TABLE_JOURNAL);
+  // The index is ordered by timestamp then primary key: the first one backwards is the last entry.
+  const dernier = await journal.index('horodatage').openCursor(null, 'prev');
+  const precedent = dernier ? (dernier.value as EntreeJournal) : null;
+  const contenu: ContenuChaine = {
+    hash_precedent: precedent ? String(precedent.hash_courant) : HASH_INITIAL,
+    horodatage: horodatageApres(precedent ? String(precedent.horodatage) : null, instantIso()),
+    utilisateur: String(utilisateur),
+    action,
+    cible: String(cible),
+    details: String(details),
+  };
+  const entree: EntreeJournal = { id: nouvelUuid(), ...contenu, hash_courant: empreinteSha256(texteChaine(contenu)) };
+  await journal.add(entree);
+  return entree;
+}
+
+/** Appends one entry in a read-write transaction of its own, so that two appends never share a predecessor. */
+export function journaliser(
+  utilisateur: string,
+  action: ActionJournal,
+  cible: string,
+  details: string,
+): Promise<ResultatStore<EntreeJournal>> {
+  return executer("Écriture dans le journal d'audit impossible", () =>
+    dansTransaction([TABLE_JOURNAL], (tx) => ajouterEntreeJournal(tx, utilisateur, action, cible, details)),
+  );
+}
+
+/** Checks entries in journal order; stops at the first one that breaks the chain. */
+export function verifierEntrees(entrees: readonly EntreeJournal[]): ResultatVerificationJournal {
+  let attendu = HASH_INITIAL;
+  for (let i = 0; i < entrees.length; i++) {
+    const e = entrees[i]!;
+    if (e.hash_precedent !== attendu || empreinteSha256(texteChaine(e)) !== e.hash_courant) {
+      return { intact: false, total: entrees.length, anomalieIndex: i };
+    }
+    attendu = e.hash_courant;
+  }
+  return { intact: true, total: entrees.length };
+}
+
+/** The whole journal in journal order, read in one transaction. */
+export function lireJournal(): Promise<ResultatStore<EntreeJournal[]>> {
+  return executer("Lecture du journal d'audit impossible", () =>
+    enLecture([TABLE_JOURNAL], async (tx) => {
+      const entrees = (await tx.objectStore(TABLE_JOURNAL).index('horodatage').getAll()) as EntreeJournal[];
+      // The index orders by timestamp then id already; sorting again costs little and states the rule.
+      return entrees.sort(comparerOrdreJournal);
+    }),
+  );
+}
+
+/** Reads the whole journal in one transaction and checks every link of the chain. Never modifies it. */
+export async function verifierChaineJournal(): Promise<ResultatStore<ResultatVerificationJournal>> {
+  const lu = await lireJournal();
+  return lu.ok ? { ok: true, valeur: verifierEntrees(lu.valeur) } : lu;
+}
+
+/** The `nombre` newest entries, newest first. */
+export function lireDernieresEntreesJournal(nombre: number): Promise<ResultatStore<EntreeJournal[]>> {
+  return executer("Lecture du journal d'audit impossible", () =>
+    enLecture([TABLE_JOURNAL], async (tx) => {
+      const entrees: EntreeJournal[] = [];
+      if (nombre <= 0) return entrees;
+      let curseur = await tx.objectStore(TABLE_JOURNAL).index('horodatage').openCursor(null, 'prev');
+      while (curseur && entrees.length < nombre) {
+        entrees.push(curseur.value as EntreeJournal);
+        curseur = await curseur.continue();
+      }
+      return entrees;
+    }),
+  );
+}

@@ -1,0 +1,62 @@
+// Replacing module tables and the organisation profile from a decoded backup.
+import { CATALOGUE } from '../catalogue';
+import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
+import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
+import { CLE_STRUCTURE } from './parametres';
+import { ErreurStore, executer, type ResultatStore } from './resultat';
+import { utilisateurCourant } from './utilisateur';
+
+export interface BilanRestauration {
+  tablesRestaurees: number;
+  lignesRestaurees: number;
+  /** The restored organisation profile, or null when the backup holds none. */
+  structure: Record<string, unknown> | null;
+}
+
+export const messageFicheSansId = (table: string, position: number): string =>
+  `La sauvegarde contient dans la table « ${table} » une fiche sans identifiant (ligne ${position}) : rien n'a été restauré.`;
+
+const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/**
+ * Replaces each module table the backup holds as a list (an empty list empties the table), and
+ * the profile when the backup holds one; accounts, journal, meta and training results stay.
+ * The whole restore is one transaction with its journal entry: a failure leaves every table as it was.
+ */
+export function restaurerTables(
+  sauvegarde: Readonly<Record<string, unknown>>,
+  utilisateur: string = utilisateurCourant(),
+): Promise<ResultatStore<BilanRestauration>> {
+  return executer('Restauration impossible', () => {
+    const aRemplacer = CATALOGUE.flatMap((m) => {
+      const liste = sauvegarde[m.table];
+      return Array.isArray(liste) ? [{ table: m.table, fiches: liste as unknown[] }] : [];
+    });
+    // Checked before anything is touched: a record without id cannot be stored.
+    for (const { table, fiches } of aRemplacer) {
+      const i = fiches.findIndex((f) => !estObjet(f) || f.id === undefined || f.id === null || f.id === '');
+      if (i >= 0) throw new ErreurStore(messageFicheSansId(table, i + 1));
+    }
+    const structure = estObjet(sauvegarde.structure) ? sauvegarde.structure : null;
+    const tables = [...aRemplacer.map((t) => t.table), TABLE_PARAMETRES, TABLE_JOURNAL];
+
+    return dansTransaction(tables, async (tx) => {
+      let lignes = 0;
+      for (const { table, fiches } of aRemplacer) {
+        const magasin = tx.objectStore(table);
+        await magasin.clear();
+        await envoyerRequetes(fiches, (f) => magasin.put(f));
+        lignes += fiches.length;
+      }
+      if (structure) await tx.objectStore(TABLE_PARAMETRES).put({ cle: CLE_STRUCTURE, valeur: structure } satisfies LigneCleValeur);
+      await ajouterEntreeJournal(
+        tx,
+        utilisateur,
+        ACTIONS_JOURNAL.RESTAURATION_SAUVEGARDE,
+        'base_locale',
+        `tables=${aRemplacer.length};lignes=${lignes}`,
+      );
+      return { tablesRestaurees: aRemplacer.length, lignesRestaurees: lignes, structure };
+    });
+  });
+}

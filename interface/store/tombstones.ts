@@ -1,0 +1,96 @@
+// Deletion markers kept for synchronisation: one per table and id, at most 2000, oldest places dropped first.
+import { estTableModule, TABLES_MODULES } from '../catalogue';
+import { dansTransaction, enLecture, TABLE_JOURNAL, TABLE_META, type TransactionEcriture, type TransactionLecture } from './base';
+import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
+import { executer, type ResultatStore } from './resultat';
+import { utilisateurCourant } from './utilisateur';
+
+export interface Tombstone {
+  table: string;
+  id: string;
+  deleted_at: string;
+  deleted_by: string;
+}
+
+export const CLE_TOMBSTONES = 'tombstones_sync';
+export const MAX_TOMBSTONES = 2000;
+
+export const cleTombstone = (table: string, id: string): string => `${table}|${id}`;
+
+function estTombstone(valeur: unknown): valeur is Tombstone {
+  if (typeof valeur !== 'object' || valeur === null) return false;
+  const t = valeur as Record<string, unknown>;
+  return typeof t.table === 'string' && typeof t.id === 'string';
+}
+
+/** A stored or received value read as a tombstone list: anything that is not a list reads as empty. */
+export function listeTombstones(valeur: unknown): Tombstone[] {
+  return Array.isArray(valeur) ? valeur.filter(estTombstone) : [];
+}
+
+/**
+ * Sets each received tombstone under its key: a known key keeps its place, a new one goes to the
+ * end; then only the last 2000 places are kept.
+ */
+export function fusionnerListes(stockees: readonly Tombstone[], recues: readonly Tombstone[]): Tombstone[] {
+  const parCle = new Map<string, Tombstone>();
+  for (const t of [...stockees, ...recues]) parCle.set(cleTombstone(t.table, t.id), t);
+  const liste = [...parCle.values()];
+  return liste.length > MAX_TOMBSTONES ? liste.slice(liste.length - MAX_TOMBSTONES) : liste;
+}
+
+export async function lireTombstonesDans(tx: TransactionLecture | TransactionEcriture): Promise<Tombstone[]> {
+  const ligne = (await tx.objectStore(TABLE_META).get(CLE_TOMBSTONES)) as { valeur?: unknown } | undefined;
+  return listeTombstones(ligne?.valeur);
+}
+
+export async function ecrireTombstonesDans(tx: TransactionEcriture, liste: readonly Tombstone[]): Promise<void> {
+  await tx.objectStore(TABLE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+}
+
+export function lireTombstones(): Promise<ResultatStore<Tombstone[]>> {
+  return executer('Lecture des marques de suppression impossible', () =>
+    enLecture([TABLE_META], (tx) => lireTombstonesDans(tx)),
+  );
+}
+
+/** Merges received tombstones into the stored list, stores it and returns it. */
+export function fusionnerTombstones(recues: readonly Tombstone[]): Promise<ResultatStore<Tombstone[]>> {
+  return executer('Fusion des marques de suppression impossible', () =>
+    dansTransaction([TABLE_META], async (tx) => {
+      const liste = fusionnerListes(await lireTombstonesDans(tx), listeTombstones(recues));
+      await ecrireTombstonesDans(tx, liste);
+      return liste;
+    }),
+  );
+}
+
+/**
+ * Deletes the local records that received tombstones name, merges the tombstones and journals the
+ * deletions — all in one transaction, so a failure leaves no unjournalled deletion behind.
+ * A tombstone deletes its record whatever the record's modification time.
+ */
+export function appliquerTombstones(
+  recues: readonly Tombstone[],
+  utilisateur: string = utilisateurCourant(),
+): Promise<ResultatStore<number>> {
+  const liste = listeTombstones(recues);
+  if (liste.length === 0) return Promise.resolve({ ok: true, valeur: 0 });
+  return executer('Application des suppressions reçues impossible', () =>
+    dansTransaction([...TABLES_MODULES, TABLE_META, TABLE_JOURNAL], async (tx) => {
+      let supprimees = 0;
+      for (const t of liste) {
+        if (!estTableModule(t.table) || t.id === '') continue;
+        const table = tx.objectStore(t.table);
+        if ((await table.getKey(t.id)) === undefined) continue;
+        await table.delete(t.id);
+        supprimees++;
+      }
+      await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), liste));
+      if (supprimees > 0) {
+        await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.SYNC_TOMBSTONES, 'sync_locale', `nb=${supprimees}`);
+      }
+      return supprimees;
+    }),
+  );
+}
