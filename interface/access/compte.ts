@@ -1,5 +1,5 @@
 // The account row of the `comptes` table. Salts and derived values are never shown.
-export type RoleCompte = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
+import type { Role } from './droits';
 
 export interface Compte {
   id: string;
@@ -7,7 +7,7 @@ export interface Compte {
   nom_affiche: string;
   nom_complet: string;
   /** Read as text: rows may come back from the team server with any value. */
-  role: RoleCompte | string;
+  role: Role | string;
   sel_hex: string;
   pin_hash_hex: string;
   mot_de_passe_hash_hex?: string;
@@ -35,13 +35,4 @@ export const MOTIF_PIN = /^[0-9]{6}$/;
 /** What a PIN field keeps as the user types: digits only, at most six. */
 export function filtrerPin(saisie: string): string {
   return saisie.replace(/[^0-9]/g, '').slice(0, 6);
-}
-
-export function nouvelIdentifiantUnique(): string {
-  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
-  const o = crypto.getRandomValues(new Uint8Array(16));
-  o[6] = (o[6]! & 0x0f) | 0x40;
-  o[8] = (o[8]! & 0x3f) | 0x80;
-  const h = Array.from(o, (b) => b.toString(16).padStart(2, '0')).join('');
-  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
 }
