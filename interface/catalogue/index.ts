@@ -54,3 +54,24 @@ export {
   validerDateEnSaisie,
 } from './dates';
 export type { ResultatDate, ResultatDateEnSaisie } from './dates';
+export {
+  DEVISE_DEFAUT,
+  estChampMontant,
+  formaterMontant,
+  formaterNombreSaisie,
+  lireNombreSaisi,
+} from './montants';
+export {
+  EXEMPLE_TELEPHONE,
+  MARQUE_OBLIGATOIRE,
+  OPTION_VIDE,
+  largeurEm,
+  libelleChamp,
+  libelleCourtColonne,
+  libelleDeBase,
+} from './libelles';
+export type { ChampLibelle, LibelleChamp } from './libelles';
+export { couleurStatut } from './statuts';
+export type { CouleurStatut } from './statuts';
+export { messageChampNegatif, messageChampObligatoire, verifierChamp, verifierFiche } from './verification';
+export type { ResultatVerification } from './verification';
