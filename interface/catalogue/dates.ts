@@ -82,7 +82,8 @@ export function dateIsoVersFr(texte: unknown): string {
 
 /** The characters of the day, month or year part under the caret. */
 export function segmentDate(position: number): { debut: number; fin: number } {
-  if (!(position >= 3)) return { debut: 0, fin: 2 };
-  if (position <= 5) return { debut: 3, fin: 5 };
+  const p = typeof position === 'number' ? position : Number.NaN;
+  if (!(p >= 3)) return { debut: 0, fin: 2 };
+  if (p <= 5) return { debut: 3, fin: 5 };
   return { debut: 6, fin: 10 };
 }
