@@ -1,0 +1,47 @@
+// The PDF generator and its four Roboto faces: loaded on the first document only, in chunks of
+// their own (about a megabyte of fonts), then kept until the interface closes.
+import type { TDocumentDefinitions } from 'pdfmake/interfaces';
+import { construireDefinitionPdf } from './definitionPdf';
+import type { DocumentA4 } from './types';
+
+interface GenerateurPdf {
+  createPdf(def: TDocumentDefinitions): { getBase64(): Promise<string> };
+}
+
+let chargement: Promise<GenerateurPdf> | undefined;
+
+async function charger(): Promise<GenerateurPdf> {
+  const [moduleGenerateur, modulePolices] = await Promise.all([import('pdfmake/build/pdfmake'), import('pdfmake/build/vfs_fonts')]);
+  const pdfMake = ((moduleGenerateur as { default?: unknown }).default ?? moduleGenerateur) as typeof import('pdfmake');
+  const vfs = ((modulePolices as { default?: unknown }).default ?? modulePolices) as Record<string, string>;
+  pdfMake.addVirtualFileSystem(vfs);
+  // A missing face falls back to Regular.
+  const face = (nom: string) => (nom in vfs ? nom : 'Roboto-Regular.ttf');
+  pdfMake.setFonts({
+    Roboto: {
+      normal: 'Roboto-Regular.ttf',
+      bold: face('Roboto-Medium.ttf'),
+      italics: face('Roboto-Italic.ttf'),
+      bolditalics: face('Roboto-MediumItalic.ttf'),
+    },
+  });
+  return pdfMake as unknown as GenerateurPdf;
+}
+
+export function chargerGenerateurPdf(): Promise<GenerateurPdf> {
+  chargement ??= charger().catch((erreur: unknown) => {
+    chargement = undefined; // a failed load (chunk not reachable) may be retried on the next document
+    throw erreur;
+  });
+  return chargement;
+}
+
+/** Runs the generator on a description; its failures (a bad image, for one) reach the caller. */
+export async function genererPdfDepuisDefinition(def: TDocumentDefinitions): Promise<string> {
+  const generateur = await chargerGenerateurPdf();
+  return generateur.createPdf(def).getBase64();
+}
+
+export async function genererPdf(doc: DocumentA4): Promise<{ ok: true; base64: string }> {
+  return { ok: true, base64: await genererPdfDepuisDefinition(construireDefinitionPdf(doc)) };
+}
