@@ -1,0 +1,64 @@
+#include "commands/services_fichiers.hpp"
+
+#include <system_error>
+
+#include "commands/base64.hpp"
+#include "commands/nettoyer_nom.hpp"
+#include "platform/dossiers.hpp"
+#include "platform/fichiers.hpp"
+#include "platform/lancement.hpp"
+
+namespace kovali::commandes {
+
+Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
+                                   const Ouvreur& ouvrir) {
+  const std::string dossier = nettoyer_nom(demande.dossier_app, REPLI_DOSSIER_APP);
+  const std::string fichier = nettoyer_nom(demande.nom_fichier, REPLI_NOM_FICHIER);
+  const auto octets = decoder_base64(demande.contenu_base64);
+  if (!octets) return Resultat::echec(std::string(ERREUR_BASE64));
+
+  const auto cible_dossier = base / dossier;
+  std::error_code erreur;
+  std::filesystem::create_directories(cible_dossier, erreur);
+  if (erreur) return Resultat::echec("Création dossier impossible : " + erreur.message());
+
+  const auto cible = cible_dossier / fichier;
+  if (auto echec = plateforme::ecrire_fichier_remplacant(cible, *octets)) {
+    return Resultat::echec("Écriture fichier impossible : " + *echec);
+  }
+  // The document is saved; a viewer that will not start does not undo that.
+  if (demande.ouvrir_apres) (void)ouvrir(cible.string());
+  return Resultat::succes(cible.string());
+}
+
+bool url_externe_autorisee(std::string_view url) { return url.substr(0, PREFIXE_WHATSAPP.size()) == PREFIXE_WHATSAPP; }
+
+Resultat ouvrir_url_externe(std::string_view url, const Ouvreur& ouvrir) {
+  if (!url_externe_autorisee(url)) return Resultat::echec(std::string(REFUS_URL_EXTERNE));
+  if (auto echec = ouvrir(url)) return Resultat::echec("Ouverture externe impossible : " + *echec);
+  return Resultat::succes();
+}
+
+void enregistrer_commandes_fichiers(TableCommandes& table) {
+  table.enregistrer({"enregistrer_fichier_local",
+                     {{"dossierApp", TypeArgument::texte},
+                      {"nomFichier", TypeArgument::texte},
+                      {"contenuBase64", TypeArgument::texte},
+                      {"ouvrirApres", TypeArgument::booleen}},
+                     [](const nlohmann::json& a, WifiRuntime&) {
+                       const auto& dossier = a.at("dossierApp").get_ref<const std::string&>();
+                       const auto& nom = a.at("nomFichier").get_ref<const std::string&>();
+                       const auto& contenu = a.at("contenuBase64").get_ref<const std::string&>();
+                       return enregistrer_fichier_local({dossier, nom, contenu, a.at("ouvrirApres").get<bool>()},
+                                                        plateforme::dossier_base_documents(),
+                                                        plateforme::ouvrir_avec_le_systeme);
+                     }});
+  table.enregistrer({"ouvrir_url_externe",
+                     {{"url", TypeArgument::texte}},
+                     [](const nlohmann::json& a, WifiRuntime&) {
+                       return ouvrir_url_externe(a.at("url").get_ref<const std::string&>(),
+                                                 plateforme::ouvrir_avec_le_systeme);
+                     }});
+}
+
+}  // namespace kovali::commandes

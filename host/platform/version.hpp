@@ -1,8 +1,0 @@
-#pragma once
-#include <string_view>
-
-namespace kovali {
-
-std::string_view version_application();
-
-}  // namespace kovali
