@@ -1,7 +1,7 @@
 // One 600 000-iteration PBKDF2-HMAC-SHA-256 derivation in Chromium, with WebCrypto and with the
 // worker fallback, beside `openssl kdf` on the same machine. Prints one JSON line; exits 1 when a
 // target is missed.
-/* global process, console */
+/* global process, console, URL, window, performance, setInterval, clearInterval */
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
