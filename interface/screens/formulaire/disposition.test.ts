@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CATALOGUE, type Champ } from '../../catalogue';
+import { CATALOGUE, libelleChamp, type Champ } from '../../catalogue';
 import { dispositionFormulaire, largeurChamp, pairesMobiles, pourcentagesLigne } from './disposition';
 
 const module = (id: string) => {
@@ -100,6 +100,19 @@ describe('width profiles beyond the catalogue', () => {
 });
 
 describe('phone pairs', () => {
+  it.each([
+    ['module1', ['numero_tour', 'quantite', 'mode_paiement', 'statut']],
+    ['module2', []],
+    ['module3', []],
+    ['module4', ['date_adhesion', 'statut']],
+    ['module5', ['numero_piece', 'date_operation', 'montant', 'mode_paiement', 'reference_pv', 'statut']],
+  ])('%s pairs exactly %j', (id, moities) => {
+    const paires = pairesMobiles(module(id).champs, (c) => libelleChamp(c, 'FCFA').compatibleDemiColonne);
+    expect([...paires].filter(([, col]) => col === 'half').map(([cle]) => cle)).toEqual(moities);
+    expect(paires.size).toBe(module(id).champs.length);
+  });
+
+
   it('pairs two fitting fields in a row; a fitting field before a non-fitting one or at the end stands alone', () => {
     const champs = ['a', 'b', 'c', 'd', 'e', 'f'].map((cle) => ({ cle, libelle: cle, type: 'texte' as const }));
     const demi = new Set(['a', 'b', 'c', 'e', 'f']);

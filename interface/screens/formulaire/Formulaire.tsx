@@ -1,0 +1,247 @@
+// The entry form of one record: fields from the catalogue, laid out by width profile, controlled by the workspace.
+import { useMemo, useState, type FormEvent } from 'react';
+import {
+  MARQUE_OBLIGATOIRE,
+  OPTION_VIDE,
+  estChampMontant,
+  formaterMontant,
+  formaterNombreSaisie,
+  libelleChamp,
+  lireNombreSaisi,
+  texteDe,
+  type Champ,
+  type ModuleMetier,
+} from '../../catalogue';
+import { SaisieDate } from '../saisie-date/SaisieDate';
+import { dispositionFormulaire, pairesMobiles } from './disposition';
+import './formulaire.css';
+
+interface Props {
+  readonly module: ModuleMetier;
+  readonly devise: string;
+  readonly valeurs: Readonly<Record<string, unknown>>;
+  readonly erreurs: Readonly<Record<string, string>>;
+  readonly edition: boolean;
+  readonly formation: boolean;
+  readonly enCours: boolean;
+  readonly onChange: (cle: string, valeur: unknown) => void;
+  readonly onEnregistrer: () => void;
+  readonly onAnnuler: () => void;
+  readonly onEntrainer: () => void;
+}
+
+const estTelephone = (cle: string): boolean => /telephone|tel|whatsapp/i.test(cle);
+
+function SaisieNombre({ champ, valeur, onChange, ...attrs }: {
+  champ: Champ;
+  valeur: unknown;
+  onChange: (v: unknown) => void;
+  id: string;
+  placeholder: string;
+  title: string;
+  'aria-invalid'?: boolean;
+  'aria-describedby'?: string;
+}) {
+  // While focused the input keeps exactly what is typed; the stored value is read from it at each change.
+  const [saisi, setSaisi] = useState<string | null>(null);
+  return (
+    <input
+      {...attrs}
+      data-testid={`champ-${champ.cle}`}
+      type="text"
+      inputMode="numeric"
+      autoComplete="off"
+      value={saisi ?? formaterNombreSaisie(valeur, champ.type, false)}
+      onFocus={() => setSaisi(formaterNombreSaisie(valeur, champ.type, true))}
+      onBlur={() => setSaisi(null)}
+      onChange={(e) => {
+        setSaisi(e.target.value);
+        onChange(lireNombreSaisi(e.target.value));
+      }}
+      className={champ.type === 'entier' ? 'kovali-nombre' : 'kovali-nombre kovali-montant-saisie'}
+    />
+  );
+}
+
+export function Formulaire(p: Props) {
+  const { module, devise, valeurs, erreurs } = p;
+  const cellules = useMemo(() => new Map(dispositionFormulaire(module.champs).map((c) => [c.cle, c])), [module]);
+  const libelles = useMemo(() => new Map(module.champs.map((c) => [c.cle, libelleChamp(c, devise)])), [module, devise]);
+  const paires = useMemo(
+    () => pairesMobiles(module.champs, (c) => libelles.get(c.cle)?.compatibleDemiColonne ?? false),
+    [module, libelles],
+  );
+
+  const soumettre = (e: FormEvent) => {
+    e.preventDefault();
+    p.onEnregistrer();
+  };
+
+  const editeur = (champ: Champ) => {
+    const l = libelles.get(champ.cle)!;
+    const erreur = erreurs[champ.cle];
+    const commun = {
+      id: `champ-${champ.cle}`,
+      placeholder: l.placeholder,
+      title: l.tooltip,
+      'aria-invalid': erreur ? true : undefined,
+      'aria-describedby': erreur ? `erreur-${champ.cle}` : `aide-${champ.cle}`,
+    };
+    const valeur = valeurs[champ.cle];
+    switch (champ.type) {
+      case 'date':
+        return (
+          <SaisieDate
+            cle={champ.cle}
+            libelle={l.label}
+            valeur={texteDe(valeur)}
+            obligatoire={champ.obligatoire === true}
+            onChange={(v) => p.onChange(champ.cle, v)}
+            erreurFormulaire={erreur}
+            title={l.tooltip}
+            ariaDescribedBy={`aide-${champ.cle}`}
+          />
+        );
+      case 'textarea':
+        return (
+          <textarea {...commun} data-testid={`champ-${champ.cle}`} rows={3} value={texteDe(valeur)} onChange={(e) => p.onChange(champ.cle, e.target.value)} />
+        );
+      case 'select':
+      case 'statut':
+        return (
+          <select {...commun} data-testid={`champ-${champ.cle}`} value={texteDe(valeur)} onChange={(e) => p.onChange(champ.cle, e.target.value)}>
+            <option value="">{OPTION_VIDE}</option>
+            {(champ.options ?? []).map((o) => (
+              <option key={o} value={o}>
+                {o}
+              </option>
+            ))}
+          </select>
+        );
+      case 'entier':
+      case 'montant':
+        return <SaisieNombre {...commun} champ={champ} valeur={valeur} onChange={(v) => p.onChange(champ.cle, v)} />;
+      case 'calcule':
+        return (
+          <input
+            {...commun}
+            data-testid={`champ-${champ.cle}`}
+            readOnly
+            tabIndex={-1}
+            className="kovali-calcule"
+            value={typeof valeur === 'number' && estChampMontant(champ) ? formaterMontant(valeur, devise) : texteDe(valeur)}
+          />
+        );
+      default:
+        return (
+          <input
+            {...commun}
+            data-testid={`champ-${champ.cle}`}
+            type={estTelephone(champ.cle) ? 'tel' : 'text'}
+            inputMode={estTelephone(champ.cle) ? 'tel' : undefined}
+            value={texteDe(valeur)}
+            onChange={(e) => p.onChange(champ.cle, e.target.value)}
+          />
+        );
+    }
+  };
+
+  return (
+    <form className="kovali-formulaire kovali-carte" noValidate onSubmit={soumettre} data-testid={`formulaire-${module.id}`}>
+      <div className="kovali-form-entete">
+        <h3>
+          {p.edition ? 'Modifier' : 'Enregistrer'} — {module.objetCentral}
+        </h3>
+        {!p.edition && !p.formation && (
+          <button type="button" className="kovali-bouton-secondaire" onClick={p.onEntrainer}>
+            S'entraîner sur ce formulaire
+          </button>
+        )}
+      </div>
+      <div className="kovali-form-grille">
+        {module.champs.map((champ) => {
+          const c = cellules.get(champ.cle)!;
+          const l = libelles.get(champ.cle)!;
+          const erreur = erreurs[champ.cle];
+          return (
+            <div
+              key={champ.cle}
+              className={`kovali-form-champ kovali-profil-${c.profil}`}
+              data-profil-largeur={c.profil}
+              data-ratio-pct={c.pct}
+              data-ligne-form={c.ligne}
+              data-mob-col={paires.get(champ.cle)}
+              style={{ '--kovali-ratio': c.pct } as React.CSSProperties}
+            >
+              <label htmlFor={`champ-${champ.cle}`} title={l.labelComplet}>
+                {l.label}
+                {champ.obligatoire ? MARQUE_OBLIGATOIRE : ''}
+                <span className="kovali-aide-marque" title={l.hint} aria-hidden="true">
+                  ?
+                </span>
+              </label>
+              {editeur(champ)}
+              <small className="kovali-aide" id={`aide-${champ.cle}`}>
+                {l.hint}
+              </small>
+              {erreur && champ.type !== 'date' && (
+                <p className="kovali-erreur-champ" id={`erreur-${champ.cle}`} data-testid={`erreur-${champ.cle}`} role="alert">
+                  {erreur}
+                </p>
+              )}
+            </div>
+          );
+        })}
+      </div>
+      <div className="kovali-form-actions">
+        <button type="button" className="kovali-bouton-secondaire" onClick={p.onAnnuler}>
+          Annuler
+        </button>
+        <button type="submit" className="kovali-bouton-principal" data-testid="bouton-enregistrer" disabled={p.enCours}>
+          {p.edition ? 'Mettre à jour' : 'Enregistrer'}
+        </button>
+      </div>
+    </form>
+  );
+}
+
+interface PropsProtection {
+  readonly onContinuer: () => void;
+  readonly onAbandonner: () => void;
+  readonly onEnregistrer: () => void;
+}
+
+/** Asked before leaving a form that holds unsaved changes. */
+export function DialogueProtectionSaisie({ onContinuer, onAbandonner, onEnregistrer }: PropsProtection) {
+  return (
+    <div className="kovali-voile" role="presentation">
+      <div
+        className="kovali-dialogue"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Modifications non enregistrées"
+        data-testid="modal-protection-saisie"
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') onContinuer();
+        }}
+      >
+        <h3>Modifications non enregistrées</h3>
+        <p>
+          Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
+          modifications ?
+        </p>
+        <div className="kovali-dialogue-actions">
+          <button type="button" className="kovali-bouton-secondaire" data-testid="btn-continuer-saisie" onClick={onContinuer} autoFocus>
+            Continuer la saisie
+          </button>
+          <button type="button" className="kovali-bouton-danger" data-testid="btn-abandonner-saisie" onClick={onAbandonner}>
+            Abandonner
+          </button>
+          <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-quitter" onClick={onEnregistrer}>
+            Enregistrer
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
