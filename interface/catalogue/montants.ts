@@ -19,7 +19,7 @@ export function formaterMontant(valeur: unknown, devise: string = DEVISE_DEFAUT)
 const ESPACES = /\s/g;
 
 /** The text of an "entier" or "montant" input: raw while focused, grouped by thousands otherwise. */
-export function formaterNombreSaisie(valeur: unknown, _type: 'entier' | 'montant' | string, focalise: boolean): string {
+export function formaterNombreSaisie(valeur: unknown, _type: string, focalise: boolean): string {
   const texte = texteDe(valeur);
   if (texte.trim() === '') return '';
   if (focalise) return texte;
