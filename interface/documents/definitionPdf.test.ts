@@ -84,8 +84,8 @@ describe('construireDefinitionPdf', () => {
     const noeud = {} as never;
     expect([0, 1, 2, 3, 4].map((i) => (l.hLineWidth as (i: number, n: never) => number)(i, noeud))).toEqual([0.9, 0.9, 0.65, 0.65, 0.9]);
     expect([0, 1, 2].map((i) => (l.vLineWidth as (i: number, n: never) => number)(i, noeud))).toEqual([0.9, 0.65, 0.9]);
-    expect([0, 1, 2, 4].map((i) => (l.hLineColor as (i: number, n: never) => string)(i, noeud))).toEqual(['#64748B', '#94A3B8', '#94A3B8', '#64748B']);
-    expect([0, 1, 2].map((i) => (l.vLineColor as (i: number, n: never) => string)(i, noeud))).toEqual(['#64748B', '#94A3B8', '#64748B']);
+    expect([0, 1, 2, 4].map((i) => (l.hLineColor as unknown as (i: number, n: never) => string)(i, noeud))).toEqual(['#64748B', '#94A3B8', '#94A3B8', '#64748B']);
+    expect([0, 1, 2].map((i) => (l.vLineColor as unknown as (i: number, n: never) => string)(i, noeud))).toEqual(['#64748B', '#94A3B8', '#64748B']);
   });
 
   it.each([

@@ -7,7 +7,8 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { trouverModule } from '../catalogue';
 import type { ModuleMetier } from '../catalogue';
-import { genererPdf } from './generateur';
+import { genererPdf, genererPdfDepuisDefinition } from './generateur';
+import { construireDefinitionTitre, nomFichierTitre } from './titreFormation';
 import { preparerDocument } from './preparation';
 import type { StructureDocument } from './types';
 
@@ -81,5 +82,18 @@ describe('genererPdf', () => {
       structure: { ...structure, afficherLogo: true, logoDataUrl: 'data:image/png;base64,nimportequoi' },
     });
     await expect(genererPdf(doc)).rejects.toBeDefined();
+  }, 60_000);
+
+  it.each([
+    ['diplome', 'DIPLÔME OFFICIEL KOVALI DE FIN DE FORMATION', 'Intégralité des 5 modules métier', 'Diplome-KOVALI-DIP-42.pdf'],
+    ['module', 'CERTIFICAT OFFICIEL DE RÉUSSITE DE MODULE', 'Module validé', 'Certificat-KOVALI-DIP-42.pdf'],
+  ])('training title %s: one A4 portrait page with the publisher and the learner', async (typeTitre, titre, ligne, fichier) => {
+    const t = { typeTitre, apprenant: 'Awa Mbemba', reference: 'DIP-42', dateReussite: '10/12/2026', dateDelivrance: '13/12/2026' };
+    expect(nomFichierTitre(t)).toBe(fichier);
+    const chemin = await ecrire(`${typeTitre}.pdf`, await genererPdfDepuisDefinition(construireDefinitionTitre(t)));
+    expect(outil('pdfinfo', chemin)).toMatch(/Pages:\s+1\n[\s\S]*Page size:\s+595\.28 x 841\.89/);
+    const texte = outil('pdftotext', chemin, '-');
+    for (const attendu of [titre, 'Awa Mbemba', ligne, 'Réf. : DIP-42', 'Le Manager', 'Réf. DIP-42 · Page 1 / 1', 'POUR KOVALI']) expect(texte).toContain(attendu);
+    if (typeTitre === 'module') expect(texte).toContain('Note 0/20');
   }, 60_000);
 });
