@@ -1,10 +1,11 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { pluginIcones } from './interface/assets/icones';
 
 export default defineConfig({
   root: 'interface',
   base: './',
-  plugins: [react()],
+  plugins: [react(), pluginIcones()],
   build: {
     outDir: '../build/interface',
     emptyOutDir: true,

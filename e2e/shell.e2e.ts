@@ -1,0 +1,160 @@
+import { test, expect } from './fixtures';
+import type { Page } from '@playwright/test';
+
+// Desktop: the side bar carries every entry, so navigation reads as a person would click.
+test.use({ viewport: { width: 1366, height: 768 } });
+
+async function retour(page: Page) {
+  await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
+}
+
+const historique = (page: Page) => page.locator('.kovali-cadre');
+
+test.describe('navigation et retour', () => {
+  test('module1 → module2 → paramètres, puis quatre retours', async ({ page }) => {
+    await page.getByTestId('nav-module1').click();
+    await page.getByTestId('nav-module2').click();
+    await page.getByTestId('bouton-parametres').click();
+    await expect(page.getByTestId('ecran-parametres')).toBeVisible();
+    await expect(page.getByTestId('barre-contextuelle-ecran')).toContainText('Paramètres');
+
+    await page.getByTestId('btn-retour-contextuel').click();
+    await expect(page.getByTestId('nav-module2')).toHaveAttribute('aria-current', 'page');
+    await retour(page);
+    await expect(page.getByTestId('nav-module1')).toHaveAttribute('aria-current', 'page');
+    await retour(page);
+    await expect(page.getByTestId('accueil')).toBeVisible();
+    await retour(page);
+    await expect(page.getByTestId('accueil')).toBeVisible();
+    await expect(historique(page)).toHaveAttribute('data-historique', '0');
+  });
+
+  test('le même module deux fois ajoute une seule entrée ; 41 navigations en gardent 40', async ({ page }) => {
+    await page.getByTestId('nav-module1').click();
+    await page.getByTestId('nav-module1').click();
+    await expect(historique(page)).toHaveAttribute('data-historique', '1');
+    await retour(page);
+    await expect(page.getByTestId('accueil')).toBeVisible();
+
+    const modules = ['module1', 'module2', 'module3', 'module4', 'module5'];
+    for (let i = 0; i < 41; i++) await page.getByTestId(`nav-${modules[i % 5]}`).click();
+    await expect(historique(page)).toHaveAttribute('data-historique', '40');
+    // The oldest kept entry is the second navigation's origin (module1), not home.
+    for (let i = 0; i < 40; i++) await retour(page);
+    await expect(page.getByTestId('nav-module1')).toHaveAttribute('aria-current', 'page');
+    await retour(page);
+    await expect(page.getByTestId('accueil')).toBeVisible();
+  });
+
+  test('"Accueil" de la barre contextuelle vide l’historique ; un module refusé est ignoré', async ({ page }) => {
+    await page.getByTestId('nav-module3').click();
+    await page.getByTestId('nav-apropos').click();
+    await expect(page.getByTestId('ecran-apropos')).toContainText('Version publique 1.0.1');
+    await page.getByTestId('btn-accueil-contextuel').click();
+    await expect(page.getByTestId('accueil')).toBeVisible();
+    await expect(historique(page)).toHaveAttribute('data-historique', '0');
+  });
+
+  test('le retour ferme d’abord le calendrier ouvert, sans naviguer', async ({ page }) => {
+    await page.getByTestId('nav-module1').click();
+    const recu = page.evaluate(
+      () =>
+        new Promise<boolean>((fin) => {
+          const cal = document.createElement('div');
+          cal.className = 'kovali-cal-popover';
+          document.body.append(cal);
+          window.addEventListener('kovali-back-cal', () => {
+            cal.remove();
+            fin(true);
+          }, { once: true });
+          window.dispatchEvent(new Event('kovali-back'));
+        }),
+    );
+    expect(await recu).toBe(true);
+    await expect(page.getByTestId('nav-module1')).toHaveAttribute('aria-current', 'page');
+  });
+
+  test('un espace qui annule "kovali-back-module" garde l’écran', async ({ page }) => {
+    await page.getByTestId('nav-module2').click();
+    await page.evaluate(() => window.addEventListener('kovali-back-module', (e) => e.preventDefault(), { once: true }));
+    await retour(page);
+    await expect(page.getByTestId('nav-module2')).toHaveAttribute('aria-current', 'page');
+    await retour(page);
+    await expect(page.getByTestId('accueil')).toBeVisible();
+  });
+});
+
+test.describe('téléphone', () => {
+  test.use({ viewport: { width: 390, height: 844 }, hasTouch: true });
+
+  test('le retour avec le tiroir ouvert le ferme sans naviguer ; barre du bas et "Plus"', async ({ page }) => {
+    await page.getByTestId('nav-bas-module2').click();
+    await page.getByTestId('bouton-menu-mobile').click();
+    await expect(page.getByTestId('drawer-modules')).toBeVisible();
+    await retour(page);
+    await expect(page.getByTestId('drawer-modules')).toHaveCount(0);
+    await expect(page.getByTestId('nav-bas-module2')).toHaveAttribute('aria-current', 'page');
+
+    await page.getByTestId('btn-nav-plus').click();
+    await expect(page.getByTestId('drawer-plus')).toBeVisible();
+    // Opening the modules drawer closes "Plus": at most one drawer at a time.
+    await page.getByTestId('bouton-menu-mobile').click();
+    await expect(page.getByTestId('drawer-plus')).toHaveCount(0);
+    await page.getByTestId('drawer-parametres').click();
+    await expect(page.getByTestId('ecran-parametres')).toBeVisible();
+    await expect(page.getByTestId('barre-navigation-bas')).toHaveCount(0);
+    await page.getByTestId('btn-retour-contextuel').click();
+    await expect(page.getByTestId('barre-navigation-bas')).toBeVisible();
+  });
+
+  test('le clavier ouvert masque la barre du bas', async ({ page }) => {
+    await page.getByTestId('btn-nav-plus').click();
+    await page.getByTestId('plus-parametres').click();
+    await page.getByTestId('btn-retour-contextuel').click();
+    await page.getByTestId('nav-bas-module1').click();
+    await expect(page.getByTestId('barre-navigation-bas')).toBeVisible();
+    await page.evaluate(() => {
+      const saisie = document.createElement('input');
+      saisie.id = 'essai-clavier';
+      document.body.append(saisie);
+      saisie.focus();
+    });
+    await expect(page.locator('html')).toHaveClass(/kovali-kb-open/);
+    await expect(page.getByTestId('barre-navigation-bas')).toBeHidden();
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await expect(page.getByTestId('barre-navigation-bas')).toBeVisible();
+  });
+});
+
+test.describe('thème', () => {
+  test('le thème choisi survit au rechargement', async ({ page }) => {
+    await page.getByTestId('bouton-theme').click();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'sombre');
+    expect(await page.evaluate(() => [localStorage.getItem('kovali-theme'), localStorage.getItem('kovali-theme-proprietaire')])).toEqual(['sombre', 'sombre']);
+    await page.reload();
+    await expect(page.getByTestId('accueil')).toBeVisible();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'sombre');
+    const fond = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    expect(fond).toBe('rgb(20, 20, 23)');
+  });
+
+  test('des préférences illisibles retombent sur leurs valeurs par défaut sans erreur', async ({ page }) => {
+    const erreurs: string[] = [];
+    page.on('pageerror', (e) => erreurs.push(e.message));
+    await page.evaluate(() => {
+      localStorage.setItem('kovali-theme', '{"pas":"un thème"');
+      localStorage.setItem('kovali-theme-proprietaire', 'violet');
+      localStorage.setItem('kovali-form-affichage', '{cassé');
+      localStorage.setItem('kovali-form-affichage-proprietaire', '{"hauteurChampPx":70,"espacementLibellePx":0}');
+    });
+    await page.reload();
+    await expect(page.getByTestId('accueil')).toBeVisible();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'clair');
+    const variables = await page.evaluate(() => {
+      const style = getComputedStyle(document.documentElement);
+      return [style.getPropertyValue('--kovali-field-height'), style.getPropertyValue('--kovali-label-gap')];
+    });
+    expect(variables).toEqual(['56px', '8px']);
+    expect(erreurs).toEqual([]);
+  });
+});

@@ -1,0 +1,85 @@
+// The audit journal: the newest entries and an on-demand check of the whole chain.
+import { useEffect, useState } from 'react';
+import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../store';
+import { useShell } from '../shell/contexte';
+import { Icone } from '../shell/Icone';
+import { empreinteCourte, horodatageAffiche, messageVerification, NOMBRE_ENTREES_AFFICHEES } from './affichage';
+
+// Coming back with the back action shows the list loaded last time: it outlives the screen.
+let derniereListe: { ouverture: number; entrees: readonly EntreeJournal[] } | null = null;
+let dernierResultat: { texte: string; intact: boolean } | null = null;
+
+export function EcranJournal() {
+  const { ouvertureJournal, afficherMessage } = useShell();
+  const [entrees, setEntrees] = useState<readonly EntreeJournal[]>(derniereListe?.entrees ?? []);
+  const [resultat, setResultat] = useState(dernierResultat);
+  const [verification, setVerification] = useState(false);
+
+  useEffect(() => {
+    if (derniereListe?.ouverture === ouvertureJournal) return;
+    let actif = true;
+    void lireDernieresEntreesJournal(NOMBRE_ENTREES_AFFICHEES).then((lu) => {
+      if (!actif) return;
+      if (!lu.ok) {
+        afficherMessage(lu.message, 'erreur');
+        return;
+      }
+      derniereListe = { ouverture: ouvertureJournal, entrees: lu.valeur };
+      setEntrees(lu.valeur);
+    });
+    return () => {
+      actif = false;
+    };
+  }, [ouvertureJournal, afficherMessage]);
+
+  const verifier = async () => {
+    setVerification(true);
+    const r = await verifierChaineJournal();
+    setVerification(false);
+    const nouveau = r.ok ? { texte: messageVerification(r.valeur), intact: r.valeur.intact } : { texte: r.message, intact: false };
+    dernierResultat = nouveau;
+    setResultat(nouveau);
+  };
+
+  return (
+    <section className="kovali-carte" data-testid="ecran-journal">
+      <div className="kovali-rangee-titre">
+        <h2 className="kovali-titre-carte">Journal d'audit chaîné (SHA-256)</h2>
+        <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="btn-verifier-journal" disabled={verification} onClick={() => void verifier()}>
+          <Icone nom="journal" /> Vérifier l'intégrité SHA-256
+        </button>
+      </div>
+      {resultat && (
+        <p className={`kovali-info ${resultat.intact ? 'kovali-info-succes' : 'kovali-info-erreur'}`} role="status" data-testid="resultat-journal">
+          {resultat.texte}
+        </p>
+      )}
+      <div className="kovali-defilement-tableau">
+        <table className="kovali-tableau">
+          <thead>
+            <tr>
+              <th scope="col">Horodatage UTC</th>
+              <th scope="col">Utilisateur</th>
+              <th scope="col">Action</th>
+              <th scope="col">Cible</th>
+              <th scope="col">Empreinte</th>
+            </tr>
+          </thead>
+          <tbody>
+            {entrees.map((e) => (
+              <tr key={e.id}>
+                <td className="kovali-nowrap">{horodatageAffiche(e.horodatage)}</td>
+                <td>{e.utilisateur}</td>
+                <td>{e.action}</td>
+                <td className="kovali-coupure">{e.cible}</td>
+                <td>
+                  <code>{empreinteCourte(e.hash_courant)}</code>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}

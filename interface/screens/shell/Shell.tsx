@@ -1,0 +1,535 @@
+// The application frame: start-up, navigation, history, back action, guard, theme and counts.
+//
+// Where things plug in:
+// - a screen's content: its line in COMPOSANTS_ECRANS (composants.tsx); it uses `useShell()`;
+// - first-run, lock and join screens: ECRANS_ACCES (composants.tsx), driven by the accounts read at start;
+// - the workspace reports `signalerFormulaireModifie`, `signalerVueEspace`, `signalerDonneesModifiees`
+//   and handles the cancelable "kovali-back-module" window event;
+// - dialogs that take a step of the back action register with `enregistrerEtapeRetour`.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { CATALOGUE, type IdModule } from '../../catalogue';
+import type { Compte } from '../../access/compte';
+import { decisionDemarrage, lireSession, memoriserSession, oublierSession, RAISONS_VERROUILLAGE } from '../../access/session';
+import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
+import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
+import { fusionnerStructure, structureParDefaut, type Structure } from '../../profil/structure';
+import { CLE_STRUCTURE, definirUtilisateurCourant, enLecture, lireFiches, lireParametre, TABLE_COMPTES } from '../../store';
+import { Bannieres } from './Bannieres';
+import { BarreContextuelle } from './BarreContextuelle';
+import { BarreLaterale } from './BarreLaterale';
+import { BarreNavigationBas } from './BarreNavigationBas';
+import { COMPOSANTS_ECRANS, ECRANS_ACCES } from './composants';
+import {
+  acteurDuCompte,
+  COMPTE_PROPRIETAIRE_PROVISOIRE,
+  ContexteShell,
+  type ApiShell,
+  type ComptesParModule,
+  type DialogueRetour,
+  type EtapeRetourExterne,
+  type GenreMessage,
+  type VueEspace,
+  useShell,
+} from './contexte';
+import { DialogueProtection } from './DialogueProtection';
+import { TABLE_ECRANS, type Ecran } from './ecrans';
+import { Entete, EnteteAcces } from './Entete';
+import {
+  CLASSE_CLAVIER_OUVERT,
+  CLASSE_DISPOSITION_TELEPHONE,
+  clavierOuvert,
+  estDispositionTelephone,
+  gabaritDe,
+} from './gabarit';
+import { depiler, empiler, entreeDe, type EntreeHistorique } from './historique';
+import { detecterMode, type ModeAppareil } from './mode';
+import { ecranPermis } from './offre';
+import {
+  CLASSE_CALENDRIER,
+  etapeRetour,
+  EVENEMENT_RETOUR,
+  EVENEMENT_RETOUR_CALENDRIER,
+  EVENEMENT_RETOUR_MODULE,
+  demanderRetour,
+} from './retour';
+import { appliquerTheme, lireTheme, memoriserTheme, type Theme } from './theme';
+import { raisonExpiration, useVeilleSession } from '../comptes/useVeilleSession';
+import { TiroirModules } from './TiroirModules';
+import { TiroirPlus } from './TiroirPlus';
+
+export type Tiroir = 'modules' | 'plus' | null;
+
+function stockageLocal(): Storage | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+function mesurerFenetre() {
+  const grossier = typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches;
+  return { largeur: window.innerWidth, hauteur: window.innerHeight, grossier };
+}
+
+function hotePresent(): boolean {
+  return '__KOVALI_HOTE__' in window;
+}
+
+async function lireComptesUtilisateurs(): Promise<Compte[]> {
+  try {
+    return await enLecture([TABLE_COMPTES], async (tx) => (await tx.objectStore(TABLE_COMPTES).getAll()) as Compte[]);
+  } catch {
+    return [];
+  }
+}
+
+/** Non-training records per module. A table that cannot be read counts as empty. */
+async function compterFiches(): Promise<ComptesParModule> {
+  const comptes: Record<string, number> = {};
+  for (const module of CATALOGUE) {
+    const lu = await lireFiches(module.table);
+    comptes[module.id] = lu.ok ? lu.valeur.filter((f) => f.est_formation !== true).length : 0;
+  }
+  return comptes;
+}
+
+interface MessageShell {
+  readonly texte: string;
+  readonly genre: GenreMessage;
+  readonly numero: number;
+}
+
+export function Shell() {
+  const premierModule = CATALOGUE[0]?.id ?? 'module1';
+  const [charge, setCharge] = useState(false);
+  const [mode, setMode] = useState<ModeAppareil>({ type: 'proprietaire' });
+  const [comptesUtilisateurs, setComptesUtilisateurs] = useState<readonly Compte[]>([]);
+  const [compteCourant, setCompteCourant] = useState<Compte | null>(null);
+  const [verrouille, setVerrouille] = useState(false);
+  const [raisonVerrouillage, setRaisonVerrouillage] = useState('');
+  const [structure, setStructure] = useState<Structure>(structureParDefaut);
+  const [ecran, setEcran] = useState<Ecran>('accueil');
+  const [moduleId, setModuleId] = useState<IdModule>(premierModule);
+  const [historique, setHistorique] = useState<readonly EntreeHistorique[]>([]);
+  const [formulaireModifie, setFormulaireModifie] = useState(false);
+  const [vueEspace, setVueEspace] = useState<VueEspace>('liste');
+  const [navigationEnAttente, setNavigationEnAttente] = useState<(() => void) | null>(null);
+  const [tiroir, setTiroir] = useState<Tiroir>(null);
+  const [barreRepliee, setBarreRepliee] = useState(false);
+  const [theme, setTheme] = useState<Theme>(() => lireTheme(stockageLocal(), null));
+  const [formation, setFormation] = useState(false);
+  const [comptes, setComptes] = useState<ComptesParModule>({});
+  const [fenetre, setFenetre] = useState(mesurerFenetre);
+  const [clavier, setClavier] = useState(false);
+  const [message, setMessage] = useState<MessageShell | null>(null);
+  const [ouvertureJournal, setOuvertureJournal] = useState(0);
+  const dialoguesRetour = useRef(new Map<EtapeRetourExterne, Set<DialogueRetour>>());
+
+  const compte = useMemo(
+    () => (compteCourant ? acteurDuCompte(compteCourant) : COMPTE_PROPRIETAIRE_PROVISOIRE),
+    [compteCourant],
+  );
+  const gabarit = gabaritDe(fenetre.largeur);
+  const dispositionTelephone = estDispositionTelephone(fenetre.largeur, fenetre.hauteur, fenetre.grossier);
+
+  // The back handler and deferred navigations run later: they read the state of their moment here.
+  const etat = useRef({ ecran, moduleId, historique, formulaireModifie, navigationEnAttente, tiroir, compte, mode });
+  etat.current = { ecran, moduleId, historique, formulaireModifie, navigationEnAttente, tiroir, compte, mode };
+
+  const recompter = useCallback(async () => {
+    setComptes(await compterFiches());
+  }, []);
+
+  const afficherMessage = useCallback((texte: string, genre: GenreMessage = 'info') => {
+    setMessage((m) => ({ texte, genre, numero: (m?.numero ?? 0) + 1 }));
+  }, []);
+
+  useEffect(() => {
+    if (!message) return;
+    const minuterie = window.setTimeout(() => setMessage(null), 5000);
+    return () => window.clearTimeout(minuterie);
+  }, [message]);
+
+  // Start-up: mode, accounts, profile, counts. "/api/wifi/info" is awaited only when a team sign is present.
+  useEffect(() => {
+    let actif = true;
+    void (async () => {
+      const detecte = await detecterMode(
+        {
+          hotePresent: hotePresent(),
+          chemin: window.location.pathname,
+          recherche: window.location.search,
+          marqueurPresent: document.querySelector('meta[name="kovali-wifi-host"]') !== null,
+        },
+        (adresse, init) => window.fetch(adresse, init),
+      );
+      if (!actif) return;
+      setMode(detecte);
+      if (detecte.type === 'proprietaire') {
+        const lus = await lireComptesUtilisateurs();
+        const decision = decisionDemarrage(lus, lireSession());
+        setComptesUtilisateurs(lus);
+        if (decision.etat === 'ouvert') {
+          setCompteCourant(decision.compte);
+          definirUtilisateurCourant(decision.compte.identifiant);
+        } else if (decision.etat === 'verrouille') {
+          setVerrouille(true);
+          setRaisonVerrouillage(decision.raison);
+        }
+        const profil = await lireParametre(CLE_STRUCTURE);
+        if (profil.ok) setStructure(fusionnerStructure(profil.valeur));
+      }
+      const compte = await compterFiches();
+      if (!actif) return;
+      setComptes(compte);
+      setCharge(true);
+    })();
+    return () => {
+      actif = false;
+    };
+  }, []);
+
+  // Theme and form display settings follow the signed-in account.
+  useEffect(() => {
+    setTheme(lireTheme(stockageLocal(), compte.id));
+  }, [compte.id]);
+
+  useEffect(() => {
+    appliquerTheme(document.documentElement, theme);
+  }, [theme]);
+
+  useEffect(() => {
+    const env = { stockage: stockageLocal(), dispositionTelephone, racine: document.documentElement };
+    appliquerAffichageFormulaire(lireAffichageFormulaire(compte.id, env), compte.id, env);
+    document.documentElement.classList.toggle(CLASSE_DISPOSITION_TELEPHONE, dispositionTelephone);
+  }, [compte.id, dispositionTelephone]);
+
+  // Window size, orientation and on-screen keyboard.
+  useEffect(() => {
+    let minuterie = 0;
+    const evaluer = () => {
+      const mesure = mesurerFenetre();
+      setFenetre((f) => (f.largeur === mesure.largeur && f.hauteur === mesure.hauteur && f.grossier === mesure.grossier ? f : mesure));
+      const visible = window.visualViewport?.height ?? window.innerHeight;
+      const ouvert = clavierOuvert(window.innerWidth, window.innerHeight, visible, document.activeElement);
+      document.documentElement.classList.toggle(CLASSE_CLAVIER_OUVERT, ouvert);
+      setClavier(ouvert);
+    };
+    const apresSortie = () => {
+      window.clearTimeout(minuterie);
+      minuterie = window.setTimeout(evaluer, 40);
+    };
+    evaluer();
+    window.addEventListener('resize', evaluer);
+    window.addEventListener('orientationchange', evaluer);
+    window.visualViewport?.addEventListener('resize', evaluer);
+    document.addEventListener('focusin', evaluer);
+    document.addEventListener('focusout', apresSortie);
+    return () => {
+      window.clearTimeout(minuterie);
+      window.removeEventListener('resize', evaluer);
+      window.removeEventListener('orientationchange', evaluer);
+      window.visualViewport?.removeEventListener('resize', evaluer);
+      document.removeEventListener('focusin', evaluer);
+      document.removeEventListener('focusout', apresSortie);
+    };
+  }, []);
+
+  const garder = useCallback((navigation: () => void) => {
+    if (etat.current.ecran === 'module' && etat.current.formulaireModifie) {
+      setTiroir(null);
+      setNavigationEnAttente(() => navigation);
+      return;
+    }
+    navigation();
+  }, []);
+
+  const montrer = useCallback((destination: Ecran) => {
+    setFormulaireModifie(false);
+    setVueEspace('liste');
+    setEcran(destination);
+    setTiroir(null);
+    window.scrollTo(0, 0);
+  }, []);
+
+  const ouvrirModule = useCallback(
+    (id: IdModule) =>
+      garder(() => {
+        const { ecran: quitte, moduleId: moduleQuitte } = etat.current;
+        setHistorique((h) => empiler(h, entreeDe(quitte, moduleQuitte), entreeDe('module', id)));
+        setModuleId(id);
+        montrer('module');
+      }),
+    [garder, montrer],
+  );
+
+  const allerA = useCallback(
+    (destination: Ecran, reinitialiser = false) => {
+      if (!ecranPermis(destination, etat.current.compte.droits, etat.current.mode)) return;
+      garder(() => {
+        const { ecran: quitte, moduleId: moduleQuitte } = etat.current;
+        if (reinitialiser || destination === 'accueil') setHistorique([]);
+        else setHistorique((h) => empiler(h, entreeDe(quitte, moduleQuitte), entreeDe(destination, moduleQuitte)));
+        montrer(destination);
+        if (destination === 'accueil') void recompter();
+        if (destination === 'journal') setOuvertureJournal((n) => n + 1);
+      });
+    },
+    [garder, montrer, recompter],
+  );
+
+  const revenir = useCallback(() => {
+    const { ecran: courant, moduleId: moduleCourant, historique: h } = etat.current;
+    const resultat = depiler(h, entreeDe(courant, moduleCourant));
+    if (!resultat.bouger) return;
+    garder(() => {
+      const { destination } = resultat;
+      setHistorique(resultat.historique);
+      if (destination.moduleId) setModuleId(destination.moduleId);
+      montrer(destination.ecran);
+      if (destination.ecran === 'accueil') void recompter();
+    });
+  }, [garder, montrer, recompter]);
+
+  // The back action, from the buttons, the keyboard shortcut or a native back gesture.
+  useEffect(() => {
+    const dialogueOuvert = (etape: EtapeRetourExterne) =>
+      [...(dialoguesRetour.current.get(etape) ?? [])].find((d) => d.estOuvert());
+    const surRetour = () => {
+      const etape = etapeRetour({
+        calendrierOuvert: document.querySelector(`.${CLASSE_CALENDRIER}`) !== null,
+        dialogueProtectionOuvert: etat.current.navigationEnAttente !== null,
+        dialogueSauvegardeOuvert: dialogueOuvert('sauvegarde') !== undefined,
+        conflitsEnAttente: dialogueOuvert('conflits') !== undefined,
+        tiroirOuvert: etat.current.tiroir !== null,
+      });
+      switch (etape) {
+        case 'fermer-calendrier':
+          window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+          return;
+        case 'annuler-navigation':
+          setNavigationEnAttente(null);
+          return;
+        case 'fermer-sauvegarde':
+          dialogueOuvert('sauvegarde')?.fermer();
+          return;
+        case 'abandonner-conflits':
+          dialogueOuvert('conflits')?.fermer();
+          return;
+        case 'fermer-tiroirs':
+          setTiroir(null);
+          return;
+        default: {
+          const traite = !window.dispatchEvent(new Event(EVENEMENT_RETOUR_MODULE, { cancelable: true }));
+          if (!traite) revenir();
+        }
+      }
+    };
+    window.addEventListener(EVENEMENT_RETOUR, surRetour);
+    return () => window.removeEventListener(EVENEMENT_RETOUR, surRetour);
+  }, [revenir]);
+
+  const changerTheme = useCallback(
+    (choisi?: Theme) => {
+      setTheme((actuel) => {
+        const suivant = choisi ?? (actuel === 'sombre' ? 'clair' : 'sombre');
+        memoriserTheme(stockageLocal(), compte.id, suivant);
+        return suivant;
+      });
+    },
+    [compte.id],
+  );
+
+  const verrouiller = useCallback(
+    (raison: string = RAISONS_VERROUILLAGE.manuel) => {
+      if (ECRANS_ACCES.verrouillage === null || comptesUtilisateurs.length === 0) {
+        afficherMessage("Aucun code PIN n'est encore défini : la session ne peut pas être verrouillée.", 'info');
+        return;
+      }
+      oublierSession();
+      definirUtilisateurCourant(null);
+      setTiroir(null);
+      setVerrouille(true);
+      setRaisonVerrouillage(raison);
+    },
+    [afficherMessage, comptesUtilisateurs.length],
+  );
+
+  // Inactivity and background lock, restarted at each unlock.
+  useVeilleSession(mode.type === 'proprietaire' && compteCourant !== null && !verrouille, compteCourant?.id ?? '', (cause) =>
+    verrouiller(raisonExpiration(cause)),
+  );
+
+  const rechargerComptes = useCallback(async () => {
+    setComptesUtilisateurs(await lireComptesUtilisateurs());
+  }, []);
+
+  const api: ApiShell = useMemo(
+    () => ({
+      mode,
+      ecran,
+      moduleId,
+      historique,
+      ouvrirModule,
+      allerA,
+      retour: demanderRetour,
+      formulaireModifie,
+      signalerFormulaireModifie: setFormulaireModifie,
+      vueEspace,
+      signalerVueEspace: setVueEspace,
+      signalerDonneesModifiees: () => void recompter(),
+      formation,
+      definirFormation: setFormation,
+      demarrerFormation: (id: IdModule) => {
+        setModuleId(id);
+        setFormation(true);
+      },
+      compte,
+      droits: compte.droits,
+      comptesUtilisateurs,
+      rechargerComptes,
+      ouvrirSession: (ouvert: Compte) => {
+        memoriserSession(ouvert.id);
+        definirUtilisateurCourant(ouvert.identifiant);
+        setCompteCourant(ouvert);
+        setVerrouille(false);
+        setRaisonVerrouillage('');
+        // Unlock always lands on the home screen, whatever was open when it locked.
+        setEcran('accueil');
+        setHistorique([]);
+        setFormulaireModifie(false);
+        void rechargerComptes();
+      },
+      verrouille,
+      raisonVerrouillage,
+      verrouiller,
+      structure,
+      definirStructure: setStructure,
+      comptes,
+      recompter,
+      theme,
+      changerTheme,
+      gabarit,
+      dispositionTelephone,
+      afficherMessage,
+      enregistrerEtapeRetour: (etape: EtapeRetourExterne, dialogue: DialogueRetour) => {
+        const ensemble = dialoguesRetour.current.get(etape) ?? new Set<DialogueRetour>();
+        dialoguesRetour.current.set(etape, ensemble);
+        ensemble.add(dialogue);
+        return () => {
+          ensemble.delete(dialogue);
+        };
+      },
+      ouvertureJournal,
+    }),
+    [
+      mode, ecran, moduleId, historique, ouvrirModule, allerA, formulaireModifie, vueEspace, recompter, formation,
+      compte, comptesUtilisateurs, rechargerComptes, verrouille, raisonVerrouillage, verrouiller, structure, comptes,
+      theme, changerTheme, gabarit, dispositionTelephone, afficherMessage, ouvertureJournal,
+    ],
+  );
+
+  let contenu: ReactNode;
+  if (!charge) {
+    contenu = (
+      <div className="kovali-chargement" role="status">
+        Chargement de {DESCRIPTEUR_APPLICATION.nom}...
+      </div>
+    );
+  } else {
+    const cle = accesAMontrer(mode, compteCourant, comptesUtilisateurs.length, verrouille);
+    const Acces = cle ? ECRANS_ACCES[cle] : null;
+    contenu = Acces ? (
+      <>
+        <EnteteAcces gabarit={gabarit} />
+        <main className="kovali-acces">
+          <Acces />
+        </main>
+      </>
+    ) : (
+      <Cadre
+        tiroir={tiroir}
+        setTiroir={setTiroir}
+        barreRepliee={barreRepliee}
+        basculerBarre={() => setBarreRepliee((r) => !r)}
+        clavier={clavier}
+        navigationEnAttente={navigationEnAttente}
+        resoudreNavigation={(quitter) => {
+          const attente = navigationEnAttente;
+          setNavigationEnAttente(null);
+          if (quitter && attente) {
+            setFormulaireModifie(false);
+            etat.current = { ...etat.current, formulaireModifie: false };
+            attente();
+          }
+        }}
+      />
+    );
+  }
+
+  return (
+    <ContexteShell.Provider value={api}>
+      {contenu}
+      {message && (
+        <div className={`kovali-toast kovali-toast-${message.genre}`} role="status" key={message.numero}>
+          {message.texte}
+        </div>
+      )}
+    </ContexteShell.Provider>
+  );
+}
+
+/** Which start-up screen replaces the frame; one that is not plugged in yet lets the frame open. */
+function accesAMontrer(
+  mode: ModeAppareil,
+  compte: Compte | null,
+  nombreComptes: number,
+  verrouille: boolean,
+): keyof typeof ECRANS_ACCES | null {
+  if (mode.type === 'collaborateur') return compte ? null : 'rejoindre';
+  if (nombreComptes === 0) return 'creation';
+  if (verrouille || !compte) return 'verrouillage';
+  return null;
+}
+
+interface ProprietesCadre {
+  readonly tiroir: Tiroir;
+  readonly setTiroir: (t: Tiroir) => void;
+  readonly barreRepliee: boolean;
+  readonly basculerBarre: () => void;
+  readonly clavier: boolean;
+  readonly navigationEnAttente: (() => void) | null;
+  readonly resoudreNavigation: (quitter: boolean) => void;
+}
+
+function Cadre({ tiroir, setTiroir, barreRepliee, basculerBarre, clavier, navigationEnAttente, resoudreNavigation }: ProprietesCadre) {
+  const shell = useShell();
+  const definition = TABLE_ECRANS[shell.ecran];
+  const Contenu = COMPOSANTS_ECRANS[shell.ecran];
+  const barreBasVisible =
+    shell.gabarit === 'telephone' &&
+    definition.afficherBarreInferieure &&
+    !(shell.ecran === 'module' && shell.vueEspace !== 'liste') &&
+    !clavier;
+  return (
+    <div
+      data-historique={shell.historique.length}
+      className={`kovali-cadre kovali-cadre-${shell.gabarit}${barreRepliee ? ' kovali-cadre-replie' : ''}${barreBasVisible ? ' kovali-cadre-barre-bas' : ''}`}
+    >
+      <Bannieres />
+      <Entete tiroir={tiroir} setTiroir={setTiroir} barreRepliee={barreRepliee} basculerBarre={basculerBarre} />
+      <div className="kovali-corps">
+        {shell.gabarit !== 'telephone' && !(shell.gabarit === 'bureau' && barreRepliee) && <BarreLaterale />}
+        <main className="kovali-principal" id="contenu-principal">
+          {definition.afficherBarreContextuelle && <BarreContextuelle />}
+          <Contenu key={shell.ecran === 'module' ? `${shell.moduleId}-${shell.formation}` : shell.ecran} />
+        </main>
+      </div>
+      {barreBasVisible && <BarreNavigationBas tiroir={tiroir} setTiroir={setTiroir} />}
+      {tiroir === 'modules' && <TiroirModules fermer={() => setTiroir(null)} />}
+      {tiroir === 'plus' && <TiroirPlus fermer={() => setTiroir(null)} />}
+      {navigationEnAttente && <DialogueProtection resoudre={resoudreNavigation} />}
+    </div>
+  );
+}

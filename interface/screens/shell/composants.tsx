@@ -1,0 +1,38 @@
+// What each screen of the frame shows. A screen plugs in by replacing its line here; its component
+// reads and drives the frame through `useShell()` (contexte.ts).
+import type { ComponentType } from 'react';
+import { Accueil } from '../accueil/Accueil';
+import { EcranConnexion } from '../comptes/EcranConnexion';
+import { PremierDemarrage } from '../comptes/PremierDemarrage';
+import { EcranEquipe } from '../equipe/EcranEquipe';
+import { APropos } from '../apropos/APropos';
+import { EcranJournal } from '../journal/EcranJournal';
+import { EcranParametres } from '../parametres/EcranParametres';
+import type { Ecran } from './ecrans';
+import { EcranAVenir } from './EcranAVenir';
+import { EspaceProvisoire } from './EspaceProvisoire';
+
+export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
+  accueil: Accueil,
+  module: EspaceProvisoire,
+  parametres: EcranParametres,
+  equipe: EcranEquipe,
+  journal: EcranJournal,
+  formation: EcranAVenir,
+  aide: EcranAVenir,
+  apropos: APropos,
+};
+
+/**
+ * Screens shown instead of the frame at start-up. While one is null the frame opens directly for the
+ * owner fallback account: the first-run, lock and join screens slot in here.
+ */
+export const ECRANS_ACCES: {
+  readonly creation: ComponentType | null;
+  readonly verrouillage: ComponentType | null;
+  readonly rejoindre: ComponentType | null;
+} = {
+  creation: PremierDemarrage,
+  verrouillage: EcranConnexion,
+  rejoindre: null,
+};
