@@ -2,7 +2,7 @@
 import { estTableModule, type ValeursFiche } from '../catalogue';
 import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
 import { instantIso, nouvelUuid } from './identifiants';
-import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
+import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
 import { cleTombstone, ecrireTombstonesDans, fusionnerListes, lireTombstonesDans, type Tombstone } from './tombstones';
 import { utilisateurCourant } from './utilisateur';
@@ -58,7 +58,12 @@ export function enregistrerFiche(
     const opUuid = texteOuNouveau(fiche.op_uuid);
     return dansTransaction([table, TABLE_JOURNAL, TABLE_META], async (tx) => {
       const magasin = tx.objectStore(table);
-      const stockee = (await magasin.get(id)) as Fiche | undefined;
+      // The three reads are independent: issued together, they cost one round trip to the store.
+      const [stockee, tombstones, derniere] = await Promise.all([
+        magasin.get(id) as Promise<Fiche | undefined>,
+        formation ? Promise.resolve([]) : lireTombstonesDans(tx),
+        formation ? Promise.resolve(null) : lireDerniereEntree(tx),
+      ]);
       if (stockee && stockee.op_uuid === opUuid) return stockee;
 
       const fusion: Record<string, unknown> = { ...stockee, ...fiche };
@@ -73,16 +78,16 @@ export function enregistrerFiche(
         est_exemple: (fusion.est_exemple ?? false) as boolean,
         est_formation: formation,
       };
-      await magasin.put(nouvelle);
-
+      const ecritures: (() => Promise<unknown>)[] = [() => magasin.put(nouvelle)];
       if (!formation) {
-        const tombstones = await lireTombstonesDans(tx);
         const cle = cleTombstone(table, id);
         const restantes = tombstones.filter((t) => cleTombstone(t.table, t.id) !== cle);
-        if (restantes.length !== tombstones.length) await ecrireTombstonesDans(tx, restantes);
+        if (restantes.length !== tombstones.length) ecritures.push(() => ecrireTombstonesDans(tx, restantes));
         const action = stockee ? ACTIONS_JOURNAL.MODIFICATION : ACTIONS_JOURNAL.CREATION;
-        await ajouterEntreeJournal(tx, utilisateur, action, `${table}:${id}`, `version=${nouvelle.version_enregistrement}`);
+        const entree = construireEntree(derniere, utilisateur, action, `${table}:${id}`, `version=${nouvelle.version_enregistrement}`);
+        ecritures.push(() => insererEntree(tx, entree));
       }
+      await envoyerRequetes(ecritures, (ecrire) => ecrire());
       return nouvelle;
     });
   });

@@ -1,5 +1,5 @@
 // The append-only audit journal: each entry carries the SHA-256 of its content chained to its predecessor's.
-import { dansTransaction, enLecture, TABLE_JOURNAL, type TransactionEcriture } from './base';
+import { dansTransaction, enLecture, TABLE_JOURNAL, type TransactionEcriture, type TransactionLecture } from './base';
 import { empreinteSha256 } from './empreinte';
 import { instantIso, nouvelUuid } from './identifiants';
 import { executer, type ResultatStore } from './resultat';
@@ -72,6 +72,37 @@ export function horodatageApres(precedent: string | null, maintenant: string): s
   return Number.isFinite(suivant) ? new Date(suivant).toISOString() : maintenant;
 }
 
+/** The last entry in journal order, read inside `tx`. */
+export async function lireDerniereEntree(tx: TransactionLecture | TransactionEcriture): Promise<EntreeJournal | null> {
+  // The index is ordered by timestamp then primary key: the first one backwards is the last entry.
+  const curseur = await tx.objectStore(TABLE_JOURNAL).index('horodatage').openCursor(null, 'prev');
+  return curseur ? (curseur.value as EntreeJournal) : null;
+}
+
+/** The entry that follows `precedent`, hashed synchronously so that no transaction has to wait for it. */
+export function construireEntree(
+  precedent: EntreeJournal | null,
+  utilisateur: string,
+  action: ActionJournal,
+  cible: string,
+  details: string,
+): EntreeJournal {
+  const contenu: ContenuChaine = {
+    hash_precedent: precedent ? String(precedent.hash_courant) : HASH_INITIAL,
+    horodatage: horodatageApres(precedent ? String(precedent.horodatage) : null, instantIso()),
+    utilisateur: String(utilisateur),
+    action,
+    cible: String(cible),
+    details: String(details),
+  };
+  return { id: nouvelUuid(), ...contenu, hash_courant: empreinteSha256(texteChaine(contenu)) };
+}
+
+/** Inserts an entry (never overwrites: an existing id makes the append fail). */
+export function insererEntree(tx: TransactionEcriture, entree: EntreeJournal): Promise<unknown> {
+  return tx.objectStore(TABLE_JOURNAL).add(entree);
+}
+
 /**
  * Appends one entry inside `tx`, which must include the journal table. Everything here is an
  * IndexedDB request or synchronous, so the caller's change and its entry land together.
@@ -83,20 +114,8 @@ export async function ajouterEntreeJournal(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
-  const journal = tx.objectStore(TABLE_JOURNAL);
-  // The index is ordered by timestamp then primary key: the first one backwards is the last entry.
-  const dernier = await journal.index('horodatage').openCursor(null, 'prev');
-  const precedent = dernier ? (dernier.value as EntreeJournal) : null;
-  const contenu: ContenuChaine = {
-    hash_precedent: precedent ? String(precedent.hash_courant) : HASH_INITIAL,
-    horodatage: horodatageApres(precedent ? String(precedent.horodatage) : null, instantIso()),
-    utilisateur: String(utilisateur),
-    action,
-    cible: String(cible),
-    details: String(details),
-  };
-  const entree: EntreeJournal = { id: nouvelUuid(), ...contenu, hash_courant: empreinteSha256(texteChaine(contenu)) };
-  await journal.add(entree);
+  const entree = construireEntree(await lireDerniereEntree(tx), utilisateur, action, cible, details);
+  await insererEntree(tx, entree);
   return entree;
 }
 
@@ -136,7 +155,7 @@ export function lireJournal(): Promise<ResultatStore<EntreeJournal[]>> {
   );
 }
 
-/** Reads the whole journal in one transaction and checks every link of the chain. Never modifies it. */
+/** Reads the whole journal in one read transaction and checks every link of the chain. Never modifies it. */
 export async function verifierChaineJournal(): Promise<ResultatStore<ResultatVerificationJournal>> {
   const lu = await lireJournal();
   return lu.ok ? { ok: true, valeur: verifierEntrees(lu.valeur) } : lu;
