@@ -1,6 +1,6 @@
 // Write path and journal verification measured in Chromium, on the browser's own IndexedDB.
 // Prints one JSON line; exits 1 when a target is missed.
-/* global process, console */
+/* global process, console, URL, window, performance */
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { createServer } from 'vite';
