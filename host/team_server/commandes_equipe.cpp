@@ -1,0 +1,83 @@
+#include "team_server/commandes_equipe.hpp"
+
+#include <system_error>
+
+#include "team_server/echange.hpp"
+#include "team_server/fichier_etat.hpp"
+#include "team_server/outils_json.hpp"
+#include "team_server/reponse_lan.hpp"
+#include "team_server/sessions.hpp"
+
+namespace kovali::equipe {
+
+namespace {
+
+std::string statut_sous_verrou(WifiRuntime& runtime) {
+  const std::uint64_t maintenant = ms_non_signe(runtime.horloge_ms());
+  std::lock_guard verrou(runtime.state->verrou);
+  return json_compact(statut_serveur(runtime.state->etat, runtime.running->load(), maintenant));
+}
+
+}  // namespace
+
+std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std::uint16_t port,
+                                                       std::string_view snapshot_json, ReglagesEcoute reglages) {
+  std::lock_guard demarrage(runtime.demarrage);
+  if (const auto snapshot = parser_json(snapshot_json)) {
+    const std::int64_t maintenant = runtime.horloge_ms();
+    std::lock_guard verrou(runtime.state->verrou);
+    appliquer_snapshot(runtime.state->etat, *snapshot);
+    charger_fichier_etat(runtime.state->etat, runtime.dossier_local, maintenant);
+  }
+  if (runtime.running->load()) return statut_sous_verrou(runtime);
+
+  // A listener stopped earlier may still be finishing its answers: let it release the port.
+  if (runtime.fil_accept.joinable()) runtime.fil_accept.join();
+
+  auto ouverte = ouvrir_ecoute(port);
+  if (auto* message = std::get_if<std::string>(&ouverte)) return Echec{std::move(*message)};
+  auto& ecoute = std::get<EcouteOuverte>(ouverte);
+  const std::string ip = adresse_annoncee();
+  {
+    std::lock_guard verrou(runtime.state->verrou);
+    runtime.state->etat.ip = ip;
+    runtime.state->etat.port = ecoute.port;
+  }
+  runtime.running->store(true);
+  try {
+    runtime.fil_accept = std::thread(boucle_ecoute, std::move(ecoute.prise), runtime.running, contexte_de(runtime),
+                                     reglages);
+  } catch (const std::system_error& e) {
+    // Without its thread the server cannot run: report it rather than end the owner's program.
+    runtime.running->store(false);
+    return Echec{std::string("Impossible d'ouvrir le port Wi-Fi local : ") + e.what()};
+  }
+  return statut_sous_verrou(runtime);
+}
+
+void arreter_serveur_wifi(WifiRuntime& runtime) { runtime.running->store(false); }
+
+std::string etat_serveur_wifi(WifiRuntime& runtime) { return statut_sous_verrou(runtime); }
+
+std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::string_view snapshot_json) {
+  std::string erreur;
+  const auto snapshot = parser_json(snapshot_json, &erreur);
+  if (!snapshot) return Echec{"Snapshot JSON invalide : " + erreur};
+  std::lock_guard verrou(runtime.state->verrou);
+  appliquer_snapshot(runtime.state->etat, *snapshot);
+  return json_compact({{"ok", true}, {"revision", runtime.state->etat.revision}});
+}
+
+std::string tirer_mutations_wifi(WifiRuntime& runtime) {
+  const std::uint64_t maintenant = ms_non_signe(runtime.horloge_ms());
+  std::lock_guard verrou(runtime.state->verrou);
+  return json_compact(tirer_mutations(runtime.state->etat, maintenant));
+}
+
+void revoquer_session_wifi(WifiRuntime& runtime, std::string_view token) {
+  std::lock_guard verrou(runtime.state->verrou);
+  revoquer_jeton(runtime.state->etat, token);
+  ecrire_fichier_etat(runtime.state->etat, runtime.dossier_local);
+}
+
+}  // namespace kovali::equipe

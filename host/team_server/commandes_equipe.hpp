@@ -1,0 +1,33 @@
+#pragma once
+// The six team commands, independent of the bridge that carries them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/wifi_runtime.hpp"
+#include "team_server/ecouteur.hpp"
+
+namespace kovali::commandes {
+class TableCommandes;
+}
+
+namespace kovali::equipe {
+
+struct Echec {
+  std::string message;
+};
+
+// Results are JSON documents serialised to one text, as the interface expects them.
+std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std::uint16_t port,
+                                                       std::string_view snapshot_json, ReglagesEcoute reglages = {});
+void arreter_serveur_wifi(WifiRuntime& runtime);
+std::string etat_serveur_wifi(WifiRuntime& runtime);
+std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::string_view snapshot_json);
+std::string tirer_mutations_wifi(WifiRuntime& runtime);
+void revoquer_session_wifi(WifiRuntime& runtime, std::string_view token);
+
+// Adds the six commands to the host's table (window bridge and browser mode alike).
+void enregistrer_commandes_equipe(commandes::TableCommandes& table);
+
+}  // namespace kovali::equipe

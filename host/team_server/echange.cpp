@@ -1,0 +1,222 @@
+#include "team_server/echange.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "team_server/fichier_etat.hpp"
+
+namespace kovali::equipe {
+
+namespace {
+
+constexpr std::string_view MSG_LECTEUR = "Rôle Lecteur : accès strictement en lecture seule.";
+constexpr std::string_view MSG_OPERATEUR_SUPPRESSION =
+    "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
+constexpr std::string_view MSG_INCOMPLET = "Paramètres de mutation incomplets (table/op_uuid).";
+constexpr std::string_view MSG_TYPE_INCONNU = "Type de mutation inconnu.";
+constexpr std::string_view MSG_ENREGISTREMENT_MANQUANT = "Enregistrement manquant.";
+constexpr std::string_view MSG_ID_MANQUANT = "Identifiant d'enregistrement manquant.";
+constexpr std::string_view MSG_CONFLIT = "Conflit de version : cette fiche a été modifiée ailleurs.";
+constexpr std::string_view MSG_ID_SUPPRESSION_MANQUANT = "Identifiant à supprimer manquant.";
+constexpr std::string_view MSG_TABLE_ILLISIBLE =
+    "Cette table de l'appareil maître n'est pas une liste : modification impossible.";
+
+bool remplacer_chaine(const json& objet, std::string_view cle, std::string& cible) {
+  const auto it = objet.find(cle);
+  if (it == objet.end() || !it->is_string()) return false;
+  cible = it->get<std::string>();
+  return true;
+}
+
+std::string id_de(const json& fiche) { return texte_ou_vide(fiche, "id"); }
+
+void retirer_fiches(json& liste, const std::string& id) {
+  auto& elements = liste.get_ref<json::array_t&>();
+  std::erase_if(elements, [&](const json& fiche) { return id_de(fiche) == id; });
+}
+
+void retirer_tombstones(json& tombstones, const std::string& table, const std::string& id) {
+  if (!tombstones.is_array()) tombstones = json::array();
+  std::erase_if(tombstones.get_ref<json::array_t&>(), [&](const json& t) {
+    return texte_ou_vide(t, "table") == table && texte_ou_vide(t, "id") == id;
+  });
+}
+
+void rejouer_file(json& tables, const json& file) {
+  for (const auto& entree : file) {
+    const std::string table = texte_ou_vide(entree, "table");
+    if (table.empty()) continue;
+    json& liste = tables[table];
+    if (liste.is_null()) liste = json::array();
+    if (!liste.is_array()) continue;
+    const std::string type = texte_ou_vide(entree, "type");
+    if (type == "upsert") {
+      const json& fiche = entree.contains("record") ? entree["record"] : json();
+      const std::string id = id_de(fiche);
+      auto& elements = liste.get_ref<json::array_t&>();
+      const auto meme = std::find_if(elements.begin(), elements.end(), [&](const json& f) { return id_de(f) == id; });
+      if (meme != elements.end()) *meme = fiche;
+      else elements.push_back(fiche);
+    } else if (type == "delete") {
+      retirer_fiches(liste, texte_ou_vide(entree, "id"));
+    }
+  }
+}
+
+void retenir_op(WifiState& etat, const std::string& op_uuid, bool couper) {
+  etat.applied_op_uuids.push_back(op_uuid);
+  if (couper && etat.applied_op_uuids.size() > FENETRE_OP_UUIDS) {
+    const auto surplus = static_cast<std::ptrdiff_t>(etat.applied_op_uuids.size() - FENETRE_OP_UUIDS);
+    etat.applied_op_uuids.erase(etat.applied_op_uuids.begin(), etat.applied_op_uuids.begin() + surplus);
+  }
+}
+
+ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
+                  const std::string& utilisateur, const Outils& outils) {
+  const auto record = mutation.find("record");
+  if (record == mutation.end() || !record->is_object()) return refus(400, MSG_ENREGISTREMENT_MANQUANT);
+  const std::string id = id_de(*record);
+  if (id.empty()) return refus(400, MSG_ID_MANQUANT);
+
+  json& liste = etat.tables[table];
+  if (liste.is_null()) liste = json::array();
+  if (!liste.is_array()) return refus(400, MSG_TABLE_ILLISIBLE);
+  auto& elements = liste.get_ref<json::array_t&>();
+  const auto stocke = std::find_if(elements.begin(), elements.end(), [&](const json& f) { return id_de(f) == id; });
+  const bool existe = stocke != elements.end();
+  const std::uint64_t version_actuelle = existe ? entier_non_signe(*stocke, "version_enregistrement").value_or(1) : 0;
+  const auto base_version = entier_non_signe(mutation, "base_version");
+
+  if (existe && base_version && !est_vrai(mutation, "force") && *base_version < version_actuelle) {
+    return reponse_json(409, {{"ok", false},
+                              {"conflict", true},
+                              {"erreur", MSG_CONFLIT},
+                              {"current", *stocke},
+                              {"revision", etat.revision}});
+  }
+  const std::uint64_t nouvelle_version =
+      existe ? std::max(version_actuelle, base_version.value_or(0)) + 1 : 1;
+  const std::string maintenant = instant_iso(outils.maintenant_ms);
+  json fiche = *record;
+  fiche["version_enregistrement"] = nouvelle_version;
+  fiche["op_uuid"] = op_uuid;
+  const std::string cree_le = existe ? texte_ou_vide(*stocke, "cree_le") : std::string();
+  const bool cree_le_texte = existe && stocke->contains("cree_le") && (*stocke)["cree_le"].is_string();
+  fiche["cree_le"] = cree_le_texte ? cree_le : maintenant;
+  fiche["modifie_le"] = maintenant;
+  fiche["est_formation"] = false;
+
+  if (existe) *stocke = fiche;
+  else elements.push_back(fiche);
+  retirer_tombstones(etat.tombstones, table, id);
+  retenir_op(etat, op_uuid, true);
+  etat.mutations.push_back(
+      {{"type", "upsert"}, {"table", table}, {"op_uuid", op_uuid}, {"record", fiche}, {"utilisateur", utilisateur}});
+  ++etat.revision;
+  ecrire_fichier_etat(etat, outils.dossier_local);
+  return reponse_json(200, {{"ok", true}, {"record", std::move(fiche)}, {"revision", etat.revision}});
+}
+
+ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
+                     const std::string& utilisateur, const Outils& outils) {
+  const std::string id = texte_ou_vide(mutation, "id");
+  if (id.empty()) return refus(400, MSG_ID_SUPPRESSION_MANQUANT);
+  if (const auto liste = etat.tables.find(table); liste != etat.tables.end() && liste->is_array()) {
+    retirer_fiches(*liste, id);
+  }
+  retirer_tombstones(etat.tombstones, table, id);
+  etat.tombstones.push_back(
+      {{"table", table}, {"id", id}, {"deleted_at", instant_iso(outils.maintenant_ms)}, {"deleted_by", utilisateur}});
+  retenir_op(etat, op_uuid, false);
+  etat.mutations.push_back(
+      {{"type", "delete"}, {"table", table}, {"op_uuid", op_uuid}, {"id", id}, {"utilisateur", utilisateur}});
+  ++etat.revision;
+  ecrire_fichier_etat(etat, outils.dossier_local);
+  return reponse_json(200, {{"ok", true}, {"revision", etat.revision}});
+}
+
+}  // namespace
+
+void appliquer_snapshot(WifiState& etat, const json& snapshot) {
+  if (snapshot.is_object()) {
+    remplacer_chaine(snapshot, "app_nom", etat.app_nom);
+    remplacer_chaine(snapshot, "app_version", etat.app_version);
+    remplacer_chaine(snapshot, "identifiant_paquet", etat.identifiant_paquet);
+    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) etat.structure = *it;
+    if (const auto it = snapshot.find("comptes"); it != snapshot.end() && it->is_array() && !etat.comptes_maj) {
+      etat.comptes = *it;
+      revoquer_sessions_orphelines(etat);
+    }
+    if (const auto it = snapshot.find("invitations");
+        it != snapshot.end() && it->is_array() && !etat.invitations_maj) {
+      etat.invitations = *it;
+    }
+    if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
+      json tables = *it;
+      rejouer_file(tables, etat.mutations);
+      etat.tables = std::move(tables);
+    }
+    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
+  }
+  ++etat.revision;
+}
+
+json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant) {
+  return {{"actif", actif},
+          {"ip", etat.ip},
+          {"port", etat.port},
+          {"url_base", actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string()},
+          {"sessions", sessions_actives(etat, maintenant)},
+          {"revision", etat.revision}};
+}
+
+json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {
+  json resultat = {{"mutations", std::exchange(etat.mutations, json::array())},
+                   {"comptes_maj", etat.comptes_maj ? etat.comptes : json()},
+                   {"invitations_maj", etat.invitations_maj ? etat.invitations : json()},
+                   {"sessions", sessions_actives(etat, maintenant)},
+                   {"revision", etat.revision}};
+  etat.comptes_maj = false;
+  etat.invitations_maj = false;
+  return resultat;
+}
+
+ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils) {
+  auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
+  if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
+  const auto& session = std::get<SessionVerifiee>(verifiee);
+  return reponse_json(200, {{"ok", true},
+                            {"compte", compte_public(session.compte)},
+                            {"revision", etat.revision},
+                            {"structure", etat.structure},
+                            {"tables", etat.tables},
+                            {"tombstones", etat.tombstones}});
+}
+
+ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils) {
+  auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
+  if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
+  const json& compte = std::get<SessionVerifiee>(verifiee).compte;
+  const json mutation = corps_objet(corps);
+
+  const auto role_it = compte.find("role");
+  const std::string role = role_it != compte.end() && role_it->is_string() ? role_it->get<std::string>() : "lecteur";
+  const std::string identifiant = texte_ou_vide(compte, "identifiant");
+  const bool a_identifiant = compte.contains("identifiant") && compte["identifiant"].is_string();
+  const std::string utilisateur = a_identifiant ? identifiant : "collab";
+  const std::string type = texte_ou_vide(mutation, "type");
+
+  if (role == "lecteur") return refus(403, MSG_LECTEUR);
+  if (type == "delete" && role == "operateur") return refus(403, MSG_OPERATEUR_SUPPRESSION);
+  const std::string table = texte_ou_vide(mutation, "table");
+  const std::string op_uuid = texte_ou_vide(mutation, "op_uuid");
+  if (table.empty() || op_uuid.empty()) return refus(400, MSG_INCOMPLET);
+  if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op_uuid) != etat.applied_op_uuids.end()) {
+    return reponse_json(200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
+  }
+  if (type == "upsert") return upsert(etat, mutation, table, op_uuid, utilisateur, outils);
+  if (type == "delete") return supprimer(etat, mutation, table, op_uuid, utilisateur, outils);
+  return refus(400, MSG_TYPE_INCONNU);
+}
+
+}  // namespace kovali::equipe

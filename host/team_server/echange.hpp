@@ -1,0 +1,25 @@
+#pragma once
+// Snapshot and mutation exchange. Every function here expects the state lock to be held.
+#include <cstdint>
+#include <string_view>
+
+#include "app/wifi_runtime.hpp"
+#include "team_server/outils_json.hpp"
+#include "team_server/reponse_lan.hpp"
+#include "team_server/sessions.hpp"
+
+namespace kovali::equipe {
+
+inline constexpr std::size_t FENETRE_OP_UUIDS = 1000;
+
+// Applies a published snapshot, replaying the changes not yet pulled onto its tables.
+void appliquer_snapshot(WifiState& etat, const json& snapshot);
+
+json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant);
+// Empties the queue and clears the two update flags.
+json tirer_mutations(WifiState& etat, std::uint64_t maintenant);
+
+ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils);
+ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils);
+
+}  // namespace kovali::equipe

@@ -1,0 +1,34 @@
+#pragma once
+// One answer of the team server and its exact form on the wire.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace kovali::equipe {
+
+inline constexpr std::string_view TYPE_JSON = "application/json; charset=utf-8";
+inline constexpr std::string_view TYPE_TEXTE = "text/plain";
+inline constexpr std::string_view TYPE_HTML = "text/html; charset=utf-8";
+
+struct ReponseLan {
+  int statut = 200;
+  std::string type_media;
+  std::string corps;
+};
+
+std::string_view raison(int statut);
+
+// Status line, the four fixed headers and the blank line; nothing else.
+std::string tete_reponse(const ReponseLan& reponse);
+
+// Compact JSON, keys ascending (the default object of the JSON library keeps them sorted);
+// invalid UTF-8 in stored values is replaced rather than refused.
+std::string json_compact(const nlohmann::json& valeur);
+
+ReponseLan reponse_json(int statut, const nlohmann::json& corps);
+// {"erreur": message, "ok": false}
+ReponseLan refus(int statut, std::string_view message);
+ReponseLan reponse_texte(int statut, std::string_view corps);
+
+}  // namespace kovali::equipe

@@ -1,0 +1,24 @@
+#pragma once
+// The fixed routing table of the team server.
+#include <memory>
+
+#include "app/wifi_runtime.hpp"
+#include "team_server/reponse_lan.hpp"
+#include "team_server/requete_lan.hpp"
+
+namespace kovali::equipe {
+
+// What every connection needs: a share of the state and the handles of its surroundings.
+struct ContexteServeur {
+  std::shared_ptr<WifiStatePartage> partage;
+  HorlogeMs horloge_ms;
+  DossierLocal dossier_local;
+  ResolveurInterface interface;
+};
+
+ContexteServeur contexte_de(const WifiRuntime& runtime);
+
+// Answers one request; "/api/wifi/" handlers take the state lock, static serving does not.
+ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete);
+
+}  // namespace kovali::equipe

@@ -1,0 +1,98 @@
+#include "team_server/service_statique.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "team_server/requete_lan.hpp"
+
+namespace kovali::equipe {
+
+namespace {
+
+constexpr std::string_view PAGE = "index.html";
+constexpr std::string_view DOSSIER_REPLI = "../dist";
+
+bool finit_par(std::string_view texte, std::string_view fin) {
+  return texte.size() >= fin.size() && texte.substr(texte.size() - fin.size()) == fin;
+}
+
+ReponseLan servir_page(const ResolveurInterface& interface) {
+  const auto page = interface ? interface(PAGE) : std::nullopt;
+  if (!page) return reponse_texte(404, "index.html introuvable");
+  std::string texte = utf8_remplace(page->corps);
+  static constexpr std::string_view FIN_TETE = "</head>";
+  if (texte.find(FIN_TETE) == std::string::npos) {
+    texte.insert(0, MARQUEUR_PAGE);
+  } else {
+    std::string marque;
+    marque.reserve(texte.size() + MARQUEUR_PAGE.size());
+    std::size_t debut = 0;
+    for (std::size_t trouve; (trouve = texte.find(FIN_TETE, debut)) != std::string::npos; debut = trouve + FIN_TETE.size()) {
+      marque.append(texte, debut, trouve - debut);
+      marque += MARQUEUR_PAGE;
+      marque += FIN_TETE;
+    }
+    marque.append(texte, debut);
+    texte = std::move(marque);
+  }
+  return {200, std::string(TYPE_HTML), std::move(texte)};
+}
+
+bool est_route_de_page(std::string_view chemin) {
+  static constexpr std::string_view REJOINDRE = "/rejoindre-equipe";
+  if (chemin == "/" || chemin == REJOINDRE) return true;
+  if (chemin.starts_with(REJOINDRE) && chemin.size() > REJOINDRE.size() && chemin[REJOINDRE.size()] == '/') return true;
+  const std::size_t barre = chemin.rfind('/');
+  const std::string_view dernier = barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
+  return dernier.find('.') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view type_media_par_extension(std::string_view chemin) {
+  if (chemin.size() < 3) return "application/octet-stream";
+  std::string bas(chemin);
+  for (char& c : bas) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  static constexpr std::pair<std::string_view, std::string_view> TYPES[] = {
+      {".html", "text/html; charset=utf-8"},
+      {".js", "application/javascript; charset=utf-8"},
+      {".mjs", "application/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".json", "application/json; charset=utf-8"},
+      {".woff2", "font/woff2"},
+      {".ico", "image/x-icon"},
+  };
+  for (const auto& [fin, type] : TYPES) {
+    if (finit_par(bas, fin)) return type;
+  }
+  return "application/octet-stream";
+}
+
+ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view chemin) {
+  if (est_route_de_page(chemin)) return servir_page(interface);
+  std::string_view fichier = chemin;
+  while (!fichier.empty() && fichier.front() == '/') fichier.remove_prefix(1);
+  if (fichier.find("..") != std::string_view::npos) return reponse_texte(404, "Not Found");
+  if (interface) {
+    if (auto trouve = interface(std::string("/") + std::string(fichier))) {
+      return {200, std::move(trouve->type_media), std::move(trouve->corps)};
+    }
+  }
+  const std::filesystem::path repli = std::filesystem::path(DOSSIER_REPLI) / std::string(fichier);
+  std::error_code erreur;
+  if (!std::filesystem::is_regular_file(repli, erreur)) return reponse_texte(404, "Not Found");
+  std::ifstream flux(repli, std::ios::binary);
+  if (!flux) return reponse_texte(404, "Not Found");
+  std::ostringstream contenu;
+  contenu << flux.rdbuf();
+  return {200, std::string(type_media_par_extension(fichier)), contenu.str()};
+}
+
+}  // namespace kovali::equipe
