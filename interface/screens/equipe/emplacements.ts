@@ -1,0 +1,23 @@
+// Places on the team screen that other parts of the program fill: the local-network server
+// controls above the collaborator card, and the sync package controls below the account table.
+import type { ComponentType } from 'react';
+
+export interface ProprietesEmplacement {
+  /** Writes to the screen's message line. */
+  afficher: (texte: string, genre?: 'info' | 'succes' | 'erreur') => void;
+}
+
+export const EMPLACEMENTS_EQUIPE: {
+  serveur: ComponentType<ProprietesEmplacement> | null;
+  paquetsSync: ComponentType<ProprietesEmplacement> | null;
+} = {
+  serveur: null,
+  paquetsSync: null,
+};
+
+/** Output services the card uses, provided by the documents' output layer. */
+export const SERVICES_EQUIPE: {
+  ouvrirWhatsApp: ((texte: string, numero?: string) => Promise<unknown>) | null;
+} = {
+  ouvrirWhatsApp: null,
+};
