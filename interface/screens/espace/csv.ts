@@ -80,7 +80,7 @@ export function lireLignesCsv(texte: string): LectureCsv {
 }
 
 /** The bytes of a chosen file as text; a file that is not UTF-8 is refused, never shown garbled. */
-export function decoderUtf8(octets: ArrayBuffer | Uint8Array): LectureCsv | { ok: true; texte: string } {
+export function decoderUtf8(octets: ArrayBuffer | Uint8Array): { ok: true; texte: string } | { ok: false; message: string } {
   try {
     return { ok: true, texte: new TextDecoder('utf-8', { fatal: true }).decode(octets) };
   } catch {
@@ -119,4 +119,12 @@ export function fichesDepuisCsv(module: ModuleMetier, lignes: readonly (readonly
     }
     return calculee;
   });
+}
+
+/** UTF-8 bytes of a text as base64, as the file services take it. */
+export function base64Utf8(texte: string): string {
+  const octets = new TextEncoder().encode(texte);
+  let binaire = '';
+  for (let i = 0; i < octets.length; i += 0x8000) binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
+  return btoa(binaire);
 }

@@ -27,3 +27,8 @@ export function memoriserEtatListe(module: ModuleMetier, changement: Partial<Eta
   etats.set(module.id, etat);
   return etat;
 }
+
+/** Forgets every saved list state, as a page reload does. */
+export function oublierEtatsListe(): void {
+  etats.clear();
+}

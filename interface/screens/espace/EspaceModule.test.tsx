@@ -1,0 +1,166 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { droitsDuRole } from '../../access/droits';
+import { trouverModule, type ModuleMetier } from '../../catalogue';
+import type { Fiche } from '../../store';
+import type { EcrituresModule } from './ecritures';
+import { EspaceModuleVue, type ServicesSortie } from './EspaceModule';
+import { oublierEtatsListe } from './etat-liste';
+
+const m1 = trouverModule('module1') as ModuleMetier;
+
+const fiche = (i: number, valeurs: Record<string, unknown> = {}): Fiche =>
+  ({
+    id: `id-${i}`,
+    op_uuid: `op-${i}`,
+    version_enregistrement: 1,
+    cree_le: '2026-11-28T09:00:00.000Z',
+    modifie_le: `2026-11-28T09:00:0${i}.000Z`,
+    est_exemple: false,
+    est_formation: false,
+    numero_recu: `REC-${i}`,
+    nom_membre: `Membre ${i}`,
+    date_seance: '28/11/2026',
+    statut: 'Payée à temps',
+    ...valeurs,
+  }) as Fiche;
+
+function ecrituresFactices(): EcrituresModule & { enregistrees: unknown[]; supprimees: string[][] } {
+  const enregistrees: unknown[] = [];
+  const supprimees: string[][] = [];
+  return {
+    enregistrees,
+    supprimees,
+    async enregistrer(f) {
+      enregistrees.push(f);
+      return { statut: 'acceptee', fiche: { ...fiche(9), ...f } as Fiche };
+    },
+    async supprimer(ids) {
+      supprimees.push([...ids]);
+      return { ok: true, supprimes: ids.length };
+    },
+  };
+}
+
+const services: ServicesSortie = {
+  enregistrerFichier: vi.fn(async () => ({ ok: true, message: 'Fichier enregistré dans : /tmp/x.csv' })),
+  ouvrirWhatsApp: vi.fn(async () => ({ ok: true, message: '' })),
+};
+
+function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices()) {
+  render(
+    <EspaceModuleVue
+      module={m1}
+      droits={droitsDuRole(role)}
+      devise="FCFA"
+      structure={{ nomOrganisme: 'Tontine' }}
+      formation={false}
+      ecritures={ecritures}
+      services={services}
+      tablesExternes={{ [m1.table]: fiches }}
+      onDonneesModifiees={() => {}}
+      onFormulaireModifie={() => {}}
+      onVue={() => {}}
+      onEntrainer={() => {}}
+    />,
+  );
+  return ecritures;
+}
+
+beforeEach(() => {
+  window.matchMedia = ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {} })) as unknown as typeof window.matchMedia;
+});
+afterEach(() => {
+  cleanup();
+  oublierEtatsListe(); // list states live as long as the page
+});
+
+describe('controls offered to each role', () => {
+  it.each([
+    // role, add button, pencil, Supprimer (n), import, read-only suffix
+    ['proprietaire', true, true, true, true, false],
+    ['gestionnaire', true, true, true, true, false],
+    ['operateur', true, true, false, true, false],
+    ['lecteur', false, false, false, false, true],
+  ])('%s', async (role, ajouter, crayon, supprimer, importer, lecture) => {
+    monter(role, [fiche(1), fiche(2)]);
+    await screen.findByTestId('liste-module1');
+    expect(!!screen.queryByTestId('ajouter-module1')).toBe(ajouter);
+    expect(screen.queryAllByTestId('modifier-ligne-module1').length > 0).toBe(crayon);
+    expect(!!screen.queryByTestId('csv-import-module1')).toBe(importer);
+    expect(screen.getByText(/^2 éléments/).textContent!.endsWith(' · Lecture seule')).toBe(lecture);
+    fireEvent.click(screen.getByLabelText('Tout sélectionner'));
+    expect(!!screen.queryByRole('button', { name: 'Supprimer (2)' })).toBe(supprimer);
+    fireEvent.click(screen.getAllByTestId('action-ouvrir-module1')[0]);
+    expect(!!screen.queryByTestId('supprimer-fiche-module1')).toBe(supprimer);
+    expect(!!screen.queryByTestId('modifier-fiche-module1')).toBe(crayon);
+  });
+
+  it('a reader with no record gets no "Créer le premier élément"', async () => {
+    monter('lecteur', []);
+    await screen.findByText(`Aucun élément enregistré dans ${m1.nom}.`);
+    expect(screen.queryByText('Créer le premier élément')).toBeNull();
+  });
+});
+
+describe('selection and deletion', () => {
+  it('deletes the three selected records even when the search lists three others', async () => {
+    const fiches = [1, 2, 3, 4, 5, 6].map((i) => fiche(i, { nom_membre: i <= 3 ? `Alpha ${i}` : `Beta ${i}` }));
+    const ecritures = monter('proprietaire', fiches);
+    await screen.findByTestId('liste-module1');
+    fireEvent.change(screen.getByTestId('recherche-module1'), { target: { value: 'alpha' } });
+    fireEvent.click(screen.getByLabelText('Tout sélectionner'));
+    fireEvent.change(screen.getByTestId('recherche-module1'), { target: { value: 'beta' } });
+    expect(screen.getAllByRole('row')).toHaveLength(4);
+    expect((screen.getByLabelText('Tout sélectionner') as HTMLInputElement).checked).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer (3)' }));
+    const dialogue = screen.getByRole('alertdialog', { name: 'Confirmer la suppression' });
+    expect(within(dialogue).getByText('3 élément(s) sélectionné(s)').tagName).toBe('STRONG');
+    fireEvent.click(screen.getByTestId('confirmer-suppression'));
+    await screen.findByText('3 élément(s) supprimé(s) définitivement.');
+    expect(ecritures.supprimees.map((ids) => [...ids].sort())).toEqual([["id-1", "id-2", "id-3"]]);
+  });
+
+  it('stops at a refused deletion and names the refusal', async () => {
+    const ecritures = ecrituresFactices();
+    ecritures.supprimer = async () => ({ ok: false, supprimes: 0, message: "Suppression refusée par l'appareil maître." });
+    monter('proprietaire', [fiche(1)], ecritures);
+    fireEvent.click((await screen.findAllByTestId('action-ouvrir-module1'))[0]);
+    fireEvent.click(screen.getByTestId('supprimer-fiche-module1'));
+    expect(screen.getByText('cette fiche (Cotisation)')).toBeTruthy();
+    fireEvent.click(screen.getByTestId('confirmer-suppression'));
+    await screen.findByText("Suppression refusée par l'appareil maître.");
+  });
+});
+
+describe('save', () => {
+  it('shows every error under its field with the full label and writes nothing', async () => {
+    const ecritures = monter('proprietaire', [fiche(1)]);
+    fireEvent.click(await screen.findByTestId('ajouter-module1'));
+    fireEvent.change(screen.getByTestId('champ-date_seance'), { target: { value: '' } });
+    fireEvent.change(screen.getByTestId('champ-quantite'), { target: { value: '-2' } });
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    expect((await screen.findByTestId('erreur-date-date_seance')).textContent).toBe('La date est obligatoire (format JJ/MM/AAAA).');
+    expect(screen.getByTestId('erreur-quantite').textContent).toBe('Le champ « Nb parts » ne peut pas être négatif.');
+    expect(screen.getByTestId('erreur-nom_membre').textContent).toBe('Le champ « Membre cotisant » est obligatoire.');
+    expect(ecritures.enregistrees).toEqual([]);
+  });
+
+  it('sends the edited record with its id and base version, est_exemple false, computed fields recomputed', async () => {
+    const ecritures = ecrituresFactices();
+    const versions: (number | undefined)[] = [];
+    const enregistrer = ecritures.enregistrer;
+    ecritures.enregistrer = (f, v) => {
+      versions.push(v);
+      return enregistrer(f, v);
+    };
+    monter('proprietaire', [fiche(1, { est_exemple: true, version_enregistrement: 4, quantite: 2, prix_unitaire: 25000, montant_verse: 50000, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: 'S1', mode_paiement: 'Wave', date_echeance: '05/12/2026' })], ecritures);
+    fireEvent.click((await screen.findAllByTestId('modifier-ligne-module1'))[0]);
+    fireEvent.change(screen.getByTestId('champ-quantite'), { target: { value: '3' } });
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    await screen.findByText('Modifications enregistrées.');
+    expect(ecritures.enregistrees[0]).toMatchObject({ id: 'id-1', quantite: 3, montant_total: 75000, reste_a_payer: 25000, est_exemple: false });
+    expect(versions).toEqual([4]);
+  });
+});

@@ -1,0 +1,587 @@
+// The module workspace: indicators, the record list, the detail view and the entry form of one module.
+import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { REFUS, type DroitsRole } from '../../access/droits';
+import {
+  appliquerCalculs,
+  champStatut,
+  dateDuJour,
+  valeursInitiales,
+  verifierFiche,
+  type ModuleMetier,
+} from '../../catalogue';
+import type { Fiche } from '../../store';
+import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
+import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
+import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
+import { useDispositionTelephone } from './disposition-telephone';
+import type { EcrituresModule } from './ecritures';
+import { lireEtatListe, memoriserEtatListe, type EtatListe } from './etat-liste';
+import { ligneCompte, valeursIndicateurs } from './indicateurs';
+import { chargerFiches, type TablesExternes } from './lecture';
+import { libelleFiche } from './libelle-fiche';
+import { ListeModule } from './ListeModule';
+import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
+import { basculerSelection, basculerToutSelectionner } from './selection';
+import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
+import { basculerTri, fichesListees, FILTRE_TOUS } from './tri';
+import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
+import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
+import './espace.css';
+
+export const EVENEMENT_RETOUR_MODULE = 'kovali-back-module';
+
+export type VueEspaceModule = 'liste' | 'formulaire' | 'fiche';
+
+export interface ResultatSortie {
+  readonly ok: boolean;
+  readonly message: string;
+}
+
+/** The output services the workspace saves files and opens WhatsApp with. */
+export interface ServicesSortie {
+  enregistrerFichier(nom: string, type: string, base64: string, ouvrirApres?: boolean): Promise<ResultatSortie>;
+  ouvrirWhatsApp(texte: string, numero?: string): Promise<ResultatSortie>;
+}
+
+export interface PropsEspace {
+  readonly module: ModuleMetier;
+  readonly droits: DroitsRole;
+  readonly devise: string;
+  readonly structure: { readonly nomOrganisme?: string };
+  readonly formation: boolean;
+  readonly ecritures: EcrituresModule;
+  readonly services: ServicesSortie;
+  readonly tablesExternes?: TablesExternes;
+  readonly documents?: DocumentsEspace;
+  readonly onDonneesModifiees: () => void;
+  readonly onFormulaireModifie: (modifie: boolean) => void;
+  readonly onVue: (vue: VueEspaceModule, titre: string) => void;
+  readonly onEntrainer: () => void;
+}
+
+interface EtatFormulaire {
+  readonly valeurs: Record<string, unknown>;
+  readonly id: string | null;
+  readonly versionBase: number | null;
+  readonly erreurs: Readonly<Record<string, string>>;
+  readonly modifie: boolean;
+}
+
+interface SuppressionEnAttente {
+  readonly ids: readonly string[];
+  readonly etiquette: string;
+}
+
+export const MESSAGE_CHARGEMENT = 'Chargement des données locales...';
+export const MESSAGE_AUCUN_RESULTAT = 'Aucun résultat ne correspond à votre recherche ou à vos filtres.';
+export const MESSAGE_NON_APPLIQUE = 'Enregistrement non appliqué.';
+export const MESSAGE_CREE = 'Enregistrement créé avec succès.';
+export const MESSAGE_MODIFIE = 'Modifications enregistrées.';
+
+function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean): string {
+  if (vue === 'formulaire') return `${edition ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
+  if (vue === 'fiche') return `Fiche — ${module.objetCentral}`;
+  return module.nom;
+}
+
+export function EspaceModuleVue(p: PropsEspace) {
+  const { module, droits, devise, formation } = p;
+  const documents = p.documents ?? DOCUMENTS_ESPACE;
+  const telephone = useDispositionTelephone();
+  const [vue, setVue] = useState<VueEspaceModule>('liste');
+  const [fiches, setFiches] = useState<Fiche[] | null>(null);
+  const [etatListe, setEtatListe] = useState<EtatListe>(() => lireEtatListe(module));
+  const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
+  const [formulaire, setFormulaire] = useState<EtatFormulaire | null>(null);
+  const [garde, setGarde] = useState(false);
+  const [suppression, setSuppression] = useState<SuppressionEnAttente | null>(null);
+  const [message, setMessage] = useState<{ texte: string; n: number } | null>(null);
+  const [courante, setCourante] = useState<Fiche | null>(null);
+  const [feuille, setFeuille] = useState<Fiche | null>(null);
+  const [outilsOuverts, setOutilsOuverts] = useState(false);
+  const [enCours, setEnCours] = useState(false);
+  const fichierCsv = useRef<HTMLInputElement>(null);
+  const defilementRetour = useRef<number | null>(null);
+  const rappels = useRef(p);
+  rappels.current = p;
+
+  const afficher = useCallback((texte: string) => setMessage((m) => ({ texte, n: (m?.n ?? 0) + 1 })), []);
+
+  const recharger = useCallback(async () => {
+    const r = await chargerFiches(module, formation, rappels.current.tablesExternes);
+    if (r.ok) setFiches(r.fiches);
+    else {
+      setFiches([]);
+      afficher(r.message);
+    }
+  }, [module, formation, afficher]);
+
+  // A new module or mode starts from its list, with the list state it was left in.
+  useEffect(() => {
+    const etat = lireEtatListe(module);
+    setEtatListe(etat);
+    setVue('liste');
+    setFormulaire(null);
+    setSelection(new Set());
+    setSuppression(null);
+    setMessage(null);
+    setCourante(null);
+    setFeuille(null);
+    setGarde(false);
+    setFiches(null);
+    defilementRetour.current = etat.defilement;
+    void recharger();
+  }, [module, formation, recharger]);
+
+  // The snapshot of a collaborator's phone changes under the workspace: reload with it.
+  useEffect(() => {
+    if (p.tablesExternes && !formation) void recharger();
+  }, [p.tablesExternes, formation, recharger]);
+
+  const edition = formulaire?.id != null;
+  useEffect(() => {
+    rappels.current.onVue(vue, titreVue(module, vue, edition));
+  }, [vue, module, edition]);
+  const modifie = vue === 'formulaire' && formulaire?.modifie === true;
+  useEffect(() => {
+    rappels.current.onFormulaireModifie(modifie);
+  }, [modifie]);
+  useEffect(() => () => rappels.current.onFormulaireModifie(false), []);
+
+  // Coming back to the list returns to where the reader was.
+  useEffect(() => {
+    if (vue !== 'liste' || fiches === null || defilementRetour.current === null) return;
+    const y = defilementRetour.current;
+    defilementRetour.current = null;
+    window.requestAnimationFrame(() => window.scrollTo(0, y));
+  }, [vue, fiches]);
+
+  const listees = useMemo(() => (fiches ? fichesListees(module, fiches, etatListe) : []), [module, fiches, etatListe]);
+  const changerListe = (changement: Partial<EtatListe>) => setEtatListe(memoriserEtatListe(module, changement));
+
+  const quitterListe = () => {
+    memoriserEtatListe(module, { defilement: window.scrollY });
+    defilementRetour.current = window.scrollY;
+  };
+
+  const revenirListe = () => {
+    setVue('liste');
+    setFormulaire(null);
+    setGarde(false);
+    defilementRetour.current = lireEtatListe(module).defilement;
+  };
+
+  const ouvrirNouveau = () => {
+    if (!droits.peutEcrire) return afficher(REFUS.creation);
+    const initiales = appliquerCalculs(module, valeursInitiales(module));
+    const valeurs = appliquerCalculs(
+      module,
+      valeursNouvelleFiche(module.champs.map((c) => c.cle), initiales, lireBrouillon(module.id, formation)),
+    );
+    quitterListe();
+    setFormulaire({ valeurs, id: null, versionBase: null, erreurs: {}, modifie: false });
+    setVue('formulaire');
+  };
+
+  const ouvrirEdition = (fiche: Fiche) => {
+    if (!droits.peutEcrire) return afficher(REFUS.modification);
+    const valeurs: Record<string, unknown> = {};
+    for (const c of module.champs) valeurs[c.cle] = fiche[c.cle] ?? '';
+    const version = typeof fiche.version_enregistrement === 'number' ? fiche.version_enregistrement : 1;
+    if (vue === 'liste') quitterListe();
+    setFormulaire({ valeurs, id: fiche.id, versionBase: version, erreurs: {}, modifie: false });
+    setFeuille(null);
+    setVue('formulaire');
+  };
+
+  const ouvrirFiche = (fiche: Fiche) => {
+    quitterListe();
+    setCourante(fiche);
+    setFeuille(null);
+    setVue('fiche');
+  };
+
+  const changerChamp = (cle: string, valeur: unknown) => {
+    setFormulaire((f) => {
+      if (!f) return f;
+      const valeurs = appliquerCalculs(module, { ...f.valeurs, [cle]: valeur });
+      if (f.id === null) ecrireBrouillon(module.id, formation, valeurs);
+      return { ...f, valeurs, modifie: true };
+    });
+  };
+
+  const quitterVue = () => {
+    if (vue === 'formulaire' && formulaire?.modifie) setGarde(true);
+    else revenirListe();
+  };
+
+  const enregistrer = async () => {
+    if (!formulaire || enCours) return;
+    if (!droits.peutEcrire) {
+      setGarde(false);
+      return afficher(REFUS.enregistrement);
+    }
+    const valeurs = appliquerCalculs(module, formulaire.valeurs);
+    const verification = verifierFiche(module, valeurs);
+    if (!verification.ok) {
+      setFormulaire({ ...formulaire, valeurs, erreurs: verification.erreurs });
+      setGarde(false);
+      return;
+    }
+    const fiche: Record<string, unknown> = { ...valeurs, est_exemple: false };
+    if (formulaire.id !== null) fiche.id = formulaire.id;
+    setEnCours(true);
+    try {
+      const r = await p.ecritures.enregistrer(fiche, formulaire.versionBase ?? undefined);
+      if (r.statut !== 'acceptee') {
+        afficher(r.message || MESSAGE_NON_APPLIQUE);
+        setGarde(false);
+        setFormulaire({ ...formulaire, valeurs, erreurs: {} });
+        if (r.statut === 'conflit') revenirListe();
+        return;
+      }
+      if (formulaire.id === null) effacerBrouillon(module.id, formation);
+      afficher(r.message || (formulaire.id !== null ? MESSAGE_MODIFIE : MESSAGE_CREE));
+      setCourante(r.fiche);
+      await recharger();
+      rappels.current.onDonneesModifiees();
+      revenirListe();
+    } finally {
+      setEnCours(false);
+    }
+  };
+
+  const demanderSuppression = (ids: readonly string[], etiquette: string) => {
+    if (!droits.peutSupprimer) return afficher(REFUS.suppression);
+    setFeuille(null);
+    setSuppression({ ids, etiquette });
+  };
+
+  const confirmerSuppression = async () => {
+    if (!suppression || enCours) return;
+    if (!droits.peutSupprimer) {
+      setSuppression(null);
+      return afficher(REFUS.suppression);
+    }
+    setEnCours(true);
+    try {
+      const r = await p.ecritures.supprimer(suppression.ids);
+      const ids = suppression.ids.slice(0, r.ok ? suppression.ids.length : r.supprimes);
+      setSuppression(null);
+      setSelection((s) => {
+        const suivante = new Set(s);
+        for (const id of ids) suivante.delete(id);
+        return suivante;
+      });
+      if (courante && ids.includes(courante.id) && vue === 'fiche') revenirListe();
+      await recharger();
+      if (ids.length > 0) rappels.current.onDonneesModifiees();
+      afficher(r.ok ? messageSuppression(ids.length) : (r.message ?? MESSAGE_NON_APPLIQUE));
+    } finally {
+      setEnCours(false);
+    }
+  };
+
+  const exporterCsv = async () => {
+    const n = listees.length;
+    const r = await p.services.enregistrerFichier(nomFichierCsv(module, dateDuJour()), TYPE_CSV, base64Utf8(texteCsv(module, listees)), false);
+    afficher(r.ok ? `${n} ligne(s) CSV exportée(s). ${r.message}` : r.message);
+  };
+
+  const importerCsv = async (e: ChangeEvent<HTMLInputElement>) => {
+    const fichier = e.target.files?.[0];
+    e.target.value = '';
+    if (!fichier) return;
+    if (!droits.peutEcrire) return afficher(REFUS.importCsv);
+    let ecrites = 0;
+    let message: string;
+    try {
+      const texte = decoderUtf8(await fichier.arrayBuffer());
+      if (!texte.ok) return afficher(texte.message);
+      const lu = lireLignesCsv(texte.texte);
+      if (!lu.ok) return afficher(lu.message);
+      message = '';
+      for (const fiche of fichesDepuisCsv(module, lu.lignes)) {
+        const r = await p.ecritures.enregistrer(fiche);
+        if (r.statut !== 'acceptee') {
+          message = MESSAGE_CSV_ILLISIBLE;
+          break;
+        }
+        ecrites++;
+      }
+      if (message === '') message = `${ecrites} ligne(s) importée(s) depuis le fichier CSV.`;
+    } catch {
+      message = MESSAGE_CSV_ILLISIBLE;
+    }
+    // Whatever was written before a failure stays, and is shown.
+    await recharger();
+    if (ecrites > 0) rappels.current.onDonneesModifiees();
+    afficher(message);
+  };
+
+  const partagerWhatsApp = async (fiche: Fiche) => {
+    await p.services.ouvrirWhatsApp(recapitulatifWhatsApp(p.structure, module, fiche, devise));
+    afficher(MESSAGE_WHATSAPP_OUVERT);
+  };
+
+  // The back action closes what is open, innermost first; on the bare list it is the shell's.
+  const etatRetour = useRef({ garde, outilsOuverts, suppression, feuille, vue, quitterVue });
+  etatRetour.current = { garde, outilsOuverts, suppression, feuille, vue, quitterVue };
+  useEffect(() => {
+    const retour = (e: Event) => {
+      const s = etatRetour.current;
+      if (s.garde) setGarde(false);
+      else if (s.outilsOuverts) setOutilsOuverts(false);
+      else if (s.suppression) setSuppression(null);
+      else if (s.feuille) setFeuille(null);
+      else if (s.vue !== 'liste') s.quitterVue();
+      else return;
+      e.preventDefault();
+    };
+    window.addEventListener(EVENEMENT_RETOUR_MODULE, retour);
+    return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, retour);
+  }, []);
+
+  const ctxDocuments: ContexteDocuments = { module, devise, telephone, afficherMessage: afficher };
+  const statut = champStatut(module);
+  const lectureSeule = !droits.peutEcrire;
+  const selectionnees = fiches ? fiches.filter((f) => selection.has(f.id)) : [];
+
+  return (
+    <section className="kovali-espace" data-testid={`module-${module.id}`} aria-labelledby={`titre-${module.id}`}>
+      {vue !== 'liste' && (
+        <div className="kovali-barre-contextuelle" data-testid="barre-contextuelle-module">
+          <button type="button" data-testid="btn-retour-vue-module" onClick={quitterVue}>
+            ← Retour
+          </button>
+          <strong>
+            {vue === 'formulaire' ? (edition ? 'Modifier' : 'Nouveau') : 'Fiche'} · {module.objetCentral}
+          </strong>
+          <button type="button" data-testid="btn-fermer-vue-module" onClick={quitterVue}>
+            {vue === 'formulaire' ? 'Annuler' : 'Fermer'}
+          </button>
+        </div>
+      )}
+
+      <header className="kovali-espace-entete">
+        <div>
+          <h2 id={`titre-${module.id}`}>{module.nom}</h2>
+          {vue === 'liste' && fiches !== null && <p className="kovali-compte-ligne">{ligneCompte(listees, lectureSeule)}</p>}
+        </div>
+        {vue !== 'liste' && !telephone && (
+          <button type="button" className="kovali-bouton-secondaire" onClick={quitterVue}>
+            Retour à la liste
+          </button>
+        )}
+      </header>
+
+      {message && (
+        <div className="kovali-message-info" role="status" data-testid="message-info-module" key={message.n}>
+          <span>{message.texte}</span>
+          <button type="button" aria-label="Fermer le message" onClick={() => setMessage(null)}>
+            Fermer
+          </button>
+        </div>
+      )}
+
+      {vue === 'liste' && (
+        <>
+          <div className="kovali-kpi-grid">
+            {valeursIndicateurs(module, listees, devise).map((ind) => (
+              <div className="kovali-kpi" key={ind.libelle}>
+                <span className="kovali-kpi-libelle">{ind.libelle}</span>
+                <strong className="kovali-kpi-valeur">{ind.valeur}</strong>
+              </div>
+            ))}
+          </div>
+
+          {telephone && (
+            <button
+              type="button"
+              className="kovali-bouton-secondaire kovali-outils-bascule"
+              data-testid="btn-outils-mobile"
+              aria-expanded={outilsOuverts}
+              onClick={() => setOutilsOuverts((o) => !o)}
+            >
+              {' Outils '}
+              {outilsOuverts ? '▴' : '▾'}
+            </button>
+          )}
+          {(!telephone || outilsOuverts) && (
+            <div className="kovali-outils" role="group" aria-label="Outils">
+              {droits.peutEcrire && (
+                <>
+                  <button type="button" className="kovali-bouton-secondaire" data-testid={`csv-import-${module.id}`} onClick={() => fichierCsv.current?.click()}>
+                    Importer CSV
+                  </button>
+                  <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void importerCsv(e)} />
+                </>
+              )}
+              <button
+                type="button"
+                className="kovali-bouton-secondaire"
+                data-testid={`csv-export-${module.id}`}
+                disabled={listees.length === 0}
+                onClick={() => void exporterCsv()}
+              >
+                CSV
+              </button>
+              {documents.outilsListe?.({ ...ctxDocuments, listees })}
+            </div>
+          )}
+
+          <div className="kovali-barre-liste">
+            <input
+              type="search"
+              className="kovali-recherche"
+              data-testid={`recherche-${module.id}`}
+              placeholder="Rechercher…"
+              aria-label={`Rechercher dans ${module.nom}`}
+              value={etatListe.recherche}
+              onChange={(e) => changerListe({ recherche: e.target.value })}
+            />
+            {statut && (
+              <select
+                data-testid={`filtre-${module.id}`}
+                aria-label="Filtrer par statut"
+                value={etatListe.filtre}
+                onChange={(e) => changerListe({ filtre: e.target.value })}
+              >
+                <option value={FILTRE_TOUS}>Tous</option>
+                {(statut.options ?? []).map((o) => (
+                  <option key={o} value={o}>
+                    {o}
+                  </option>
+                ))}
+              </select>
+            )}
+            {droits.peutEcrire && (
+              <button
+                type="button"
+                className="kovali-bouton-principal kovali-bouton-ajouter"
+                data-testid={`ajouter-${module.id}`}
+                aria-label={`Ajouter ${module.objetCentral}`}
+                onClick={ouvrirNouveau}
+              >
+                +
+              </button>
+            )}
+          </div>
+
+          {selection.size > 0 && (
+            <div className="kovali-barre-selection" role="region" aria-label="Sélection">
+              {droits.peutSupprimer && (
+                <button
+                  type="button"
+                  className="kovali-bouton-danger"
+                  onClick={() => demanderSuppression([...selection], etiquetteSelection(selection.size))}
+                >
+                  Supprimer ({selection.size})
+                </button>
+              )}
+              {documents.outilsSelection?.({ ...ctxDocuments, selectionnees })}
+            </div>
+          )}
+
+          {fiches === null ? (
+            <p className="kovali-vide">{MESSAGE_CHARGEMENT}</p>
+          ) : fiches.length === 0 ? (
+            <div className="kovali-vide">
+              <p>Aucun élément enregistré dans {module.nom}.</p>
+              {droits.peutEcrire && (
+                <button type="button" className="kovali-bouton-principal" onClick={ouvrirNouveau}>
+                  Créer le premier élément
+                </button>
+              )}
+            </div>
+          ) : listees.length === 0 ? (
+            <div className="kovali-vide">
+              <p>{MESSAGE_AUCUN_RESULTAT}</p>
+              <button type="button" className="kovali-bouton-secondaire" onClick={() => changerListe({ recherche: '', filtre: FILTRE_TOUS })}>
+                Effacer les filtres
+              </button>
+            </div>
+          ) : (
+            <ListeModule
+              module={module}
+              devise={devise}
+              listees={listees}
+              critere={etatListe}
+              selection={selection}
+              peutEcrire={droits.peutEcrire}
+              telephone={telephone}
+              onTrier={(cle) => changerListe(basculerTri(etatListe, cle))}
+              onBasculerTout={() => setSelection(basculerToutSelectionner(selection, listees))}
+              onBasculer={(id) => setSelection(basculerSelection(selection, id))}
+              onOuvrir={ouvrirFiche}
+              onModifier={ouvrirEdition}
+              onActions={setFeuille}
+            />
+          )}
+        </>
+      )}
+
+      {vue === 'formulaire' && formulaire && (
+        <Formulaire
+          module={module}
+          devise={devise}
+          valeurs={formulaire.valeurs}
+          erreurs={formulaire.erreurs}
+          edition={edition}
+          formation={formation}
+          enCours={enCours}
+          onChange={changerChamp}
+          onEnregistrer={() => void enregistrer()}
+          onAnnuler={quitterVue}
+          onEntrainer={() => rappels.current.onEntrainer()}
+        />
+      )}
+
+      {vue === 'fiche' && courante && (
+        <VueFiche
+          module={module}
+          fiche={courante}
+          devise={devise}
+          peutEcrire={droits.peutEcrire}
+          peutSupprimer={droits.peutSupprimer}
+          onSupprimer={() => demanderSuppression([courante.id], etiquetteFicheCourante(module.objetCentral))}
+          onModifier={() => ouvrirEdition(courante)}
+          onWhatsApp={() => void partagerWhatsApp(courante)}
+          outils={documents.outilsFiche?.({ ...ctxDocuments, fiche: courante })}
+        />
+      )}
+
+      {feuille && (
+        <FeuilleActions
+          module={module}
+          etiquette={libelleFiche(feuille)}
+          peutEcrire={droits.peutEcrire}
+          peutSupprimer={droits.peutSupprimer}
+          onFermer={() => setFeuille(null)}
+          onOuvrir={() => ouvrirFiche(feuille)}
+          onModifier={() => ouvrirEdition(feuille)}
+          onSupprimer={() => demanderSuppression([feuille.id], libelleFiche(feuille))}
+          actionsDocuments={documents.actionsLigne?.({ ...ctxDocuments, fiche: feuille, fermer: () => setFeuille(null) })}
+        />
+      )}
+
+      {suppression && (
+        <ConfirmationSuppression
+          etiquette={suppression.etiquette}
+          enCours={enCours}
+          onAnnuler={() => setSuppression(null)}
+          onConfirmer={() => void confirmerSuppression()}
+        />
+      )}
+
+      {garde && (
+        <DialogueProtectionSaisie
+          onContinuer={() => setGarde(false)}
+          onAbandonner={revenirListe}
+          onEnregistrer={() => void enregistrer()}
+        />
+      )}
+    </section>
+  );
+}
+

@@ -1,0 +1,25 @@
+// The place where the document controls plug into the workspace (preview, PDF, printing, blank sheet,
+// orientation, alignment). Each entry renders its controls for the given context; absent entries show nothing.
+import type { ReactNode } from 'react';
+import type { ModuleMetier } from '../../catalogue';
+import type { Fiche } from '../../store';
+
+export interface ContexteDocuments {
+  readonly module: ModuleMetier;
+  readonly devise: string;
+  readonly telephone: boolean;
+  readonly afficherMessage: (texte: string) => void;
+}
+
+export interface DocumentsEspace {
+  /** In the tools group, after "CSV": orientation, "Alignement", "Aperçu", "Fiche vierge". */
+  outilsListe?(ctx: ContexteDocuments & { listees: readonly Fiche[] }): ReactNode;
+  /** In the selection bar: "Exporter PDF sélection". */
+  outilsSelection?(ctx: ContexteDocuments & { selectionnees: readonly Fiche[] }): ReactNode;
+  /** In the detail view: orientation, "Aperçu", "Imprimer", "Exporter PDF" / "PDF interne". */
+  outilsFiche?(ctx: ContexteDocuments & { fiche: Fiche }): ReactNode;
+  /** In a row's action sheet: "Consulter / PDF A4 interne", "Imprimer A4". */
+  actionsLigne?(ctx: ContexteDocuments & { fiche: Fiche; fermer: () => void }): ReactNode;
+}
+
+export const DOCUMENTS_ESPACE: DocumentsEspace = {};
