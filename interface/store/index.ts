@@ -32,6 +32,7 @@ export {
   verifierChaineJournal,
   lireJournal,
   lireDernieresEntreesJournal,
+  messageActionInconnue,
 } from './journal';
 export type { ActionJournal, EntreeJournal, ResultatVerificationJournal } from './journal';
 
@@ -49,7 +50,7 @@ export {
 export type { Tombstone } from './tombstones';
 
 export { genererExemples, effacerExemples, idExemple } from './exemples';
-export { restaurerTables } from './restauration';
+export { restaurerTables, MESSAGE_SAUVEGARDE_INVALIDE } from './restauration';
 export type { BilanRestauration } from './restauration';
 
 export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, lireMeta, ecrireMeta } from './parametres';

@@ -96,6 +96,14 @@ describe('journaliser and the chain of a fresh store', () => {
     expect(valeurDe(await verifierChaineJournal())).toEqual({ intact: true, total: 3 });
   });
 
+  it('an action name outside the action table is refused', async () => {
+    expect(await journaliser('proprietaire', 'CONNEXION' as never, 'x', 'y')).toEqual({
+      ok: false,
+      message: "L'action « CONNEXION » n'existe pas dans le journal d'audit.",
+    });
+    expect(valeurDe(await lireJournal())).toEqual([]);
+  });
+
   it('a failed insert is reported, not thrown', async () => {
     const r = await journaliser('proprietaire', MAJ_PARAMETRES, 'structure', { toString: () => { throw new Error('illisible'); } } as unknown as string);
     expect(r).toEqual({ ok: false, message: "Écriture dans le journal d'audit impossible : illisible." });

@@ -2,7 +2,7 @@
 import { dansTransaction, enLecture, TABLE_JOURNAL, type TransactionEcriture, type TransactionLecture } from './base';
 import { empreinteSha256 } from './empreinte';
 import { instantIso, nouvelUuid } from './identifiants';
-import { executer, type ResultatStore } from './resultat';
+import { ErreurStore, executer, type ResultatStore } from './resultat';
 
 /** The complete list of action names: no other name is ever written. */
 export const ACTIONS_JOURNAL = {
@@ -27,6 +27,10 @@ export const ACTIONS_JOURNAL = {
 } as const;
 
 export type ActionJournal = (typeof ACTIONS_JOURNAL)[keyof typeof ACTIONS_JOURNAL];
+
+const NOMS_ACTIONS: ReadonlySet<string> = new Set(Object.values(ACTIONS_JOURNAL));
+
+export const messageActionInconnue = (action: string): string => `L'action « ${action} » n'existe pas dans le journal d'audit.`;
 
 /** Predecessor hash of the very first entry. */
 export const HASH_INITIAL = '0'.repeat(64);
@@ -87,6 +91,8 @@ export function construireEntree(
   cible: string,
   details: string,
 ): EntreeJournal {
+  // Callers outside the type checker (a cast, a peer's data) must not invent action names.
+  if (!NOMS_ACTIONS.has(action)) throw new ErreurStore(messageActionInconnue(String(action)));
   const contenu: ContenuChaine = {
     hash_precedent: precedent ? String(precedent.hash_courant) : HASH_INITIAL,
     horodatage: horodatageApres(precedent ? String(precedent.horodatage) : null, instantIso()),

@@ -53,6 +53,10 @@ describe('restaurerTables', () => {
     expect(valeurDe(await lireJournal()).map((e) => e.details)).toEqual(['tables=0;lignes=0']);
   });
 
+  it('a backup that is not an object is refused', async () => {
+    expect(await restaurerTables(null as never)).toEqual({ ok: false, message: "Le contenu de la sauvegarde n'est pas un objet : rien n'a été restauré." });
+  });
+
   it.each([
     { cas: 'a record without id', lignes: [fiche('a'), { nom_membre: 'sans id' }], message: "La sauvegarde contient dans la table « membres_tontine » une fiche sans identifiant (ligne 2) : rien n'a été restauré." },
     { cas: 'a value that cannot be stored', lignes: [fiche('a'), fiche('b', { piege: () => 0 })], message: 'Restauration impossible : une valeur ne peut pas être enregistrée telle quelle.' },

@@ -16,6 +16,8 @@ export interface BilanRestauration {
 export const messageFicheSansId = (table: string, position: number): string =>
   `La sauvegarde contient dans la table « ${table} » une fiche sans identifiant (ligne ${position}) : rien n'a été restauré.`;
 
+export const MESSAGE_SAUVEGARDE_INVALIDE = "Le contenu de la sauvegarde n'est pas un objet : rien n'a été restauré.";
+
 const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /**
@@ -28,6 +30,7 @@ export function restaurerTables(
   utilisateur: string = utilisateurCourant(),
 ): Promise<ResultatStore<BilanRestauration>> {
   return executer('Restauration impossible', () => {
+    if (!estObjet(sauvegarde)) throw new ErreurStore(MESSAGE_SAUVEGARDE_INVALIDE);
     const aRemplacer = CATALOGUE.flatMap((m) => {
       const liste = sauvegarde[m.table];
       return Array.isArray(liste) ? [{ table: m.table, fiches: liste as unknown[] }] : [];
