@@ -10,11 +10,11 @@ import { EcranJournal } from '../journal/EcranJournal';
 import { EcranParametres } from '../parametres/EcranParametres';
 import type { Ecran } from './ecrans';
 import { EcranAVenir } from './EcranAVenir';
-import { EspaceProvisoire } from './EspaceProvisoire';
+import { EspaceModule } from '../espace/Espace';
 
 export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
   accueil: Accueil,
-  module: EspaceProvisoire,
+  module: EspaceModule,
   parametres: EcranParametres,
   equipe: EcranEquipe,
   journal: EcranJournal,
