@@ -1,0 +1,191 @@
+// The team screen's collaborator card on the owner's device, and what each role is offered.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import type { Page } from '@playwright/test';
+import { test, expect } from './fixtures';
+import { DOSSIER_CAPTURES } from './constantes';
+import { compte, lireJournal, lireTable, semerComptes } from './comptes-outils';
+
+const MESSAGE_INCOMPLET =
+  "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
+
+async function ouvrirEquipe(page: Page) {
+  await page.getByTestId('nav-equipe').first().click();
+  await expect(page.getByTestId('ecran-equipe')).toBeVisible();
+}
+
+async function remplirCollaborateur(page: Page, nom: string, identifiant: string, mdp: string, pin: string) {
+  await page.getByTestId('collab-nom').fill(nom);
+  await page.getByTestId('collab-id').fill(identifiant);
+  await page.getByTestId('collab-mdp').fill(mdp);
+  await page.getByTestId('collab-pin').fill('');
+  await page.getByTestId('collab-pin').pressSequentially(pin);
+}
+
+async function invitationsStockees(page: Page): Promise<{ code: string; statut: string }[]> {
+  const meta = await lireTable<{ cle: string; valeur: { code: string; statut: string }[] }>(page, 'meta');
+  return meta.find((l) => l.cle === 'invitations_equipe')?.valeur ?? [];
+}
+
+test('create a collaborator with its invitation, QR, verification, revoke and reactivate', async ({ page }) => {
+  const proprietaire = compte('Tresorier', 'proprietaire', '000000', true, 'Mama Tresor');
+  await semerComptes(page, [proprietaire], proprietaire);
+  await ouvrirEquipe(page);
+  const message = page.getByTestId('message-equipe');
+  await expect(page.getByTestId('collab-whatsapp')).toHaveValue('+242 ');
+  await expect(page.getByTestId('collab-wifi')).toHaveValue('Wi-Fi Équipe');
+  await expect(page.getByTestId('collab-role')).toHaveValue('operateur');
+
+  // Refusals before any derivation: incomplete form, 5-character password, the owner's identifier in capitals.
+  await page.getByTestId('btn-creer-collab').click();
+  await expect(message).toHaveText(MESSAGE_INCOMPLET);
+  await remplirCollaborateur(page, 'Awa Mbemba', 'awa', '12345', '123456');
+  await page.getByTestId('btn-creer-collab').click();
+  await expect(message).toHaveText(MESSAGE_INCOMPLET);
+  await remplirCollaborateur(page, 'Awa Mbemba', 'TRESORIER', '123456', '123456');
+  await page.getByTestId('btn-creer-collab').click();
+  await expect(message).toHaveText('Cet identifiant existe déjà sur cet appareil.');
+
+  await remplirCollaborateur(page, ' Awa Mbemba ', '  AWA ', 'secret', '12ab3456');
+  await expect(page.getByTestId('collab-pin')).toHaveValue('123456');
+  await page.getByTestId('collab-role').selectOption('gestionnaire');
+  await page.getByTestId('collab-whatsapp').fill('+242 06 123 45 67');
+  await page.getByTestId('btn-creer-collab').click();
+  await expect(message).toHaveText(/^Collaborateur créé \(premier accès protégé\)\. Invitation \d{6} valable 15 minutes prête\.$/, { timeout: 30_000 });
+  for (const champ of ['collab-nom', 'collab-id', 'collab-mdp', 'collab-pin']) await expect(page.getByTestId(champ)).toHaveValue('');
+  await expect(page.getByTestId('collab-role')).toHaveValue('gestionnaire');
+  await expect(page.getByTestId('collab-whatsapp')).toHaveValue('+242 06 123 45 67');
+
+  const ligne = page.getByTestId('ligne-compte-awa');
+  await expect(ligne.locator('td')).toHaveText(['awa', 'Awa Mbemba', 'Gestionnaire', 'À personnaliser', 'Actif', 'Inviter (15 min)Révoquer']);
+  await expect(page.getByTestId('ligne-compte-Tresorier').locator('td')).toHaveText(['Tresorier', 'Mama Tresor', 'Propriétaire', '—', 'Actif', 'Maître']);
+  await expect(page.getByTestId('ligne-compte-Tresorier').getByRole('button')).toHaveCount(0);
+
+  // The invitation block: code, exact link, the 18 lines of the text, and its QR.
+  const code = (await page.getByTestId('code-invitation-genere').textContent())!;
+  const origine = new URL(page.url()).origin;
+  const lien = `${origine}/rejoindre-equipe?invite=${code}`;
+  await expect(page.getByTestId('lien-invitation-genere')).toHaveText(lien);
+  const lignes = (await page.getByTestId('texte-invitation').textContent())!.split('\n');
+  expect(lignes).toHaveLength(18);
+  expect(lignes[0]).toBe("*KOVALI | Invitation à rejoindre l'équipe*");
+  expect(lignes[2]).toBe('Bonjour *Awa Mbemba*,');
+  expect(lignes[4]).toBe('Votre accès collaborateur à *KOVALI Moziba Pro* est prêt.');
+  expect(lignes[7]).toBe("Connectez votre appareil à Wi-Fi Équipe. L'appareil maître doit être allumé et le partage local actif.");
+  expect(lignes[10]).toBe(lien);
+  expect(lignes[11]).toBe(`Code d'invitation : *${code}*`);
+  expect(lignes[12]).toMatch(/^Valable jusqu'à \*\d\d:\d\d\*, soit 15 minutes après sa génération\.$/);
+  expect(lignes[15]).toContain('utilisez votre identifiant *awa*, votre mot de passe');
+  expect(lignes[17]).toBe('Si votre invitation a expiré, demandez-en une nouvelle à Mama Tresor.');
+  await page.getByTestId('collab-wifi').fill('');
+  await expect(page.getByTestId('texte-invitation')).toContainText("Connectez votre appareil à le réseau Wi-Fi de l'équipe.");
+
+  const qr = page.getByTestId('qr-invitation-wifi');
+  await expect(qr).toHaveAttribute('alt', `QR Code invitation ${code}`);
+  expect(await qr.evaluate((img: HTMLImageElement) => [img.width, img.height])).toEqual([176, 176]);
+  mkdirSync(DOSSIER_CAPTURES, { recursive: true });
+  const image = `${DOSSIER_CAPTURES}/equipe-qr-invitation.png`;
+  writeFileSync(image, await qr.screenshot());
+  expect(execFileSync('zbarimg', ['--quiet', '--raw', image], { encoding: 'utf8' }).trim()).toBe(lien);
+  await page.screenshot({ path: `${DOSSIER_CAPTURES}/equipe-collaborateur-cree.png`, fullPage: true });
+
+  // Manual verification, then again.
+  const champCode = page.getByTestId('input-rejoindre-code');
+  await champCode.pressSequentially(`${code.slice(0, 3)}x${code.slice(3)}9`);
+  await expect(champCode).toHaveValue(code);
+  await page.getByTestId('btn-valider-code').click();
+  await expect(message).toHaveText(`Invitation ${code} vérifiée et validée pour Awa Mbemba (awa). Ce collaborateur peut se connecter.`);
+  await expect(champCode).toHaveValue('');
+  await champCode.fill(code);
+  await page.getByTestId('btn-valider-code').click();
+  await expect(message).toHaveText('Cette invitation a déjà été utilisée.');
+  await champCode.fill('12345');
+  await page.getByTestId('btn-valider-code').click();
+  await expect(message).toHaveText("Saisissez le code d'invitation à 6 chiffres.");
+
+  // Revoke and reactivate; the credentials and first access stay.
+  const [avant] = (await lireTable<Record<string, unknown>>(page, 'comptes')).filter((c) => c.identifiant === 'awa');
+  await page.getByTestId('btn-revoquer-awa').click();
+  await expect(message).toHaveText('Accès de awa révoqué immédiatement.');
+  await expect(ligne.locator('td').nth(4)).toHaveText('Révoqué');
+  await expect(page.getByTestId('btn-inviter-awa')).toHaveCount(0);
+  await page.getByTestId('btn-reactiver-awa').click();
+  await expect(message).toHaveText('Compte awa réactivé.');
+  await expect(ligne.locator('td').nth(4)).toHaveText('Actif');
+  const [apres] = (await lireTable<Record<string, unknown>>(page, 'comptes')).filter((c) => c.identifiant === 'awa');
+  expect(apres).toEqual(avant);
+  expect(avant).toMatchObject({ nom_affiche: 'awa', role: 'gestionnaire', premier_acces: true, actif: true, telephone_whatsapp: '+242 06 123 45 67' });
+
+  const journal = (await lireJournal(page)).map((e) => [e.utilisateur, e.action, e.cible, e.details]);
+  expect(journal).toEqual([
+    ['Tresorier', 'AJOUT_COLLABORATEUR', 'awa', 'gestionnaire'],
+    ['awa', 'INVITATION_VALIDEE', code, '15min_ok'],
+    ['Tresorier', 'REVOCATION_COLLAB', 'awa', 'gestionnaire'],
+    ['Tresorier', 'REACTIVATION_COLLAB', 'awa', 'gestionnaire'],
+  ]);
+  // Nothing secret on the screen or in the journal.
+  const visibles = (await page.locator('body').innerText()) + JSON.stringify(journal);
+  for (const s of [avant!.sel_hex, avant!.pin_hash_hex, avant!.mot_de_passe_hash_hex, 'secret']) expect(visibles).not.toContain(String(s));
+});
+
+test('the 31st invitation pushes out the oldest; a code verified 15 minutes and 1 second later has expired', async ({ page }) => {
+  await page.clock.install();
+  await page.reload();
+  const proprietaire = compte('Tresorier', 'proprietaire', '000000');
+  const awa = compte('awa', 'operateur', '222222', true, 'Awa Mbemba');
+  await semerComptes(page, [proprietaire, awa], proprietaire);
+  await ouvrirEquipe(page);
+
+  const codes: string[] = [];
+  for (let i = 1; i <= 31; i++) {
+    await page.getByTestId('btn-inviter-awa').click();
+    await expect.poll(async () => (await invitationsStockees(page)).length).toBe(Math.min(i, 30));
+    const code = (await invitationsStockees(page))[0]!.code;
+    await expect(page.getByTestId('code-invitation-genere')).toHaveText(code);
+    codes.push(code);
+  }
+  await expect(page.getByTestId('message-equipe')).toHaveText(`Nouvelle invitation 15 minutes générée pour Awa Mbemba : code ${codes[30]}.`);
+  expect((await invitationsStockees(page)).map((i) => i.code)).toEqual(codes.slice(1).reverse());
+
+  // 15 minutes and 1 second after the newest one, with a key press on the way so that the
+  // session itself stays open.
+  await page.clock.runFor('10:00');
+  await page.keyboard.press('Shift');
+  await page.clock.runFor('05:01');
+  await page.getByTestId('input-rejoindre-code').fill(codes[30]!);
+  await page.getByTestId('btn-valider-code').click();
+  await expect(page.getByTestId('message-equipe')).toHaveText(
+    'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.',
+  );
+  expect((await lireJournal(page)).filter((e) => e.action === 'INVITATION_VALIDEE')).toEqual([]);
+});
+
+test('each role is offered exactly its screens and controls', async ({ page }) => {
+  const comptes = {
+    proprietaire: compte('Tresorier', 'proprietaire', '000000'),
+    gestionnaire: compte('gina', 'gestionnaire', '111111'),
+    operateur: compte('omer', 'operateur', '222222'),
+    lecteur: compte('lea', 'lecteur', '333333'),
+  };
+  await semerComptes(page, Object.values(comptes));
+  const attendus = {
+    proprietaire: { parametres: true, equipe: true, journal: true, exemples: true },
+    gestionnaire: { parametres: false, equipe: false, journal: true, exemples: true },
+    operateur: { parametres: false, equipe: false, journal: false, exemples: true },
+    lecteur: { parametres: false, equipe: false, journal: false, exemples: false },
+  };
+  for (const [role, droits] of Object.entries(attendus)) {
+    const c = comptes[role as keyof typeof comptes];
+    await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), c.id);
+    await page.reload();
+    await expect(page.getByTestId('accueil'), role).toBeVisible();
+    const vus = {
+      parametres: await page.getByTestId('bouton-parametres').count() > 0,
+      equipe: await page.getByTestId('nav-equipe').count() > 0,
+      journal: await page.getByTestId('nav-journal').count() > 0,
+      exemples: await page.getByTestId('charger-exemples-accueil').count() > 0,
+    };
+    expect(vus, role).toEqual(droits);
+    await expect(page.getByTestId('bouton-verrouiller'), role).toHaveAttribute('title', `Verrouiller (${c.identifiant})`);
+  }
+});
