@@ -10,11 +10,3 @@ export const DESCRIPTEUR_APPLICATION = {
 
 export type DescripteurApplication = typeof DESCRIPTEUR_APPLICATION;
 
-// The publisher's identity, shown on the about screen and on training titles.
-export const EDITEUR = {
-  nom: 'KOVALI',
-  devise: 'Des outils simples et fiables pour les commerçants et les groupes d’épargne.',
-  whatsapp: '+242 06 500 00 00',
-  portail: 'https://kovali.example',
-  signataire: 'Le Manager KOVALI',
-} as const;

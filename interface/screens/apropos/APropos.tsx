@@ -1,9 +1,11 @@
 // What this program is, which version runs, and who publishes it.
 import logoApplication from '../../assets/logos/application.svg';
-import logoEditeur from '../../assets/logos/editeur.svg';
-import cachet from '../../assets/logos/cachet.svg';
-import signature from '../../assets/logos/signature.svg';
-import { DESCRIPTEUR_APPLICATION, EDITEUR } from '../../descripteur';
+import { CACHET_EDITEUR, LOGO_EDITEUR as logoEditeur, SIGNATURE_EDITEUR } from '../../assets/logos/editeur';
+import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
+import { EDITEUR } from '../../documents/editeur';
+
+/** The publisher's web portal. */
+export const PORTAIL_EDITEUR = 'https://kovali.example';
 
 export function APropos() {
   const { nom, version, finalite } = DESCRIPTEUR_APPLICATION;
@@ -28,20 +30,20 @@ export function APropos() {
           Assistance officielle KOVALI (WhatsApp) : <strong>{EDITEUR.whatsapp}</strong>
         </span>
         <span>
-          Portail officiel : <strong>{EDITEUR.portail}</strong>
+          Portail officiel : <strong>{PORTAIL_EDITEUR}</strong>
         </span>
       </p>
       <hr className="kovali-separateur" />
       <div className="kovali-carte-editeur">
         <p className="kovali-surtitre">Éditeur officiel</p>
-        <p className="kovali-devise-editeur">{EDITEUR.devise}</p>
+        <p className="kovali-devise-editeur">{EDITEUR.slogan}</p>
         <p className="kovali-centre">
           POUR <strong>{EDITEUR.nom}</strong>
         </p>
         <p className="kovali-centre">Le Manager</p>
         <div className="kovali-visa-editeur">
-          <img src={signature} alt="Signature officielle du Manager KOVALI" width={120} height={48} />
-          <img src={cachet} alt="Cachet circulaire officiel KOVALI" width={72} height={72} />
+          <img src={SIGNATURE_EDITEUR} alt="Signature officielle du Manager KOVALI" width={118} height={76} />
+          <img src={CACHET_EDITEUR} alt="Cachet circulaire officiel KOVALI" width={76} height={76} />
         </div>
         <div className="kovali-filet-editeur" />
         <p className="kovali-centre kovali-signataire-editeur">{EDITEUR.signataire}</p>

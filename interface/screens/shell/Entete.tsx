@@ -1,7 +1,7 @@
 // The header: back and menu buttons, the application's name, and the theme, settings and lock buttons.
 import { useLayoutEffect, useRef } from 'react';
 import logoApplication from '../../assets/logos/application.svg';
-import logoEditeur from '../../assets/logos/editeur.svg';
+import { LOGO_EDITEUR as logoEditeur } from '../../assets/logos/editeur';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { useShell } from './contexte';
 import { ajusterTitre, type Gabarit } from './gabarit';

@@ -1,5 +1,6 @@
 // A drawer panel over a dimmed page; a click outside or Escape closes it.
 import { useEffect, type ReactNode } from 'react';
+import { Icone } from './Icone';
 
 interface ProprietesTiroir {
   readonly libelle: string;
@@ -53,7 +54,7 @@ export function EntreeTiroir({ icone, libelle, actif = false, testid, onClick }:
       onClick={onClick}
     >
       <span className="kovali-pastille-icone">
-        <span className="kovali-icone" style={{ ['--kovali-icone' as string]: `url("icones/${icone}.svg")` }} aria-hidden="true" />
+        <Icone nom={icone} />
       </span>
       <span>{libelle}</span>
     </button>
