@@ -1,0 +1,134 @@
+#include "browser_mode/aiguillage.hpp"
+
+#include <algorithm>
+
+#include "app/descripteur.hpp"
+
+namespace kovali::navigateur {
+
+namespace {
+
+// Rejects with the host's French message as a plain text, as the window's bridge does.
+constexpr std::string_view SCRIPT_PONT =
+    "<script>(()=>{const invoke=async(commande,args)=>{let r;"
+    "try{r=await fetch('/__hote/invoke',{method:'POST',credentials:'same-origin',"
+    "headers:{'Content-Type':'application/json'},body:JSON.stringify({commande,arguments:args??{}})});}"
+    "catch(e){throw \"L'hôte KOVALI ne répond pas : \"+e;}"
+    "let d=null;try{d=await r.json();}catch(e){}"
+    "if(d&&d.ok===true)return d.resultat;"
+    "throw d&&typeof d.erreur==='string'?d.erreur:\"Réponse inattendue de l'hôte KOVALI (\"+r.status+\").\";};"
+    "Object.defineProperty(window,'__KOVALI_HOTE__',{value:Object.freeze({invoke}),writable:false,configurable:false});"
+    "})();</script>";
+
+ReponseHttp reponse_json(int statut, const nlohmann::json& corps) {
+  ReponseHttp r;
+  r.statut = statut;
+  r.entetes = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
+  r.corps = corps.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return r;
+}
+
+ReponseHttp refus(int statut, std::string_view message) {
+  return reponse_json(statut, {{"ok", false}, {"erreur", message}});
+}
+
+}  // namespace
+
+bool egal_temps_constant(std::string_view a, std::string_view b) {
+  // The length is not secret (64 hex digits); every byte is compared whatever the differences.
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+std::string inserer_script_pont(std::string html) {
+  std::string bas(html.size(), '\0');
+  std::transform(html.begin(), html.end(), bas.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  auto position = bas.find("<head");
+  if (position != std::string::npos) position = bas.find('>', position);
+  html.insert(position == std::string::npos ? 0 : position + 1, SCRIPT_PONT);
+  return html;
+}
+
+Aiguillage::Aiguillage(ParametresAiguillage parametres) : p_(std::move(parametres)) {}
+
+std::string Aiguillage::nom_cookie() const { return "kovali_jeton_" + std::to_string(p_.port); }
+
+bool Aiguillage::hote_accepte(std::string_view hote) const {
+  const std::string port = ":" + std::to_string(p_.port);
+  return hote == "127.0.0.1" + port || hote == "localhost" + port;
+}
+
+bool Aiguillage::origine_acceptee(const RequeteHttp& requete) const {
+  const std::string_view origine = requete.entete("origin");
+  if (!origine.empty()) {
+    const std::string port = ":" + std::to_string(p_.port);
+    if (origine != "http://127.0.0.1" + port && origine != "http://localhost" + port) return false;
+  }
+  const std::string_view site = requete.entete("sec-fetch-site");
+  return site.empty() || site == "same-origin" || site == "none";
+}
+
+bool Aiguillage::authentifiee(const RequeteHttp& requete) const {
+  if (const auto cookie = requete.cookie(nom_cookie()); cookie && egal_temps_constant(*cookie, p_.jeton)) return true;
+  const std::string_view entete = requete.entete("x-kovali-jeton");
+  return !entete.empty() && egal_temps_constant(entete, p_.jeton);
+}
+
+ReponseHttp Aiguillage::repondre(const RequeteHttp& requete) const {
+  if (!hote_accepte(requete.entete("host"))) return refus(403, "Requête refusée : hôte inattendu.");
+  if (requete.chemin() == CHEMIN_PONT) {
+    if (requete.methode != "POST") return refus(405, "Méthode non permise : utilisez POST.");
+    return invoquer(requete);
+  }
+  if (requete.methode != "GET" && requete.methode != "HEAD") return refus(405, "Méthode non permise.");
+  ReponseHttp r = servir_interface(requete);
+  r.sans_corps = requete.methode == "HEAD";
+  return r;
+}
+
+ReponseHttp Aiguillage::servir_interface(const RequeteHttp& requete) const {
+  if (const auto jeton = requete.parametre("jeton"); jeton && egal_temps_constant(*jeton, p_.jeton)) {
+    ReponseHttp r;
+    r.statut = 303;
+    r.entetes = {{"Location", "/"},
+                 {"Set-Cookie", nom_cookie() + "=" + p_.jeton + "; Path=/; HttpOnly; SameSite=Strict"},
+                 {"Cache-Control", "no-store"},
+                 {"Referrer-Policy", "no-referrer"}};
+    return r;
+  }
+  auto fichier = resoudre_actif(p_.interface, requete.chemin());
+  if (!fichier) return refus(404, "Interface absente de cet exécutable.");
+  ReponseHttp r;
+  r.entetes = {{"Content-Type", fichier->type_media},
+               {"X-Content-Type-Options", "nosniff"},
+               {"Referrer-Policy", "no-referrer"},
+               {"Cache-Control", "no-cache"}};
+  if (est_html(*fichier)) {
+    r.entetes.emplace_back("Content-Security-Policy", std::string(descripteur::POLITIQUE_SECURITE));
+    r.entetes.emplace_back("X-Frame-Options", "DENY");
+    r.corps = inserer_script_pont(std::move(fichier->corps));
+  } else {
+    r.corps = std::move(fichier->corps);
+  }
+  return r;
+}
+
+ReponseHttp Aiguillage::invoquer(const RequeteHttp& requete) const {
+  if (!origine_acceptee(requete)) return refus(403, "Requête refusée : origine étrangère.");
+  if (!authentifiee(requete)) return refus(403, "Requête refusée : jeton absent ou invalide.");
+  const std::string_view type = requete.entete("content-type");
+  if (type.substr(0, std::string_view("application/json").size()) != "application/json") {
+    return refus(400, "Type de contenu attendu : application/json.");
+  }
+  const auto corps = nlohmann::json::parse(requete.corps, nullptr, false);
+  if (corps.is_discarded() || !corps.is_object() || !corps.contains("commande") || !corps["commande"].is_string()) {
+    return refus(400, "Corps attendu : {\"commande\": \"…\", \"arguments\": {…}}.");
+  }
+  const nlohmann::json arguments = corps.value("arguments", nlohmann::json::object());
+  const auto reponse = p_.commandes->appeler(corps["commande"].get<std::string>(), arguments, *p_.runtime);
+  return reponse_json(reponse.statut_http(), reponse.enveloppe());
+}
+
+}  // namespace kovali::navigateur

@@ -1,0 +1,44 @@
+#pragma once
+// What browser mode answers to one request: the embedded interface (with the bridge script in
+// its HTML) and POST /__hote/invoke, guarded by the Host check, the origin check and the token.
+#include <cstdint>
+#include <string>
+
+#include "app/interface_embarquee.hpp"
+#include "browser_mode/http.hpp"
+#include "commands/table_commandes.hpp"
+
+namespace kovali::navigateur {
+
+inline constexpr std::string_view CHEMIN_PONT = "/__hote/invoke";
+
+struct ParametresAiguillage {
+  std::uint16_t port;
+  std::string jeton;
+  TableActifs interface;
+  const commandes::TableCommandes* commandes;
+  WifiRuntime* runtime;
+};
+
+class Aiguillage {
+ public:
+  explicit Aiguillage(ParametresAiguillage parametres);
+  ReponseHttp repondre(const RequeteHttp& requete) const;
+  std::string nom_cookie() const;
+
+ private:
+  ReponseHttp servir_interface(const RequeteHttp& requete) const;
+  ReponseHttp invoquer(const RequeteHttp& requete) const;
+  bool hote_accepte(std::string_view hote) const;
+  bool origine_acceptee(const RequeteHttp& requete) const;
+  bool authentifiee(const RequeteHttp& requete) const;
+
+  ParametresAiguillage p_;
+};
+
+// The script that gives the served page window.__KOVALI_HOTE__, inserted at the top of <head>.
+std::string inserer_script_pont(std::string html);
+
+bool egal_temps_constant(std::string_view a, std::string_view b);
+
+}  // namespace kovali::navigateur

@@ -1,0 +1,63 @@
+#pragma once
+// The little HTTP/1.1 that browser mode needs: one request at a time per connection,
+// Content-Length bodies only, keep-alive.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kovali::navigateur {
+
+inline constexpr std::size_t TAILLE_MAX_ENTETES = 16 * 1024;
+inline constexpr std::size_t TAILLE_MAX_CORPS = 64 * 1024 * 1024;  // a large PDF in base64
+
+struct RequeteHttp {
+  std::string methode;
+  std::string cible;  // path and query, as sent
+  std::string version;
+  std::map<std::string, std::string> entetes;  // names in lower case
+  std::string corps;
+
+  std::string_view entete(std::string_view nom) const;
+  std::string_view chemin() const;  // the target without its query
+  std::optional<std::string> parametre(std::string_view nom) const;  // from the query, percent-decoded
+  std::optional<std::string> cookie(std::string_view nom) const;
+  bool garder_connexion() const;
+};
+
+struct ReponseHttp {
+  int statut = 200;
+  std::vector<std::pair<std::string, std::string>> entetes;
+  std::string corps;
+  bool sans_corps = false;  // HEAD: headers say the length, no body follows
+
+  std::string serialiser() const;
+};
+
+// Either a request, or the status to answer before closing (400, 413, 431, 501), or the end
+// of the connection (nothing at all).
+struct LectureRequete {
+  std::optional<RequeteHttp> requete;
+  int statut_erreur = 0;
+};
+
+// Reads requests from one connected socket, keeping what follows a request for the next.
+class LecteurRequetes {
+ public:
+  explicit LecteurRequetes(int fd) : fd_(fd) {}
+  LectureRequete lire();
+
+ private:
+  bool remplir();
+  int fd_;
+  std::string tampon_;
+};
+
+// Parses the header block (request line and header lines, without the final blank line).
+std::optional<RequeteHttp> analyser_entetes(std::string_view bloc);
+
+bool envoyer_tout(int fd, std::string_view octets);
+
+}  // namespace kovali::navigateur

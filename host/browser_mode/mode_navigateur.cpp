@@ -1,0 +1,36 @@
+#include "browser_mode/mode_navigateur.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "browser_mode/serveur_navigateur.hpp"
+#include "platform/aleatoire.hpp"
+
+namespace kovali::navigateur {
+
+namespace {
+
+// KOVALI_JETON fixes the token for tests; otherwise 32 bytes from the system's random source.
+std::string jeton_de_session() {
+  if (const char* fixe = std::getenv("KOVALI_JETON"); fixe != nullptr && *fixe != '\0') return fixe;
+  return plateforme::hex_aleatoire(32);
+}
+
+}  // namespace
+
+int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
+                           const commandes::TableCommandes& commandes, WifiRuntime& runtime) {
+  EcouteLocale ecoute;
+  if (auto erreur = ecoute.ouvrir(port)) {
+    std::cerr << *erreur << std::endl;
+    return 3;
+  }
+  const std::string jeton = jeton_de_session();
+  ServeurNavigateur serveur(std::move(ecoute), Aiguillage({port, jeton, configuration.interface, &commandes, &runtime}));
+  std::cout << "Adresse : http://127.0.0.1:" << port << "/?jeton=" << jeton << std::endl;
+  serveur.servir();
+  std::cerr << "Le serveur local s'est arrêté de façon inattendue." << std::endl;
+  return 1;
+}
+
+}  // namespace kovali::navigateur

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "app/configuration.hpp"
+#include "commands/table_commandes.hpp"
+
+namespace kovali::navigateur {
+
+// Serves the interface to an ordinary browser on 127.0.0.1:<port> and prints the address to
+// open. Returns the process exit code (only on failure: otherwise it serves until killed).
+int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
+                           const commandes::TableCommandes& commandes, WifiRuntime& runtime);
+
+}  // namespace kovali::navigateur
