@@ -167,25 +167,42 @@ test('each role is offered exactly its screens and controls', async ({ page }) =
     operateur: compte('omer', 'operateur', '222222'),
     lecteur: compte('lea', 'lecteur', '333333'),
   };
-  await semerComptes(page, Object.values(comptes));
+  await semerComptes(page, Object.values(comptes), comptes.lecteur);
+  // A reader is not offered the examples of an empty device.
+  await expect(page.getByTestId('kpi-total-fiches')).toHaveText('0');
+  await expect(page.getByTestId('charger-exemples-accueil')).toHaveCount(0);
+  await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), comptes.proprietaire.id);
+  await page.reload();
+  // Records to open and delete: the owner loads the examples.
+  await page.getByTestId('charger-exemples-accueil').click();
+  await expect(page.getByTestId('kpi-total-fiches')).toHaveText('15');
+
   const attendus = {
-    proprietaire: { parametres: true, equipe: true, journal: true, exemples: true },
-    gestionnaire: { parametres: false, equipe: false, journal: true, exemples: true },
-    operateur: { parametres: false, equipe: false, journal: false, exemples: true },
-    lecteur: { parametres: false, equipe: false, journal: false, exemples: false },
+    proprietaire: { parametres: true, equipe: true, journal: true, creer: true, modifier: true, supprimer: true, lectureSeule: false },
+    gestionnaire: { parametres: false, equipe: false, journal: true, creer: true, modifier: true, supprimer: true, lectureSeule: false },
+    operateur: { parametres: false, equipe: false, journal: false, creer: true, modifier: true, supprimer: false, lectureSeule: false },
+    lecteur: { parametres: false, equipe: false, journal: false, creer: false, modifier: false, supprimer: false, lectureSeule: true },
   };
+  const present = async (id: string) => (await page.getByTestId(id).count()) > 0;
   for (const [role, droits] of Object.entries(attendus)) {
     const c = comptes[role as keyof typeof comptes];
     await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), c.id);
     await page.reload();
     await expect(page.getByTestId('accueil'), role).toBeVisible();
-    const vus = {
-      parametres: await page.getByTestId('bouton-parametres').count() > 0,
-      equipe: await page.getByTestId('nav-equipe').count() > 0,
-      journal: await page.getByTestId('nav-journal').count() > 0,
-      exemples: await page.getByTestId('charger-exemples-accueil').count() > 0,
-    };
-    expect(vus, role).toEqual(droits);
     await expect(page.getByTestId('bouton-verrouiller'), role).toHaveAttribute('title', `Verrouiller (${c.identifiant})`);
+    const vus: Record<string, boolean> = {
+      parametres: await present('bouton-parametres'),
+      equipe: await present('nav-equipe'),
+      journal: await present('nav-journal'),
+    };
+    await page.getByTestId('nav-module1').first().click();
+    await expect(page.getByTestId('module-module1'), role).toBeVisible();
+    vus.creer = await present('ajouter-module1');
+    vus.lectureSeule = (await page.locator('.kovali-compte-ligne').textContent())!.endsWith(' · Lecture seule');
+    await page.getByTestId('action-ouvrir-module1').first().click();
+    await expect(page.getByTestId('fiche-module1'), role).toBeVisible();
+    vus.modifier = await present('modifier-fiche-module1');
+    vus.supprimer = await present('supprimer-fiche-module1');
+    expect(vus, role).toEqual(droits);
   }
 });
