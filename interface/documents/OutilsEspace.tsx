@@ -1,0 +1,187 @@
+// The document controls of the module workspace: orientation, alignment, preview, blank sheet,
+// selection export, and the record view's preview, print and export.
+import { createPortal } from 'react-dom';
+import type { ModuleMetier, ValeursFiche } from '../catalogue';
+import { ApercuA4 } from './ApercuA4';
+import { BarreAlignement, BoutonAlignement } from './BarreAlignement';
+import { modifierEtat, lireEtat, useEtatDocuments } from './etatDocuments';
+import type { ApercuOuvert } from './etatDocuments';
+import { genererPdf } from './generateur';
+import { enregistrerOrientation, lirePreferencesOrientation } from './preferences';
+import type { Orientation } from './preferences';
+import { preparerDocument } from './preparation';
+import { SelecteurOrientation } from './SelecteurOrientation';
+import { exporterDepuisEspace, ficheViergeDepuisEspace, imprimerDepuisEspace } from './sortie';
+import type { ResultatSortie, ServicesDocuments } from './sortie';
+import type { StructureDocument, TypeDocument } from './types';
+
+export interface ContexteOutils {
+  module: ModuleMetier;
+  structure: StructureDocument;
+  services: ServicesDocuments;
+  telephone: boolean;
+  afficherMessage: (texte: string) => void;
+}
+
+/** Stores the choice for that type; an open preview of that type follows it. */
+export function changerOrientation(type: TypeDocument, o: Orientation): void {
+  enregistrerOrientation(type, o);
+  if (type === 'liste') modifierEtat({ orientationListe: o, listeModifiee: true });
+  else modifierEtat({ orientationFiche: o });
+}
+
+function orientationDe(type: TypeDocument): Orientation {
+  const e = lireEtat();
+  return type === 'liste' ? e.orientationListe : e.orientationFiche;
+}
+
+function documentDe(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument) {
+  return preparerDocument(ctx.module, fiches, titre, orientationDe(type), type, { structure: ctx.structure, reglages: lireEtat().reglages });
+}
+
+async function signaler(ctx: ContexteOutils, travail: Promise<ResultatSortie>): Promise<void> {
+  const r = await travail;
+  modifierEtat({ statut: r.message });
+  ctx.afficherMessage(r.message);
+}
+
+export function exporterFiches(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument, ouvrirApres = false) {
+  return signaler(ctx, exporterDepuisEspace(documentDe(ctx, fiches, titre, type), ctx.module.id, ctx.services, ouvrirApres));
+}
+
+export function imprimerFiches(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument) {
+  return signaler(ctx, imprimerDepuisEspace(documentDe(ctx, fiches, titre, type), ctx.services));
+}
+
+export function ouvrirApercu(apercu: ApercuOuvert): void {
+  modifierEtat({ apercu, statut: '' });
+}
+
+function FenetreApercu({ ctx, source, onPartager }: { ctx: ContexteOutils; source: ApercuOuvert['source']; onPartager?: () => void }) {
+  const e = useEtatDocuments(ctx.module.id);
+  const a = e.apercu;
+  if (!a || a.source !== source) return null;
+  const orientation = orientationDe(a.typeDocument);
+  const doc = documentDe(ctx, a.fiches, a.titre, a.typeDocument);
+  return createPortal(
+    <ApercuA4
+      doc={doc}
+      typeDocument={a.typeDocument}
+      genererPdfBase64={async () => (await genererPdf(doc)).base64}
+      nomFichierPdf={`${ctx.module.id}-${orientation}.pdf`}
+      onChangerOrientation={(o) => changerOrientation(a.typeDocument, o)}
+      onImprimer={() => imprimerFiches(ctx, a.fiches, a.titre, a.typeDocument)}
+      onTelechargerPdf={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument)}
+      onOuvrirExterne={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument, true)}
+      {...(a.fiches.length === 1 && onPartager ? { onPartager } : {})}
+      {...(ctx.services.partagerFichier ? { partagerFichier: ctx.services.partagerFichier.bind(ctx.services) } : {})}
+      onFermer={() => modifierEtat({ apercu: null })}
+      statutOperation={e.statut}
+      telephone={ctx.telephone}
+    />,
+    document.body,
+  );
+}
+
+export function OutilsListe({ ctx, listees }: { ctx: ContexteOutils; listees: readonly ValeursFiche[] }) {
+  const e = useEtatDocuments(ctx.module.id);
+  const id = ctx.module.id;
+  const ficheVierge = () => {
+    const o = e.listeModifiee ? e.orientationListe : lirePreferencesOrientation().vierge;
+    void signaler(ctx, ficheViergeDepuisEspace(ctx.module, ctx.structure, o, ctx.services));
+  };
+  return (
+    <>
+      <SelecteurOrientation valeur={e.orientationListe} typeDocument="liste" compact prefixe="orientation-liste" onChange={(o) => changerOrientation('liste', o)} />
+      <BoutonAlignement module={ctx.module} premiereFiche={listees[0]} />
+      <button
+        type="button"
+        className="kovali-bouton-secondaire"
+        data-testid={`apercu-${id}`}
+        disabled={listees.length === 0}
+        onClick={() => ouvrirApercu({ titre: `État — ${ctx.module.nom}`, fiches: listees, typeDocument: 'liste', source: 'liste' })}
+      >
+        Aperçu
+      </button>
+      <button type="button" className="kovali-bouton-secondaire" data-testid={`fiche-vierge-${id}`} onClick={ficheVierge}>
+        Fiche vierge
+      </button>
+      <FenetreApercu ctx={ctx} source="liste" />
+    </>
+  );
+}
+
+export function BarreAlignementEspace({ ctx, listees }: { ctx: ContexteOutils; listees: readonly ValeursFiche[] }) {
+  return <BarreAlignement module={ctx.module} listees={listees} />;
+}
+
+export function OutilsSelection({ ctx, selectionnees }: { ctx: ContexteOutils; selectionnees: readonly ValeursFiche[] }) {
+  return (
+    <button
+      type="button"
+      className="kovali-bouton-secondaire"
+      data-testid={`exporter-pdf-selection-${ctx.module.id}`}
+      disabled={selectionnees.length === 0}
+      onClick={() => void exporterFiches(ctx, selectionnees, `${ctx.module.nom} — Sélection`, 'liste')}
+    >
+      Exporter PDF sélection
+    </button>
+  );
+}
+
+export function OutilsFiche({ ctx, fiche, onWhatsApp }: { ctx: ContexteOutils; fiche: ValeursFiche; onWhatsApp?: () => void }) {
+  const e = useEtatDocuments(ctx.module.id);
+  const id = ctx.module.id;
+  const titre = ctx.module.objetCentral;
+  const apercu = () => ouvrirApercu({ titre, fiches: [fiche], typeDocument: 'fiche', source: 'fiche' });
+  return (
+    <>
+      <SelecteurOrientation valeur={e.orientationFiche} typeDocument="fiche" compact prefixe="orientation-fiche" onChange={(o) => changerOrientation('fiche', o)} />
+      <button type="button" className="kovali-bouton-secondaire" data-testid={`apercu-fiche-${id}`} onClick={apercu}>
+        Aperçu
+      </button>
+      <button type="button" className="kovali-bouton-secondaire" data-testid={`imprimer-${id}`} onClick={() => void imprimerFiches(ctx, [fiche], titre, 'fiche')}>
+        Imprimer
+      </button>
+      <button
+        type="button"
+        className="kovali-bouton-principal"
+        data-testid={`pdf-${id}`}
+        onClick={() => (ctx.telephone ? apercu() : void exporterFiches(ctx, [fiche], titre, 'fiche'))}
+      >
+        {ctx.telephone ? 'PDF interne' : 'Exporter PDF'}
+      </button>
+      <FenetreApercu ctx={ctx} source="fiche" {...(onWhatsApp ? { onPartager: onWhatsApp } : {})} />
+    </>
+  );
+}
+
+export function ActionsLigne({ ctx, fiche, fermer }: { ctx: ContexteOutils; fiche: ValeursFiche; fermer: () => void }) {
+  const id = ctx.module.id;
+  const titre = ctx.module.objetCentral;
+  return (
+    <>
+      <button
+        type="button"
+        className="kovali-bouton-secondaire"
+        data-testid={`action-pdf-ligne-${id}`}
+        onClick={() => {
+          ouvrirApercu({ titre, fiches: [fiche], typeDocument: 'fiche', source: 'liste' });
+          fermer();
+        }}
+      >
+        Consulter / PDF A4 interne
+      </button>
+      <button
+        type="button"
+        className="kovali-bouton-secondaire"
+        onClick={() => {
+          fermer();
+          void imprimerFiches(ctx, [fiche], titre, 'fiche');
+        }}
+      >
+        Imprimer A4
+      </button>
+    </>
+  );
+}

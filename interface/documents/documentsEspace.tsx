@@ -1,0 +1,61 @@
+// The document controls as the workspace's slots call them: the organisation profile comes from
+// the frame, the output services from the host layer.
+import type { ReactNode } from 'react';
+import type { ModuleMetier, ValeursFiche } from '../catalogue';
+import { useShell } from '../screens/shell/contexte';
+import { servicesEspace } from '../screens/espace/services-sortie';
+import { ActionsLigne, BarreAlignementEspace, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
+import type { ContexteOutils } from './OutilsEspace';
+import type { ResultatSortie, ServicesDocuments } from './sortie';
+
+/** Printing and sharing, plugged in by the host layer; until then the actions say so. */
+export const SERVICES_DOCUMENTS: {
+  imprimerPage: ((html: string) => Promise<ResultatSortie> | ResultatSortie) | null;
+  partagerFichier: ((nom: string, type: string, base64: string) => Promise<ResultatSortie>) | null;
+} = { imprimerPage: null, partagerFichier: null };
+
+const MESSAGE_SERVICE_ABSENT = "Ce service n'est pas disponible sur cet appareil.";
+
+const services: ServicesDocuments = {
+  enregistrerFichier: (nom, type, base64, ouvrirApres) => servicesEspace.enregistrerFichier(nom, type, base64, ouvrirApres),
+  imprimerPage: (html) => (SERVICES_DOCUMENTS.imprimerPage ? SERVICES_DOCUMENTS.imprimerPage(html) : { ok: false, message: MESSAGE_SERVICE_ABSENT }),
+  partagerFichier: (nom, type, base64) =>
+    SERVICES_DOCUMENTS.partagerFichier ? SERVICES_DOCUMENTS.partagerFichier(nom, type, base64) : Promise.resolve({ ok: false, message: MESSAGE_SERVICE_ABSENT }),
+};
+
+interface ContexteEspace {
+  readonly module: ModuleMetier;
+  readonly telephone: boolean;
+  readonly afficherMessage: (texte: string) => void;
+}
+
+function useContexte(c: ContexteEspace): ContexteOutils {
+  const shell = useShell();
+  return { module: c.module, structure: shell.structure, services, telephone: c.telephone, afficherMessage: c.afficherMessage };
+}
+
+function Liste(p: { c: ContexteEspace; listees: readonly ValeursFiche[] }) {
+  const ctx = useContexte(p.c);
+  return (
+    <>
+      <OutilsListe ctx={ctx} listees={p.listees} />
+      <BarreAlignementEspace ctx={ctx} listees={p.listees} />
+    </>
+  );
+}
+function Selection(p: { c: ContexteEspace; selectionnees: readonly ValeursFiche[] }) {
+  return <OutilsSelection ctx={useContexte(p.c)} selectionnees={p.selectionnees} />;
+}
+function Fiche(p: { c: ContexteEspace; fiche: ValeursFiche }) {
+  return <OutilsFiche ctx={useContexte(p.c)} fiche={p.fiche} />;
+}
+function Ligne(p: { c: ContexteEspace; fiche: ValeursFiche; fermer: () => void }) {
+  return <ActionsLigne ctx={useContexte(p.c)} fiche={p.fiche} fermer={p.fermer} />;
+}
+
+export const DOCUMENTS_A4 = {
+  outilsListe: (c: ContexteEspace & { listees: readonly ValeursFiche[] }): ReactNode => <Liste c={c} listees={c.listees} />,
+  outilsSelection: (c: ContexteEspace & { selectionnees: readonly ValeursFiche[] }): ReactNode => <Selection c={c} selectionnees={c.selectionnees} />,
+  outilsFiche: (c: ContexteEspace & { fiche: ValeursFiche }): ReactNode => <Fiche c={c} fiche={c.fiche} />,
+  actionsLigne: (c: ContexteEspace & { fiche: ValeursFiche; fermer: () => void }): ReactNode => <Ligne c={c} fiche={c.fiche} fermer={c.fermer} />,
+};
