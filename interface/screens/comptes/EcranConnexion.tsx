@@ -4,7 +4,7 @@ import { filtrerPin } from '../../access/compte';
 import { comptesActifs, etatSaisiePin, identifiantInitial, verifierDeverrouillage } from '../../access/deverrouillage';
 import { raisonAffichee } from '../../access/session';
 import logoApplication from '../../assets/logos/application.svg';
-import logoEditeur from '../../assets/logos/editeur.svg';
+import { LOGO_EDITEUR } from '../../assets/logos/editeur';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
@@ -69,7 +69,7 @@ export function EcranConnexion() {
     <form className="kovali-carte kovali-carte-acces kovali-connexion" data-testid="ecran-connexion" onSubmit={(e) => void soumettre(e)} noValidate>
       <div className="kovali-connexion-marque">
         <img src={logoApplication} alt="" width={48} height={48} />
-        <img src={logoEditeur} alt="KOVALI" width={88} height={24} />
+        <img src={LOGO_EDITEUR} alt="KOVALI" width={64} height={32} />
       </div>
       <h2 className="kovali-connexion-nom">{DESCRIPTEUR_APPLICATION.nom}</h2>
       <p className="kovali-discret" data-testid="raison-verrouillage">

@@ -19,6 +19,7 @@ import { filtrerCode, messageInvitation, type InvitationEquipe } from '../../acc
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { encoderQrSvg } from '../../documents/qr';
 import { rechercherPays } from '../../profil/pays';
+import { MESSAGE_SERVICE_ABSENT } from '../espace/services-sortie';
 import { useShell } from '../shell/contexte';
 import { SERVICES_EQUIPE, type ProprietesEmplacement } from './emplacements';
 import { abonnerInvitationAffichee, definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
@@ -82,7 +83,12 @@ function BlocInvitation({ invitation, reseau, afficher }: { invitation: Invitati
             type="button"
             className="kovali-bouton kovali-bouton-principal"
             data-testid="btn-whatsapp-invitation"
-            onClick={() => void SERVICES_EQUIPE.ouvrirWhatsApp?.(texte, invitation.telephone_whatsapp || undefined)}
+            onClick={() => {
+              const ouvrir = SERVICES_EQUIPE.ouvrirWhatsApp;
+              // The output layer says what it did; without it the user learns it did nothing.
+              if (ouvrir) void ouvrir(texte, invitation.telephone_whatsapp || undefined);
+              else afficher(MESSAGE_SERVICE_ABSENT, 'erreur');
+            }}
           >
             Envoyer sur WhatsApp
           </button>
