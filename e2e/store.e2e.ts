@@ -85,6 +85,24 @@ test('a write that fails inside the upsert leaves neither the record nor a journ
   expect(lu.meta).toEqual([]);
 });
 
+test('a journal entry that cannot be inserted takes the record change back with it', async ({ page }) => {
+  await ouvrirHarnais(page);
+  const r = await page.evaluate(async () => {
+    const s = window.kovaliStore;
+    const premiere = await s.enregistrerFiche('groupes_tontine', { id: 'g1', op_uuid: 'a', intitule_groupe: 'Marché Total' });
+    const journal = await s.lireJournal();
+    if (!premiere.ok || !journal.ok) throw new Error('préparation');
+    // The next entry draws an id already in the journal: its insert, last in the transaction, fails.
+    const pris = journal.valeur[0]!.id as ReturnType<Crypto['randomUUID']>;
+    crypto.randomUUID = () => pris;
+    return s.enregistrerFiche('groupes_tontine', { id: 'g1', op_uuid: 'b', intitule_groupe: 'Changé' });
+  });
+  expect(r).toEqual({ ok: false, message: 'Enregistrement de la fiche impossible : un identifiant existe déjà.' });
+  const lu = await lireBrut(page, ['groupes_tontine', 'journal']);
+  expect(lu.groupes_tontine!.map((f) => [f.intitule_groupe, f.version_enregistrement, f.op_uuid])).toEqual([['Marché Total', 1, 'a']]);
+  expect(lu.journal).toHaveLength(1);
+});
+
 test('50 upserts and 20 journal appends started at once leave a journal that verifies intact', async ({ page }) => {
   await ouvrirHarnais(page);
   const bilan = await page.evaluate(async () => {

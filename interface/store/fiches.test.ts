@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TABLE_JOURNAL, TABLE_META } from './base';
 import { enregistrerFiche, supprimerFiches, type Fiche } from './fiches';
 import { lireJournal, verifierChaineJournal } from './journal';
@@ -7,6 +7,9 @@ import { lireTombstones, type Tombstone } from './tombstones';
 
 const T = 'cotisations_tontine';
 beforeEach(baseVierge);
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 const journal = async () => valeurDe(await lireJournal()).map((e) => [e.action, e.cible, e.details, e.utilisateur]);
 const tombstones = async () => valeurDe(await lireTombstones());
@@ -111,6 +114,20 @@ describe('enregistrerFiche', () => {
 
     expect({ fiches: await toutLire(T), meta: await toutLire(TABLE_META), journal: await toutLire(TABLE_JOURNAL) }).toEqual(avant);
     expect(valeurDe(await verifierChaineJournal()).intact).toBe(true);
+  });
+
+  it('a journal insert that fails after the record was put takes the record change back with it', async () => {
+    const premiere = valeurDe(await enregistrerFiche(T, { id: 'r1', op_uuid: 'a', nom_membre: 'Awa' }));
+    const entreeExistante = (await toutLire<{ id: string }>(TABLE_JOURNAL))[0]!.id;
+    // The next journal entry draws an id that is already taken: its insert fails last in the transaction.
+    vi.spyOn(globalThis.crypto, 'randomUUID').mockReturnValue(entreeExistante as `${string}-${string}-${string}-${string}-${string}`);
+    const r = await enregistrerFiche(T, { id: 'r1', op_uuid: 'b', nom_membre: 'Changé' });
+    expect(r).toEqual({ ok: false, message: 'Enregistrement de la fiche impossible : un identifiant existe déjà.' });
+    const r2 = await supprimerFiches(T, ['r1']);
+    expect(r2).toEqual({ ok: false, message: 'Suppression impossible : un identifiant existe déjà.' });
+    expect(await toutLire(T)).toEqual([premiere]);
+    expect(await tombstones()).toEqual([]);
+    expect(await toutLire(TABLE_JOURNAL)).toHaveLength(1);
   });
 
   it.each([
