@@ -42,7 +42,8 @@ test('first run, reload, restart and unlock of the owner "  Tresorier  "', async
   expect(await stockages(page)).not.toContain('1234');
 
   await page.getByTestId('champ-pin').fill('739146');
-  await page.getByTestId('bouton-creer-proprietaire').click();
+  // A double click while the PIN derives must not make two owners.
+  await page.getByTestId('bouton-creer-proprietaire').dblclick();
   await expect(page.getByTestId('accueil')).toBeVisible({ timeout: 20_000 });
   await page.screenshot({ path: `${DOSSIER_CAPTURES}/comptes-accueil-apres-creation.png` });
 
@@ -55,6 +56,7 @@ test('first run, reload, restart and unlock of the owner "  Tresorier  "', async
     mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
   });
   const journal = await lireJournal(page);
+  expect(journal).toHaveLength(1);
   expect(journal[0]).toMatchObject({
     action: 'INITIALISATION', utilisateur: 'Tresorier', cible: 'appareil_maitre', details: 'Mon Entreprise', hash_precedent: '0'.repeat(64),
   });

@@ -176,6 +176,8 @@ test('each role is offered exactly its screens and controls', async ({ page }) =
   // Records to open and delete: the owner loads the examples.
   await page.getByTestId('charger-exemples-accueil').click();
   await expect(page.getByTestId('kpi-total-fiches')).toHaveText('15');
+  // Written for the signed-in owner, not for a built-in name.
+  expect((await lireJournal(page)).map((e) => [e.utilisateur, e.action])).toEqual([['Tresorier', 'GENERATION_EXEMPLES']]);
 
   const attendus = {
     proprietaire: { parametres: true, equipe: true, journal: true, creer: true, modifier: true, supprimer: true, lectureSeule: false },
