@@ -22,8 +22,10 @@ export function CarteOrientation({ signaler }: { signaler: (message: string) => 
     signaler(`${type.message} : ${MOT_ORIENTATION[o]}.`);
   };
   return (
-    <section className="kovali-carte" data-testid="bloc-orientation-parametres" id="parametres-orientation">
-      <h2>Orientation par défaut des impressions et exports PDF</h2>
+    <section className="kovali-carte" data-testid="bloc-orientation-parametres" aria-labelledby="titre-orientation">
+      <h2 className="kovali-titre-carte" id="titre-orientation">
+        Orientation par défaut des impressions et exports PDF
+      </h2>
       <p>
         Choisissez l'orientation mémorisée (Portrait ou Paysage) pour vos impressions directes et fichiers PDF. Vous pouvez aussi la modifier à tout
         moment juste avant d'imprimer ou d'exporter.

@@ -1,8 +1,10 @@
 // The document controls as the workspace's slots call them: the organisation profile comes from
 // the frame, the output services from the host layer.
+import { useContext } from 'react';
 import type { ReactNode } from 'react';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
-import { useShell } from '../screens/shell/contexte';
+import { structureParDefaut } from '../profil/structure';
+import { ContexteShell } from '../screens/shell/contexte';
 import { servicesEspace } from '../screens/espace/services-sortie';
 import { ActionsLigne, BarreAlignementEspace, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
 import type { ContexteOutils } from './OutilsEspace';
@@ -30,8 +32,9 @@ interface ContexteEspace {
 }
 
 function useContexte(c: ContexteEspace): ContexteOutils {
-  const shell = useShell();
-  return { module: c.module, structure: shell.structure, services, telephone: c.telephone, afficherMessage: c.afficherMessage };
+  // Outside the frame (a workspace rendered on its own) the default profile stands in.
+  const structure = useContext(ContexteShell)?.structure ?? structureParDefaut();
+  return { module: c.module, structure, services, telephone: c.telephone, afficherMessage: c.afficherMessage };
 }
 
 function Liste(p: { c: ContexteEspace; listees: readonly ValeursFiche[] }) {

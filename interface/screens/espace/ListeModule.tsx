@@ -1,6 +1,7 @@
 // The record list: the desktop table with selection, or the compact three-column phone table.
 import { useEffect, useRef, useState } from 'react';
 import { couleurStatut, estChampMontant, formaterMontant, libelleCourtColonne, texteDe, type Champ, type ModuleMetier } from '../../catalogue';
+import { useAlignementListe } from '../../documents/BarreAlignement';
 import type { Fiche } from '../../store';
 import { alignementMobile, colonnesMobiles, totauxMobiles } from './colonnes-mobiles';
 import { libelleFiche } from './libelle-fiche';
@@ -66,8 +67,11 @@ export function ListeModule(p: Props) {
   const champ = (cle: string) => module.champs.find((c) => c.cle === cle);
   const visibles = listees.slice(0, limite);
   const suite = limite < listees.length ? <div ref={sentinelle} className="kovali-sentinelle" aria-hidden="true" /> : null;
+  const alignement = useAlignementListe(module.id);
+  const classes = (...noms: (string | undefined)[]) => noms.filter(Boolean).join(' ') || undefined;
 
-  if (p.telephone) {
+  // While the alignment mode is on, the full table is drawn even on a phone.
+  if (p.telephone && !alignement.actif) {
     const colonnes = colonnesMobiles(module);
     const totaux = totauxMobiles(module, colonnes, listees, p.devise);
     return (
@@ -152,8 +156,14 @@ export function ListeModule(p: Props) {
             </th>
             {colonnes.map((cle) => {
               const c = champ(cle);
+              const a = alignement.attributs('__header__', cle, c?.type);
               return (
-                <th key={cle} aria-sort={ariaTri(critere, cle)}>
+                <th
+                  key={cle}
+                  aria-sort={ariaTri(critere, cle)}
+                  {...a}
+                  title={alignement.actif ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}
+                >
                   <button type="button" className="kovali-entete-tri" onClick={() => p.onTrier(cle)}>
                     {c?.libelle ?? cle}
                     {critere.triColonne === cle ? (critere.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]') : ''}
@@ -175,12 +185,16 @@ export function ListeModule(p: Props) {
                   onChange={() => p.onBasculer(f.id)}
                 />
               </td>
-              {colonnes.map((cle, i) => (
-                <td key={cle} className={champ(cle) && estChampMontant(champ(cle)!) ? 'kovali-align-droite kovali-sans-coupure' : undefined}>
-                  {i === 0 && f.est_exemple === true && <span className="kovali-badge kovali-badge-exemple">EXEMPLE</span>}
-                  {valeurAffichee(champ(cle), f[cle], p.devise)}
-                </td>
-              ))}
+              {colonnes.map((cle, i) => {
+                const c = champ(cle);
+                const a = alignement.attributs(f.id, cle, c?.type);
+                return (
+                  <td key={cle} {...a} className={classes(c && estChampMontant(c) ? 'kovali-sans-coupure' : undefined, a.className)}>
+                    {i === 0 && f.est_exemple === true && <span className="kovali-badge kovali-badge-exemple">EXEMPLE</span>}
+                    {valeurAffichee(c, f[cle], p.devise)}
+                  </td>
+                );
+              })}
               <td className="kovali-actions-ligne">
                 <button type="button" className="kovali-bouton-lien" data-testid={`action-ouvrir-${module.id}`} onClick={() => p.onOuvrir(f)}>
                   Ouvrir

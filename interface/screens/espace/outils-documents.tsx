@@ -1,6 +1,7 @@
 // The place where the document controls plug into the workspace (preview, PDF, printing, blank sheet,
 // orientation, alignment). Each entry renders its controls for the given context; absent entries show nothing.
 import type { ReactNode } from 'react';
+import { DOCUMENTS_A4 } from '../../documents/documentsEspace';
 import type { ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
 
@@ -22,4 +23,4 @@ export interface DocumentsEspace {
   actionsLigne?(ctx: ContexteDocuments & { fiche: Fiche; fermer: () => void }): ReactNode;
 }
 
-export const DOCUMENTS_ESPACE: DocumentsEspace = {};
+export const DOCUMENTS_ESPACE: DocumentsEspace = DOCUMENTS_A4;
