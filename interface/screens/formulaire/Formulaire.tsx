@@ -42,7 +42,9 @@ function SaisieNombre({ champ, valeur, onChange, ...attrs }: {
   'aria-invalid'?: boolean;
   'aria-describedby'?: string;
 }) {
-  // While focused the input keeps exactly what is typed; the stored value is read from it at each change.
+  // Once typed into, the input shows exactly what is typed and the stored value is read from it. The
+  // grouped text is not swapped for the plain one at focus: a swap under a selection made at focus
+  // (tabbing in, select-all) collapses it, and the next keystrokes would append to the old amount.
   const [saisi, setSaisi] = useState<string | null>(null);
   return (
     <input
@@ -52,7 +54,6 @@ function SaisieNombre({ champ, valeur, onChange, ...attrs }: {
       inputMode="numeric"
       autoComplete="off"
       value={saisi ?? formaterNombreSaisie(valeur, champ.type, false)}
-      onFocus={() => setSaisi(formaterNombreSaisie(valeur, champ.type, true))}
       onBlur={() => setSaisi(null)}
       onChange={(e) => {
         setSaisi(e.target.value);

@@ -1,0 +1,42 @@
+// Helpers of the workspace end-to-end tests: a signed-in device with or without the example records.
+import type { Page } from '@playwright/test';
+import { compte, semerComptes, type CompteSeme } from './comptes-outils';
+
+const PIN = '482913';
+let proprietaire: CompteSeme | null = null;
+
+/** Opens the application for an account of the given role (an owner always exists on the device). */
+export async function ouvrirSession(page: Page, role: 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur' = 'proprietaire') {
+  // The slow derivation is paid once per worker for the owner.
+  proprietaire ??= compte('tresoriere', 'proprietaire', PIN, true, 'Maman Trésorière');
+  const comptes = [proprietaire];
+  let session = proprietaire;
+  if (role !== 'proprietaire') {
+    session = compte(`collab-${role}`, role, PIN, true, `Collaborateur ${role}`);
+    comptes.push(session);
+  }
+  await semerComptes(page, comptes, session);
+  await page.getByTestId('accueil').waitFor();
+}
+
+/** The fifteen example records, loaded from the home screen as the owner does. */
+export async function chargerExemples(page: Page) {
+  await page.getByTestId('charger-exemples-accueil').click();
+  await page.getByTestId('kpi-total-fiches').getByText('15').waitFor();
+}
+
+/** Opens a module from the navigation, whatever the window's width. */
+export async function ouvrirModule(page: Page, id: string) {
+  const direct = page.getByTestId(`nav-${id}`).filter({ visible: true });
+  if ((await direct.count()) > 0) await direct.first().click();
+  else {
+    await page.getByTestId('btn-nav-plus').click();
+    await page.getByTestId('drawer-plus').getByTestId(`nav-${id}`).click();
+  }
+  await page.getByTestId(`module-${id}`).waitFor();
+}
+
+/** The texts of one column of the desktop list, in order. */
+export async function colonne(page: Page, id: string, index: number): Promise<string[]> {
+  return page.getByTestId(`liste-${id}`).locator(`tbody tr td:nth-child(${index + 1})`).allInnerTexts();
+}
