@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { rechercherPays } from '../profil/pays';
 import {
   BROUILLON_INITIAL,
   CLE_BROUILLON,
@@ -8,7 +9,7 @@ import {
   validerPremierDemarrage,
 } from './premier-demarrage';
 
-const CONGO = { nom: 'République du Congo', code: 'CG', devise: 'XAF', deviseAffichee: 'FCFA' };
+const CONGO = rechercherPays('CG');
 
 class StockageMemoire {
   donnees = new Map<string, string>();
@@ -51,7 +52,7 @@ describe('construireStructure', () => {
   it('trims typed values and falls back when a field is cleared', () => {
     const s = construireStructure(
       { ...BROUILLON_INITIAL, nomOrganisme: '  Tontine Poto-Poto ', villeSignature: ' ', signataireNom: ' Mama Ngoma ', signataireFonction: '' },
-      { nom: 'République démocratique du Congo', code: 'CD', devise: 'CDF', deviseAffichee: 'CDF' },
+      rechercherPays('CD'),
     );
     expect(s).toMatchObject({
       nomOrganisme: 'Tontine Poto-Poto',

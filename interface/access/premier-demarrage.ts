@@ -1,4 +1,5 @@
 // First start of the owner's device: validation, the organisation profile and the draft of the form.
+import { mentionsPays, type Pays } from '../profil/pays';
 import { MOTIF_PIN } from './compte';
 
 export const MESSAGES_PREMIER_DEMARRAGE = {
@@ -7,14 +8,6 @@ export const MESSAGES_PREMIER_DEMARRAGE = {
 } as const;
 
 export const CLE_BROUILLON = 'kovali-assistant-draft-v1';
-
-/** The country facts the profile needs; the country table itself lives with the settings. */
-export interface PaysStructure {
-  nom: string;
-  code: string;
-  devise: string;
-  deviseAffichee: string;
-}
 
 /** The organisation profile written at first run. */
 export interface StructureInitiale {
@@ -62,13 +55,13 @@ export function validerPremierDemarrage(identifiant: string, pin: string): Resul
 
 const ouDefaut = (valeur: string, defaut: string) => (valeur.trim() === '' ? defaut : valeur.trim());
 
-export function construireStructure(saisie: BrouillonPremierDemarrage, pays: PaysStructure): StructureInitiale {
+export function construireStructure(saisie: BrouillonPremierDemarrage, pays: Pays): StructureInitiale {
   return {
     nomOrganisme: ouDefaut(saisie.nomOrganisme, 'Mon Entreprise'),
     niveaux: [],
     paysCode: pays.code,
     devise: pays.deviseAffichee,
-    mentionsDroite: `${pays.nom}\nDevise : ${pays.deviseAffichee} (${pays.devise})`,
+    mentionsDroite: mentionsPays(pays),
     villeSignature: ouDefaut(saisie.villeSignature, 'Brazzaville'),
     signataireTitre: '',
     signataireNom: saisie.signataireNom.trim(),

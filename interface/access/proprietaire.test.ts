@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { rechercherPays } from '../profil/pays';
 import { HASH_INITIAL, TABLE_COMPTES, TABLE_PARAMETRES, type EntreeJournal } from '../store';
 import { baseVierge, toutLire } from '../store/outils-test';
 import type { Compte } from './compte';
@@ -6,7 +7,7 @@ import { deriverHachage } from './derivation';
 import { BROUILLON_INITIAL, construireStructure } from './premier-demarrage';
 import { creerProprietaire } from './proprietaire';
 
-const STRUCTURE = construireStructure(BROUILLON_INITIAL, { nom: 'République du Congo', code: 'CG', devise: 'XAF', deviseAffichee: 'FCFA' });
+const STRUCTURE = construireStructure(BROUILLON_INITIAL, rechercherPays('CG'));
 const rapide = (t: string, s: string) => deriverHachage(t, s, 5);
 
 beforeEach(baseVierge);
