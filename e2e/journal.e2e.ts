@@ -1,7 +1,11 @@
 import { test, expect } from './fixtures';
+import { ouvrirSession } from './espace-outils';
 import AxeBuilder from '@axe-core/playwright';
 
 test.use({ viewport: { width: 1366, height: 768 } });
+
+// The owner is signed in on this device (accounts seeded, session open).
+test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 test('le journal montre les entrées récentes et vérifie la chaîne', async ({ page }) => {
   await page.getByTestId('nav-journal').click();
@@ -31,7 +35,7 @@ test('le journal montre les entrées récentes et vérifie la chaîne', async ({
   await expect(page.getByTestId('resultat-journal')).toHaveText('Chaîne SHA-256 intacte (2 entrées).');
 
   const analyse = await new AxeBuilder({ page }).analyze();
-  expect(analyse.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id)).toEqual([]);
+  expect(analyse.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => `${v.id} ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)).toEqual([]);
 });
 
 test('une entrée altérée est signalée à son index', async ({ page }) => {

@@ -1,7 +1,11 @@
 import { test, expect } from './fixtures';
+import { ouvrirSession } from './espace-outils';
 import AxeBuilder from '@axe-core/playwright';
 
 test.use({ viewport: { width: 1366, height: 768 } });
+
+// The owner is signed in on this device (accounts seeded, session open).
+test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 test('les exemples chargés depuis l’accueil donnent 15 fiches et 3 par module', async ({ page }) => {
   await expect(page.getByTestId('kpi-total-fiches')).toHaveText('0');
@@ -50,7 +54,7 @@ test('le pays choisi change la devise des montants et les mentions, l’identit�
   await page.getByTestId('nav-journal').click();
   const ligne = page.getByTestId('ecran-journal').locator('tbody tr').first();
   await expect(ligne).toContainText('MAJ_PARAMETRES');
-  await expect(ligne).toContainText('proprietaire');
+  await expect(ligne).toContainText('tresoriere');
   await expect(ligne).toContainText('structure');
 });
 
@@ -106,14 +110,16 @@ test('les réglages d’affichage s’appliquent, se mémorisent et se rétablis
 });
 
 test('accessibilité : accueil et paramètres sans violation grave', async ({ page }) => {
+  // Four full analyses on a shared machine.
+  test.setTimeout(150_000);
   for (const theme of ['clair', 'sombre']) {
     await expect(page.getByTestId('accueil')).toBeVisible();
     let analyse = await new AxeBuilder({ page }).analyze();
-    expect(analyse.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => `${theme} accueil: ${v.id}`)).toEqual([]);
+    expect(analyse.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => `${theme} accueil: ${v.id} ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)).toEqual([]);
     await page.getByTestId('bouton-parametres').click();
     await expect(page.getByTestId('ecran-parametres')).toBeVisible();
     analyse = await new AxeBuilder({ page }).analyze();
-    expect(analyse.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => `${theme} paramètres: ${v.id}`)).toEqual([]);
+    expect(analyse.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => `${theme} paramètres: ${v.id} ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)).toEqual([]);
     await page.getByTestId('btn-accueil-contextuel').click();
     await page.getByTestId('bouton-theme').click();
   }

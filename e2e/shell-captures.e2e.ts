@@ -1,5 +1,9 @@
 import { test, expect } from './fixtures';
+import { ouvrirSession } from './espace-outils';
 import { DOSSIER_CAPTURES } from './constantes';
+
+// The owner is signed in on this device (accounts seeded, session open).
+test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 const TAILLES = [
   { nom: 'telephone', width: 390, height: 844 },

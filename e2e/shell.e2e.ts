@@ -1,8 +1,12 @@
 import { test, expect } from './fixtures';
+import { ouvrirSession } from './espace-outils';
 import type { Page } from '@playwright/test';
 
 // Desktop: the side bar carries every entry, so navigation reads as a person would click.
 test.use({ viewport: { width: 1366, height: 768 } });
+
+// The owner is signed in on this device (accounts seeded, session open).
+test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 async function retour(page: Page) {
   await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
@@ -130,7 +134,13 @@ test.describe('thème', () => {
   test('le thème choisi survit au rechargement', async ({ page }) => {
     await page.getByTestId('bouton-theme').click();
     await expect(page.locator('html')).toHaveAttribute('data-theme', 'sombre');
-    expect(await page.evaluate(() => [localStorage.getItem('kovali-theme'), localStorage.getItem('kovali-theme-proprietaire')])).toEqual(['sombre', 'sombre']);
+    // Under the device key and under the signed-in account's key.
+    const stockes = await page.evaluate(() =>
+      Object.keys(localStorage)
+        .filter((cle) => cle.startsWith('kovali-theme'))
+        .map((cle) => localStorage.getItem(cle)),
+    );
+    expect(stockes).toEqual(['sombre', 'sombre']);
     await page.reload();
     await expect(page.getByTestId('accueil')).toBeVisible();
     await expect(page.locator('html')).toHaveAttribute('data-theme', 'sombre');
@@ -142,10 +152,11 @@ test.describe('thème', () => {
     const erreurs: string[] = [];
     page.on('pageerror', (e) => erreurs.push(e.message));
     await page.evaluate(() => {
+      const compte = sessionStorage.getItem('kovali-session-uid');
       localStorage.setItem('kovali-theme', '{"pas":"un thème"');
-      localStorage.setItem('kovali-theme-proprietaire', 'violet');
+      localStorage.setItem(`kovali-theme-${compte}`, 'violet');
       localStorage.setItem('kovali-form-affichage', '{cassé');
-      localStorage.setItem('kovali-form-affichage-proprietaire', '{"hauteurChampPx":70,"espacementLibellePx":0}');
+      localStorage.setItem(`kovali-form-affichage-${compte}`, '{"hauteurChampPx":70,"espacementLibellePx":0}');
     });
     await page.reload();
     await expect(page.getByTestId('accueil')).toBeVisible();

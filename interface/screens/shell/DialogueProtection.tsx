@@ -5,7 +5,7 @@ export function DialogueProtection({ resoudre }: { resoudre: (quitter: boolean) 
   const rester = useRef<HTMLButtonElement>(null);
   useEffect(() => rester.current?.focus(), []);
   return (
-    <div className="kovali-voile kovali-voile-modal">
+    <div className="kovali-fond kovali-fond-modal">
       <div
         className="kovali-dialogue"
         role="dialog"

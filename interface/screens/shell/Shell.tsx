@@ -191,9 +191,12 @@ export function Shell() {
   }, []);
 
   // Theme and form display settings follow the signed-in account.
+  // Until start-up has read the accounts, only the device's own keys are used.
+  const idPreferences = charge ? compte.id : null;
+
   useEffect(() => {
-    setTheme(lireTheme(stockageLocal(), compte.id));
-  }, [compte.id]);
+    setTheme(lireTheme(stockageLocal(), idPreferences));
+  }, [idPreferences]);
 
   useEffect(() => {
     appliquerTheme(document.documentElement, theme);
@@ -201,9 +204,9 @@ export function Shell() {
 
   useEffect(() => {
     const env = { stockage: stockageLocal(), dispositionTelephone, racine: document.documentElement };
-    appliquerAffichageFormulaire(lireAffichageFormulaire(compte.id, env), compte.id, env);
+    appliquerAffichageFormulaire(lireAffichageFormulaire(idPreferences, env), idPreferences, env);
     document.documentElement.classList.toggle(CLASSE_DISPOSITION_TELEPHONE, dispositionTelephone);
-  }, [compte.id, dispositionTelephone]);
+  }, [idPreferences, dispositionTelephone]);
 
   // Window size, orientation and on-screen keyboard.
   useEffect(() => {
@@ -334,11 +337,11 @@ export function Shell() {
     (choisi?: Theme) => {
       setTheme((actuel) => {
         const suivant = choisi ?? (actuel === 'sombre' ? 'clair' : 'sombre');
-        memoriserTheme(stockageLocal(), compte.id, suivant);
+        memoriserTheme(stockageLocal(), idPreferences, suivant);
         return suivant;
       });
     },
-    [compte.id],
+    [idPreferences],
   );
 
   const verrouiller = useCallback(

@@ -19,7 +19,7 @@ export function Tiroir({ libelle, testid, cote, fermer, children }: ProprietesTi
     return () => window.removeEventListener('keydown', surTouche);
   }, [fermer]);
   return (
-    <div className="kovali-voile" onClick={fermer}>
+    <div className="kovali-fond" onClick={fermer}>
       <nav className={`kovali-tiroir kovali-tiroir-${cote}`} aria-label={libelle} data-testid={testid} onClick={(e) => e.stopPropagation()}>
         {children}
       </nav>
