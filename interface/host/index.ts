@@ -1,0 +1,3 @@
+export * from './pontHote';
+export * from './commandesEquipe';
+export * from './sorties';

@@ -1,0 +1,176 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  adresseWhatsApp, enregistrerFichier, imprimerPage, nomDossierApp, ouvrirWhatsApp, partagerFichier,
+} from './sorties';
+
+const globale = globalThis as Record<string, unknown>;
+
+function hote(invoke: (commande: string, args?: Record<string, unknown>) => Promise<unknown>) {
+  const espion = vi.fn(invoke);
+  globale.__KOVALI_HOTE__ = { invoke: espion };
+  return espion;
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  delete globale.__KOVALI_HOTE__;
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  document.body.innerHTML = '';
+});
+
+describe('enregistrerFichier', () => {
+  it('passe par l’hôte avec le dossier de l’application', async () => {
+    const invoke = hote(async () => '/home/awa/Documents/KOVALI Moziba Pro/recu.pdf');
+    expect(await enregistrerFichier('recu.pdf', 'application/pdf', 'JVBERi0=', true)).toEqual({
+      ok: true,
+      chemin: '/home/awa/Documents/KOVALI Moziba Pro/recu.pdf',
+      message: 'Fichier enregistré dans : /home/awa/Documents/KOVALI Moziba Pro/recu.pdf',
+    });
+    expect(invoke).toHaveBeenCalledWith('enregistrer_fichier_local', {
+      dossierApp: 'KOVALI Moziba Pro', nomFichier: 'recu.pdf', contenuBase64: 'JVBERi0=', ouvrirApres: true,
+    });
+  });
+
+  it('rapporte l’échec de l’hôte en texte', async () => {
+    hote(async () => { throw 'Caractère base64 invalide'; });
+    expect(await enregistrerFichier('x.pdf', 'application/pdf', 'TWE*')).toEqual({
+      ok: false, message: 'Échec d\'enregistrement Windows : Caractère base64 invalide',
+    });
+    hote(async () => { throw new Error('disque plein'); });
+    expect((await enregistrerFichier('x.pdf', 'application/pdf', 'TWE=')).message).toBe(
+      'Échec d\'enregistrement Windows : disque plein',
+    );
+  });
+
+  it('sans hôte, télécharge les octets décodés puis révoque l’adresse 1500 ms plus tard', async () => {
+    const blobs: Blob[] = [];
+    const creer = vi.fn((blob: Blob) => { blobs.push(blob); return 'blob:kovali/1'; });
+    const revoquer = vi.fn();
+    Object.assign(URL, { createObjectURL: creer, revokeObjectURL: revoquer });
+    const clics: HTMLAnchorElement[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clics.push(this);
+    });
+
+    const r = await enregistrerFichier('Reçu n°12.pdf', 'application/pdf', 'TW\nE=', true);
+    expect(r).toEqual({ ok: true, chemin: 'Reçu n°12.pdf', message: 'Fichier « Reçu n°12.pdf » téléchargé.' });
+    expect(clics).toHaveLength(1);
+    expect(clics[0]!.download).toBe('Reçu n°12.pdf');
+    expect(clics[0]!.getAttribute('href')).toBe('blob:kovali/1');
+    expect(clics[0]!.isConnected).toBe(false);
+    expect(blobs[0]!.type).toBe('application/pdf');
+    expect(blobs[0]!.size).toBe(2);
+    expect(await blobs[0]!.text()).toBe('Ma');
+    vi.advanceTimersByTime(1499);
+    expect(revoquer).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(revoquer).toHaveBeenCalledWith('blob:kovali/1');
+  });
+
+  it('sans hôte, un base64 illisible donne l’échec du téléchargement', async () => {
+    Object.assign(URL, { createObjectURL: vi.fn(() => 'blob:x'), revokeObjectURL: vi.fn() });
+    const r = await enregistrerFichier('x.pdf', 'application/pdf', 'TWE*');
+    expect(r.ok).toBe(false);
+    expect(r.message).toMatch(/^Échec du téléchargement : .+/);
+  });
+});
+
+describe('partagerFichier', () => {
+  it('enregistre sans ouvrir et annonce le chemin, le nom à défaut, ou l’échec', async () => {
+    const invoke = hote(async () => '/docs/a.pdf');
+    expect((await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).message).toBe('Fichier prêt à partager : /docs/a.pdf');
+    expect(invoke.mock.calls[0]![1]).toMatchObject({ ouvrirApres: false });
+    hote(async () => '');
+    expect((await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).message).toBe('Fichier prêt à partager : a.pdf');
+    hote(async () => { throw 'Écriture fichier impossible : Is a directory'; });
+    expect(await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).toEqual({
+      ok: false, message: 'Échec d\'enregistrement Windows : Écriture fichier impossible : Is a directory',
+    });
+  });
+});
+
+describe('ouvrirWhatsApp', () => {
+  const message = 'WhatsApp s\'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.';
+
+  it('construit l’adresse wa.me avec les seuls chiffres, ou le numéro de l’éditeur', () => {
+    expect(adresseWhatsApp('Bonjour & merci', '+242 06-123 45 67')).toBe('https://wa.me/242061234567?text=Bonjour%20%26%20merci');
+    expect(adresseWhatsApp('a', 'pas de numéro')).toBe('https://wa.me/242065000000?text=a');
+    expect(adresseWhatsApp('a')).toBe('https://wa.me/242065000000?text=a');
+  });
+
+  it('passe par l’hôte, et ouvre un nouvel onglet sans hôte ou quand l’hôte échoue', async () => {
+    const ouvrir = vi.spyOn(window, 'open').mockReturnValue(null);
+    const invoke = hote(async () => null);
+    expect(await ouvrirWhatsApp('Salut', '0612')).toEqual({ ok: true, message });
+    expect(invoke).toHaveBeenCalledWith('ouvrir_url_externe', { url: 'https://wa.me/0612?text=Salut' });
+    expect(ouvrir).not.toHaveBeenCalled();
+
+    hote(async () => { throw 'Ouverture externe impossible : No such file or directory'; });
+    expect(await ouvrirWhatsApp('Salut', '0612')).toEqual({ ok: true, message });
+    expect(ouvrir).toHaveBeenLastCalledWith('https://wa.me/0612?text=Salut', '_blank', 'noopener,noreferrer');
+
+    delete globale.__KOVALI_HOTE__;
+    expect(await ouvrirWhatsApp('Salut')).toEqual({ ok: true, message });
+    expect(ouvrir).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('imprimerPage', () => {
+  it('écrit la page dans un cadre invisible, l’imprime 180 ms plus tard et le retire après 3 s', async () => {
+    const principale = vi.spyOn(window, 'print').mockImplementation(() => {});
+    const r = await imprimerPage('<html><body><h1>État — Membres</h1></body></html>');
+    expect(r).toEqual({ ok: true, message: 'Aperçu d\'impression A4 envoyé vers l\'imprimante.' });
+    const cadre = document.querySelector('iframe')!;
+    expect(cadre.style.width).toBe('0px');
+    expect(cadre.style.visibility).toBe('hidden');
+    expect(cadre.contentDocument!.querySelector('h1')!.textContent).toBe('État — Membres');
+    const impression = vi.spyOn(cadre.contentWindow!, 'print').mockImplementation(() => {});
+    vi.advanceTimersByTime(179);
+    expect(impression).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(impression).toHaveBeenCalledOnce();
+    expect(principale).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(3000);
+    expect(document.querySelector('iframe')).toBeNull();
+  });
+
+  it('imprime la fenêtre principale quand le cadre ne peut pas imprimer', async () => {
+    const principale = vi.spyOn(window, 'print').mockImplementation(() => {});
+    await imprimerPage('<p>x</p>');
+    vi.spyOn(document.querySelector('iframe')!.contentWindow!, 'print').mockImplementation(() => {
+      throw new Error('bloqué');
+    });
+    vi.advanceTimersByTime(180);
+    expect(principale).toHaveBeenCalledOnce();
+  });
+
+  it('sans document accessible dans le cadre, imprime la fenêtre et le dit', async () => {
+    const principale = vi.spyOn(window, 'print').mockImplementation(() => {});
+    const creer = document.createElement.bind(document);
+    vi.spyOn(document, 'createElement').mockImplementation((nom: string) => {
+      const element = creer(nom);
+      if (nom === 'iframe') {
+        Object.defineProperty(element, 'contentWindow', { get: () => null });
+        Object.defineProperty(element, 'contentDocument', { get: () => null });
+      }
+      return element;
+    });
+    expect(await imprimerPage('<p>x</p>')).toEqual({ ok: true, message: 'Fenêtre d\'impression ouverte.' });
+    expect(principale).toHaveBeenCalledOnce();
+    expect(document.querySelector('iframe')).toBeNull();
+  });
+});
+
+describe('nomDossierApp', () => {
+  it.each([
+    ['KOVALI Moziba Pro', 'KOVALI Moziba Pro'],
+    ['  Élan Café & Cie!  ', 'Elan Cafe  Cie'],
+    ['Tontine.Marché/2026', 'TontineMarche2026'],
+    ['***', 'KOVALI'],
+    ['', 'KOVALI'],
+  ])('%j donne %j', (nom, attendu) => expect(nomDossierApp(nom)).toBe(attendu));
+
+  it('vaut par défaut le nom du produit', () => expect(nomDossierApp()).toBe('KOVALI Moziba Pro'));
+});

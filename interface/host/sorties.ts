@@ -1,0 +1,154 @@
+// The output services: save a file, print an HTML page, share a file, open WhatsApp. Through
+// the host when it is present; otherwise with the browser's download and new-window behaviour.
+import { DESCRIPTEUR_APPLICATION } from '../descripteur';
+import { EDITEUR } from '../documents/editeur';
+import { texteErreur, trouverPontHote } from './pontHote';
+
+export interface ResultatSortie {
+  ok: boolean;
+  message: string;
+  chemin?: string;
+}
+
+export const PREFIXE_WHATSAPP = 'https://wa.me/';
+export const DELAI_REVOCATION_MS = 1500;
+export const DELAI_IMPRESSION_MS = 180;
+export const DELAI_RETRAIT_CADRE_MS = 3000;
+
+export const MESSAGES_SORTIE = {
+  enregistre: (chemin: string) => `Fichier enregistré dans : ${chemin}`,
+  echecEnregistrement: (erreur: string) => `Échec d'enregistrement Windows : ${erreur}`,
+  telecharge: (nom: string) => `Fichier « ${nom} » téléchargé.`,
+  echecTelechargement: (erreur: string) => `Échec du téléchargement : ${erreur}`,
+  apercuImpression: 'Aperçu d\'impression A4 envoyé vers l\'imprimante.',
+  fenetreImpression: 'Fenêtre d\'impression ouverte.',
+  pretAPartager: (chemin: string) => `Fichier prêt à partager : ${chemin}`,
+  whatsappOuvert: 'WhatsApp s\'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.',
+} as const;
+
+/** The folder the host saves into: the display name without accents or other signs. */
+export function nomDossierApp(nom: string = DESCRIPTEUR_APPLICATION.nom): string {
+  const simple = nom
+    .normalize('NFD')
+    .replace(/\p{M}/gu, '')
+    .replace(/[^A-Za-z0-9 _-]/g, '')
+    .trim();
+  return simple || 'KOVALI';
+}
+
+function octetsDepuisBase64(base64: string): Uint8Array<ArrayBuffer> {
+  const binaire = atob(base64.replace(/[\t\n\f\r ]/g, ''));
+  const octets = new Uint8Array(binaire.length);
+  for (let i = 0; i < binaire.length; i += 1) octets[i] = binaire.charCodeAt(i);
+  return octets;
+}
+
+function telecharger(nom: string, type: string, base64: string): ResultatSortie {
+  try {
+    const adresse = URL.createObjectURL(new Blob([octetsDepuisBase64(base64)], { type }));
+    const lien = document.createElement('a');
+    lien.href = adresse;
+    lien.download = nom;
+    lien.rel = 'noopener';
+    lien.style.display = 'none';
+    document.body.appendChild(lien);
+    lien.click();
+    lien.remove();
+    setTimeout(() => URL.revokeObjectURL(adresse), DELAI_REVOCATION_MS);
+    return { ok: true, chemin: nom, message: MESSAGES_SORTIE.telecharge(nom) };
+  } catch (erreur) {
+    return { ok: false, message: MESSAGES_SORTIE.echecTelechargement(texteErreur(erreur)) };
+  }
+}
+
+export async function enregistrerFichier(nom: string, type: string, base64: string, ouvrirApres = false): Promise<ResultatSortie> {
+  const hote = trouverPontHote();
+  if (!hote) return telecharger(nom, type, base64);
+  try {
+    const chemin = String(
+      await hote.invoke('enregistrer_fichier_local', {
+        dossierApp: nomDossierApp(),
+        nomFichier: nom,
+        contenuBase64: base64,
+        ouvrirApres,
+      }),
+    );
+    return { ok: true, chemin, message: MESSAGES_SORTIE.enregistre(chemin) };
+  } catch (erreur) {
+    return { ok: false, message: MESSAGES_SORTIE.echecEnregistrement(texteErreur(erreur)) };
+  }
+}
+
+function imprimerFenetre(): void {
+  try {
+    window.print();
+  } catch {
+    // The print dialog reports nothing back: there is nothing more to try.
+  }
+}
+
+/** Prints through an invisible frame; falls back to printing the main window. Always ok. */
+export async function imprimerPage(html: string): Promise<ResultatSortie> {
+  let cadre: HTMLIFrameElement | null = null;
+  try {
+    cadre = document.createElement('iframe');
+    cadre.setAttribute('aria-hidden', 'true');
+    cadre.tabIndex = -1;
+    Object.assign(cadre.style, {
+      position: 'fixed', right: '0', bottom: '0', width: '0', height: '0', border: '0', visibility: 'hidden',
+    });
+    document.body.appendChild(cadre);
+    const documentCadre = cadre.contentWindow?.document ?? cadre.contentDocument;
+    if (!documentCadre) {
+      cadre.remove();
+      imprimerFenetre();
+      return { ok: true, message: MESSAGES_SORTIE.fenetreImpression };
+    }
+    documentCadre.open();
+    documentCadre.write(html);
+    documentCadre.close();
+    const imprime = cadre;
+    setTimeout(() => {
+      try {
+        imprime.contentWindow!.focus();
+        imprime.contentWindow!.print();
+      } catch {
+        imprimerFenetre();
+      }
+      setTimeout(() => imprime.remove(), DELAI_RETRAIT_CADRE_MS);
+    }, DELAI_IMPRESSION_MS);
+    return { ok: true, message: MESSAGES_SORTIE.apercuImpression };
+  } catch {
+    cadre?.remove();
+    imprimerFenetre();
+    return { ok: true, message: MESSAGES_SORTIE.fenetreImpression };
+  }
+}
+
+export async function partagerFichier(nom: string, type: string, base64: string): Promise<ResultatSortie> {
+  const resultat = await enregistrerFichier(nom, type, base64, false);
+  if (!resultat.ok) return resultat;
+  return { ...resultat, message: MESSAGES_SORTIE.pretAPartager(resultat.chemin || nom) };
+}
+
+/** wa.me address for the number's digits (the publisher's when none remain), text URL-encoded. */
+export function adresseWhatsApp(texte: string, numero?: string): string {
+  const chiffres = (numero ?? '').replace(/\D/g, '') || EDITEUR.whatsapp.replace(/\D/g, '');
+  return `${PREFIXE_WHATSAPP}${chiffres}?text=${encodeURIComponent(texte)}`;
+}
+
+export async function ouvrirWhatsApp(texte: string, numero?: string): Promise<ResultatSortie> {
+  const adresse = adresseWhatsApp(texte, numero);
+  const hote = trouverPontHote();
+  let ouvert = false;
+  if (hote) {
+    try {
+      await hote.invoke('ouvrir_url_externe', { url: adresse });
+      ouvert = true;
+    } catch {
+      // The host could not hand the link to the system: the browser will open it.
+    }
+  }
+  if (!ouvert) window.open(adresse, '_blank', 'noopener,noreferrer');
+  return { ok: true, message: MESSAGES_SORTIE.whatsappOuvert };
+}
