@@ -1,6 +1,7 @@
 // Write path and journal verification measured in Chromium, on the browser's own IndexedDB.
 // Prints one JSON line; exits 1 when a target is missed.
 /* global process, console, URL, window, performance */
+import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { createServer } from 'vite';
@@ -87,6 +88,8 @@ try {
     verification_ms: verificationMs,
     cible_verification_ms_max: CIBLE_VERIFICATION_MS,
     cibles_atteintes: atteintes,
+    // Figures taken on a busy machine are not comparable: the load is printed beside them.
+    charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
   }));
   process.exitCode = atteintes ? 0 : 1;
 } finally {
