@@ -83,7 +83,7 @@ export function Accueil() {
                 <Icone nom={m.icone} taille={22} />
               </span>
               <span className="kovali-nom-module">{telephone ? m.nomCourt : m.nom}</span>
-              <span className="kovali-badge" data-testid={`badge-${m.id}`} aria-label={`${comptes[m.id] ?? 0} enregistrement(s)`}>
+              <span className="kovali-badge-compte" data-testid={`badge-${m.id}`} aria-label={`${comptes[m.id] ?? 0} enregistrement(s)`}>
                 {comptes[m.id] ?? 0}
               </span>
             </button>

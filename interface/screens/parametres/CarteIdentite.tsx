@@ -17,7 +17,7 @@ export function CarteIdentite({ structure, modifier, enregistrer }: Proprietes) 
         Identité de votre entreprise et documents A4
       </h2>
       <form
-        className="kovali-formulaire"
+        className="kovali-form-parametres"
         onSubmit={(e) => {
           e.preventDefault();
           enregistrer();

@@ -87,7 +87,7 @@ export function Entete({ tiroir, setTiroir, barreRepliee, basculerBarre }: Propr
           onClick={() => setTiroir(tiroir === 'modules' ? null : 'modules')}
         >
           <Icone nom="menu" />
-          <span>Modules</span>
+          <span className="kovali-libelle-modules">Modules</span>
         </button>
       )}
       {gabarit === 'bureau' && (
