@@ -111,6 +111,43 @@ test.describe('téléphone', () => {
     await expect(page.getByTestId('barre-navigation-bas')).toBeVisible();
   });
 
+  test('garde du formulaire modifié : rester, retour qui annule, puis quitter sans enregistrer', async ({ page }) => {
+    await page.getByTestId('nav-bas-module1').click();
+    await page.getByTestId('ajouter-module1').click();
+    await page.getByTestId('champ-nom_membre').fill('Maman Brouillon');
+    await page.getByTestId('bouton-menu-mobile').click();
+    await page.getByTestId('nav-module2').click();
+    const garde = page.getByTestId('modal-protection-nav');
+    await expect(garde).toContainText('Modifications non enregistrées');
+    await expect(page.getByTestId('drawer-modules')).toHaveCount(0);
+    await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
+    await expect(garde).toHaveCount(0);
+    await expect(page.getByTestId('champ-nom_membre')).toHaveValue('Maman Brouillon');
+
+    // The back action while the question is open only drops the pending navigation.
+    await page.getByTestId('bouton-menu-mobile').click();
+    await page.getByTestId('nav-module2').click();
+    await expect(garde).toBeVisible();
+    await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
+    await expect(garde).toHaveCount(0);
+    await expect(page.getByTestId('champ-nom_membre')).toHaveValue('Maman Brouillon');
+
+    await page.getByTestId('bouton-menu-mobile').click();
+    await page.getByTestId('nav-module2').click();
+    await garde.getByRole('button', { name: 'Quitter sans enregistrer' }).click();
+    await expect(page.getByTestId('module-module2')).toBeVisible();
+  });
+
+  test('le mode formation s’annonce par sa bannière et se quitte par elle', async ({ page }) => {
+    await page.getByTestId('nav-bas-module3').click();
+    await page.getByTestId('ajouter-module3').click();
+    await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    const banniere = page.getByText('Mode formation — Données fictives isolées');
+    await expect(banniere).toBeVisible();
+    await page.getByRole('button', { name: 'Revenir au mode opérationnel' }).click();
+    await expect(banniere).toHaveCount(0);
+  });
+
   test('le clavier ouvert masque la barre du bas', async ({ page }) => {
     await page.getByTestId('btn-nav-plus').click();
     await page.getByTestId('plus-parametres').click();
