@@ -167,12 +167,37 @@ test('inactivity lock between 15:00 and 15:15, background lock, and activity tha
   await expect(page.getByTestId('ecran-connexion')).toContainText('Verrouillage automatique après 15 minutes en arrière-plan.');
 });
 
-test('manual lock from the header', async ({ page }) => {
+test('manual lock from the header and from both drawers', async ({ page }) => {
   const proprietaire = compte('Tresorier', 'proprietaire', '000000');
   await semerComptes(page, [proprietaire], proprietaire);
+  const rouvrir = async () => {
+    await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), proprietaire.id);
+    await page.reload();
+    await expect(page.getByTestId('accueil')).toBeVisible();
+  };
+  const verrouillee = async () => {
+    await expect(page.getByTestId('ecran-connexion')).toContainText('Session verrouillée manuellement.');
+    expect(await page.evaluate(() => sessionStorage.getItem('kovali-session-uid'))).toBeNull();
+  };
+
   await expect(page.getByTestId('bouton-verrouiller')).toHaveAttribute('title', 'Verrouiller (Tresorier)');
+  await expect(page.getByTestId('bouton-verrouiller')).toHaveAccessibleName('Verrouiller la session');
   await page.getByTestId('bouton-verrouiller').click();
-  await expect(page.getByTestId('ecran-connexion')).toContainText('Session verrouillée manuellement.');
+  await verrouillee();
   await page.reload();
   await expect(page.getByTestId('ecran-connexion')).toContainText(DEMARRAGE);
+
+  // The last entry of each drawer; the Plus drawer on a phone.
+  await page.setViewportSize({ width: 390, height: 800 });
+  await rouvrir();
+  await page.getByTestId('btn-nav-plus').click();
+  await page.getByTestId('drawer-plus').getByRole('button', { name: 'Verrouiller', exact: true }).click();
+  await verrouillee();
+  // The modules drawer, at a tablet width.
+  await page.setViewportSize({ width: 800, height: 900 });
+  await rouvrir();
+  await page.getByTestId('bouton-menu-mobile').click();
+  await page.getByTestId('drawer-modules').getByRole('button', { name: 'Verrouiller la session', exact: true }).click();
+  await verrouillee();
+  await expect(page.getByTestId('drawer-modules')).toHaveCount(0);
 });
