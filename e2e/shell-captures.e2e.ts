@@ -49,6 +49,14 @@ for (const taille of TAILLES) {
       await expect(page.getByTestId('resultat-journal')).toBeVisible();
       await page.screenshot({ path: fichier('journal') });
 
+      if (taille.nom === 'telephone') {
+        await page.getByTestId('bouton-menu-mobile').click();
+      }
+      await page.getByTestId('nav-apropos').click();
+      await expect(page.getByTestId('ecran-apropos')).toBeVisible();
+      await page.screenshot({ path: fichier('apropos'), fullPage: true });
+
+      await page.getByTestId('btn-retour-contextuel').click();
       await page.getByTestId('btn-retour-contextuel').click();
       await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
       await expect(page.getByTestId('accueil')).toBeVisible();

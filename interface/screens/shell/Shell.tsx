@@ -277,6 +277,7 @@ export function Shell() {
         montrer(destination);
         if (destination === 'accueil') void recompter();
         if (destination === 'journal') setOuvertureJournal((n) => n + 1);
+        if (destination === 'equipe') void lireComptesUtilisateurs().then(setComptesUtilisateurs);
       });
     },
     [garder, montrer, recompter],
