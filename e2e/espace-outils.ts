@@ -27,11 +27,13 @@ export async function chargerExemples(page: Page) {
 
 /** Opens a module from the navigation, whatever the window's width. */
 export async function ouvrirModule(page: Page, id: string) {
-  const direct = page.getByTestId(`nav-${id}`).filter({ visible: true });
-  if ((await direct.count()) > 0) await direct.first().click();
+  const barre = page.getByTestId(`nav-bas-${id}`);
+  const cote = page.getByTestId(`nav-${id}`);
+  if (await cote.isVisible()) await cote.click();
+  else if (await barre.isVisible()) await barre.click();
   else {
     await page.getByTestId('btn-nav-plus').click();
-    await page.getByTestId('drawer-plus').getByTestId(`nav-${id}`).click();
+    await page.getByTestId(`plus-${id}`).click();
   }
   await page.getByTestId(`module-${id}`).waitFor();
 }

@@ -100,7 +100,7 @@ export function ListeModule(p: Props) {
                   return (
                     <td
                       key={cle}
-                      className={`kovali-align-${alignementMobile(c)}${c && estChampMontant(c) ? ' kovali-sans-coupure' : ''}`}
+                      className={`kovali-align-${alignementMobile(c)}${c && (estChampMontant(c) || c.type === 'date') ? ' kovali-sans-coupure' : ''}`}
                       onClick={() => p.onOuvrir(f)}
                     >
                       {i === 0 && f.est_exemple === true && <span className="kovali-badge-ex">EX</span>}
