@@ -1,29 +1,16 @@
 // The document controls as the workspace's slots call them: the organisation profile comes from
-// the frame, the output services from the host layer.
+// the frame, the output services from the host layer (native when present, browser otherwise).
 import { useContext } from 'react';
 import type { ReactNode } from 'react';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
 import { structureParDefaut } from '../profil/structure';
 import { ContexteShell } from '../screens/shell/contexte';
-import { servicesEspace } from '../screens/espace/services-sortie';
+import { enregistrerFichier, imprimerPage, partagerFichier } from '../host';
 import { ActionsLigne, BarreAlignementEspace, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
 import type { ContexteOutils } from './OutilsEspace';
-import type { ResultatSortie, ServicesDocuments } from './sortie';
+import type { ServicesDocuments } from './sortie';
 
-/** Printing and sharing, plugged in by the host layer; until then the actions say so. */
-export const SERVICES_DOCUMENTS: {
-  imprimerPage: ((html: string) => Promise<ResultatSortie> | ResultatSortie) | null;
-  partagerFichier: ((nom: string, type: string, base64: string) => Promise<ResultatSortie>) | null;
-} = { imprimerPage: null, partagerFichier: null };
-
-const MESSAGE_SERVICE_ABSENT = "Ce service n'est pas disponible sur cet appareil.";
-
-const services: ServicesDocuments = {
-  enregistrerFichier: (nom, type, base64, ouvrirApres) => servicesEspace.enregistrerFichier(nom, type, base64, ouvrirApres),
-  imprimerPage: (html) => (SERVICES_DOCUMENTS.imprimerPage ? SERVICES_DOCUMENTS.imprimerPage(html) : { ok: false, message: MESSAGE_SERVICE_ABSENT }),
-  partagerFichier: (nom, type, base64) =>
-    SERVICES_DOCUMENTS.partagerFichier ? SERVICES_DOCUMENTS.partagerFichier(nom, type, base64) : Promise.resolve({ ok: false, message: MESSAGE_SERVICE_ABSENT }),
-};
+const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
 
 interface ContexteEspace {
   readonly module: ModuleMetier;

@@ -1,0 +1,229 @@
+// A4 documents through the real workspace: PDFs read back with poppler, the preview, the print page,
+// the alignment toolbar and the settings orientation card.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from '@playwright/test';
+import { test, expect } from './fixtures';
+import { ecrireLignes } from './comptes-outils';
+import { DOSSIER_CAPTURES } from './constantes';
+import { ouvrirModule, ouvrirSession } from './espace-outils';
+import { construirePageImpression } from '../interface/documents/pageImpression';
+
+test.use({ viewport: { width: 1366, height: 900 } });
+
+const DOSSIER_PDF = 'build/e2e-documents';
+mkdirSync(DOSSIER_PDF, { recursive: true });
+mkdirSync(DOSSIER_CAPTURES, { recursive: true });
+
+const message = (page: Page) => page.getByTestId('message-info-module');
+const outil = (cmd: string, ...args: string[]) => execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+
+function cotisation(i: number) {
+  const maintenant = new Date().toISOString();
+  return {
+    id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+    op_uuid: `10000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
+    version_enregistrement: 1,
+    cree_le: maintenant,
+    modifie_le: maintenant,
+    est_exemple: false,
+    est_formation: false,
+    numero_recu: `REC-${String(i).padStart(3, '0')}`,
+    date_seance: '12/12/2026',
+    date_echeance: '19/12/2026',
+    nom_membre: i === 1 ? 'Maman Ngalula <Vivres> & "Fils"' : `Membre ${i}`,
+    nom_groupe: 'Tontine Femmes Marché Total',
+    numero_tour: 'Semaine 08 / 12',
+    quantite: 2,
+    prix_unitaire: 25000,
+    montant_total: 50000,
+    montant_verse: 40000,
+    reste_a_payer: 10000,
+    mode_paiement: 'Espèces (séance)',
+    statut: 'Paiement partiel',
+    observations: '',
+  };
+}
+
+async function preparer(page: Page, nombre: number) {
+  await ouvrirSession(page);
+  await ecrireLignes(page, 'cotisations_tontine', Array.from({ length: nombre }, (_, i) => cotisation(i + 1)));
+  await ouvrirModule(page, 'module1');
+  await expect(page.getByTestId('liste-module1').locator('tbody tr').first()).toBeVisible();
+}
+
+/** Runs an export and returns the saved PDF, from the host's folder or as a browser download. */
+async function pdfDe(page: Page, nom: string, action: () => Promise<void>): Promise<string> {
+  const telechargement = page.waitForEvent('download', { timeout: 60_000 }).catch(() => null);
+  await action();
+  await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
+  const texte = (await message(page).innerText()).split('\n')[0].trim();
+  const cible = join(DOSSIER_PDF, nom);
+  const hote = /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/.exec(texte);
+  if (hote && existsSync(hote[1])) {
+    writeFileSync(cible, readFileSync(hote[1]));
+    return cible;
+  }
+  expect(texte).toMatch(/téléchargé\./);
+  const d = await telechargement;
+  expect(d).not.toBeNull();
+  await d!.saveAs(cible);
+  return cible;
+}
+
+function pages(chemin: string): number {
+  return Number(/Pages:\s+(\d+)/.exec(outil('pdfinfo', chemin))?.[1]);
+}
+
+test.describe('documents A4', () => {
+  test('sélection de deux fiches en portrait, fiche seule en paysage : PDF lus par poppler', async ({ page }) => {
+    await preparer(page, 2);
+    await page.getByTestId('orientation-liste-portrait').click();
+    await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
+    const liste = await pdfDe(page, 'selection-portrait.pdf', () => page.getByTestId('exporter-pdf-selection-module1').click());
+    await expect(message(page)).toContainText('(Portrait (A4 vertical))');
+    expect(outil('pdfinfo', liste)).toMatch(/Page size:\s+595\.28 x 841\.89 pts/);
+    const polices = outil('pdffonts', liste);
+    expect(polices).toMatch(/Roboto-Regular\s.*yes/);
+    expect(polices).toMatch(/Roboto-Medium\s.*yes/);
+    const texte = outil('pdftotext', '-layout', liste, '-');
+    // Long titles and cells wrap: their words are read in reading order, spaces collapsed.
+    const plat = outil('pdftotext', liste, '-').replace(/\s+/g, ' ');
+    expect(plat).toContain('ENCAISSEMENTS DES COTISATIONS HEBDOMADAIRES, REÇUS, RETARDS ET PÉNALITÉS — SÉLECTION');
+    expect(plat).toContain('Maman Ngalula <Vivres> & "Fils"');
+    expect(texte).toMatch(/TOTAL \(2\)\s+100 000 FCFA\s+20 000 FCFA/);
+    expect(texte).toContain('A4 Portrait · Page 1 sur 1');
+    outil('pdftoppm', '-r', '70', '-png', '-f', '1', '-l', '1', liste, `${DOSSIER_CAPTURES}/documents-selection-portrait`);
+
+    await page.getByTestId('action-ouvrir-module1').first().click();
+    await page.getByTestId('orientation-fiche-landscape').click();
+    const fiche = await pdfDe(page, 'fiche-paysage.pdf', () => page.getByTestId('pdf-module1').click());
+    expect(outil('pdfinfo', fiche)).toMatch(/Page size:\s+841\.89 x 595\.28 pts/);
+    const texteFiche = outil('pdftotext', '-layout', fiche, '-');
+    expect(texteFiche).toMatch(/Réf\. : REC-00\d/);
+    expect(texteFiche).toContain('COTISATION');
+    expect(texteFiche).toContain('A4 Paysage · Page 1 sur 1');
+    expect(texteFiche).toContain('—');
+    outil('pdftoppm', '-r', '70', '-png', '-f', '1', '-l', '1', fiche, `${DOSSIER_CAPTURES}/documents-fiche-paysage`);
+  });
+
+  test('état de 200 fiches : aperçu paginé, puis PDF de plusieurs pages avec l’en-tête sur chacune', async ({ page }) => {
+    test.setTimeout(240_000);
+    await preparer(page, 200);
+    await page.getByTestId('apercu-module1').click();
+    const apercu = page.getByTestId('visualiseur-a4-interne');
+    await expect(apercu).toHaveAttribute('data-pdf-source', 'a4-proportionnel');
+    await expect(page.getByTestId('apercu-feuille-a4')).toHaveAttribute('data-orientation', 'landscape');
+    await expect(page.getByTestId('doc-page-ind')).toHaveText('Page 1 / 20');
+    await expect(page.getByTestId('doc-page-prec')).toBeDisabled();
+    await page.screenshot({ path: `${DOSSIER_CAPTURES}/documents-apercu-paysage.png` });
+    for (let i = 0; i < 12; i++) await page.getByTestId('doc-zoom-moins').click();
+    await expect(page.getByTestId('doc-zoom-pct')).toHaveText('20 %');
+    await page.getByTestId('orientation-apercu-portrait').click();
+    await expect(page.getByTestId('apercu-feuille-a4')).toHaveAttribute('data-orientation', 'portrait');
+    await expect(page.getByTestId('doc-page-ind')).toHaveText('Page 1 / 13');
+    await page.getByTestId('orientation-apercu-landscape').click();
+    await expect(page.getByTestId('doc-page-ind')).toHaveText('Page 1 / 20');
+
+    const chemin = await pdfDe(page, 'etat-200.pdf', () => page.getByTestId('apercu-telecharger-pdf').click());
+    await expect(apercu).toBeVisible();
+    const n = pages(chemin);
+    expect(n).toBeGreaterThan(3);
+    for (let p = 1; p <= n; p++) {
+      const t = outil('pdftotext', '-f', String(p), '-l', String(p), '-layout', chemin, '-');
+      expect(t).toContain('N° reçu cotisation');
+      expect(t).toContain(`A4 Paysage · Page ${p} sur ${n}`);
+    }
+    expect(outil('pdftotext', '-layout', chemin, '-')).toMatch(/TOTAL \(200\)\s+10 000 000 FCFA\s+2 000 000 FCFA/);
+    outil('pdftoppm', '-r', '60', '-png', '-f', '2', '-l', '2', chemin, `${DOSSIER_CAPTURES}/documents-etat-200-page`);
+    await page.keyboard.press('Escape');
+    await expect(apercu).toBeHidden();
+  });
+
+  test('une image invalide dans le profil : « Erreur export PDF : … », l’écran reste utilisable', async ({ page }) => {
+    await ouvrirSession(page);
+    await ecrireLignes(page, 'parametres', [
+      { cle: 'structure', valeur: { nomOrganisme: 'Tontine Espoir', afficherLogo: true, logoDataUrl: 'data:image/png;base64,cecinestpasuneimage' } },
+    ]);
+    await ecrireLignes(page, 'cotisations_tontine', [cotisation(1)]);
+    await page.reload();
+    await page.getByTestId('accueil').waitFor();
+    await ouvrirModule(page, 'module1');
+    await page.getByTestId('fiche-vierge-module1').click();
+    await expect(message(page)).toContainText(/^Erreur export PDF : .+/, { timeout: 60_000 });
+    await page.getByTestId('action-ouvrir-module1').click();
+    await page.getByTestId('pdf-module1').click();
+    await expect(message(page)).toContainText(/^Erreur export PDF : .+/, { timeout: 60_000 });
+    await expect(page.getByTestId('fiche-module1')).toBeVisible();
+  });
+
+  test('barre d’alignement : la cellule et la colonne choisies changent à l’écran, le compte suit', async ({ page }) => {
+    await preparer(page, 3);
+    await page.getByTestId('alignement-cellules-module1').click();
+    await expect(page.getByTestId('barre-alignement-cellules')).toBeVisible();
+    await expect(page.getByTestId('align-cible-label')).toHaveText('Ligne 1 · N° reçu cotisation');
+    await page.getByTestId('align-h-right').click();
+    const cellules = page.getByTestId('liste-module1').locator('tbody td[data-cell-key$="::numero_recu"]');
+    await expect(cellules.first()).toHaveAttribute('data-align-h', 'right');
+    await expect(cellules.nth(1)).toHaveAttribute('data-align-h', 'center');
+    await expect(page.getByTestId('alignement-cellules-module1')).toHaveText('Alignement (1)');
+
+    await page.locator('th[data-col-key="nom_membre"]').click();
+    await expect(page.getByTestId('align-cible-label')).toHaveText('En-tête · Membre cotisant');
+    await expect(page.getByTestId('align-portee-colonne')).toHaveAttribute('aria-pressed', 'true');
+    await page.getByTestId('align-pad-confort').click();
+    await expect(page.locator('td[data-cell-key$="::nom_membre"]').first()).toHaveAttribute('data-align-pad', 'confort');
+    await expect(page.getByTestId('alignement-cellules-module1')).toHaveText('Alignement (2)');
+    await page.screenshot({ path: `${DOSSIER_CAPTURES}/documents-alignement.png` });
+    await page.getByTestId('align-reset').click();
+    await expect(page.getByTestId('alignement-cellules-module1')).toHaveText('Alignement');
+  });
+
+  test('paramètres : orientation par défaut de chaque type, puis les recommandations', async ({ page }) => {
+    await ouvrirSession(page);
+    await page.getByTestId('bouton-parametres').click();
+    const carte = page.getByTestId('bloc-orientation-parametres');
+    await expect(carte.getByTestId('param-orientation-liste-landscape')).toHaveAttribute('aria-checked', 'true');
+    await carte.getByTestId('param-orientation-fiche-landscape').click();
+    await expect(page.getByTestId('message-parametres')).toHaveText('Orientation des fiches individuelles enregistrée : Paysage.');
+    await carte.getByTestId('param-orientation-vierge-portrait').click();
+    await expect(page.getByTestId('message-parametres')).toHaveText('Orientation des fiches vierges enregistrée : Portrait.');
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('kovali-doc-orientation-v1') ?? '{}'))).toMatchObject({
+      fiche: 'landscape', vierge: 'portrait', derniere: 'portrait',
+    });
+    await carte.getByTestId('btn-reset-orientation').click();
+    await expect(page.getByTestId('message-parametres')).toHaveText(
+      'Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).',
+    );
+    await expect(carte.getByTestId('param-orientation-fiche-portrait')).toHaveAttribute('aria-checked', 'true');
+  });
+
+  test('page d’impression : caractères spéciaux affichés tels quels, règles de page portrait et paysage', async ({ page }) => {
+    for (const orientation of ['portrait', 'landscape'] as const) {
+      const html = construirePageImpression({
+        titre: 'État <spécial> & "guillemets"',
+        dateDocument: '13/12/2026',
+        structure: { nomOrganisme: 'Tontine A & B', mentionsDroite: 'République du Congo' },
+        orientation,
+        entetes: ['Membre', 'Montant'],
+        lignes: [['Maman <Ngalula> & "Fils"', '25 000 FCFA']],
+        ligneTotaux: ['TOTAL (1)', '25 000 FCFA'],
+        alignements: ['left', 'right'],
+        signable: true,
+      });
+      await page.setContent(html);
+      await expect(page.locator('h1')).toHaveText('État <spécial> & "guillemets"');
+      await expect(page.locator('tbody td').first()).toHaveText('Maman <Ngalula> & "Fils"');
+      expect(await page.locator('script').count()).toBe(0);
+      const chemin = join(DOSSIER_PDF, `impression-${orientation}.pdf`);
+      writeFileSync(chemin, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
+      // Chromium rounds the page box to its own units: within a point of A4.
+      const [l, h] = (/Page size:\s+([\d.]+) x ([\d.]+)/.exec(outil('pdfinfo', chemin)) ?? []).slice(1).map(Number);
+      const attendu = orientation === 'portrait' ? [595.28, 841.89] : [841.89, 595.28];
+      expect(Math.abs(l - attendu[0])).toBeLessThan(1);
+      expect(Math.abs(h - attendu[1])).toBeLessThan(1);
+      await page.screenshot({ path: `${DOSSIER_CAPTURES}/documents-impression-${orientation}.png` });
+    }
+  });
+});
