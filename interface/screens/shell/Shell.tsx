@@ -31,6 +31,7 @@ import {
   type VueEspace,
   useShell,
 } from './contexte';
+import { ecranAcces } from './demarrage';
 import { DialogueProtection } from './DialogueProtection';
 import { TABLE_ECRANS, type Ecran } from './ecrans';
 import { Entete, EnteteAcces } from './Entete';
@@ -442,7 +443,8 @@ export function Shell() {
       </div>
     );
   } else {
-    const cle = accesAMontrer(mode, compteCourant, comptesUtilisateurs.length, verrouille);
+    const cle = ecranAcces({ mode, signe: compteCourant !== null, nombreComptes: comptesUtilisateurs.length, verrouille });
+    // A start-up screen that is not plugged in lets the frame open for the owner fallback.
     const Acces = cle ? ECRANS_ACCES[cle] : null;
     contenu = Acces ? (
       <>
@@ -482,19 +484,6 @@ export function Shell() {
       )}
     </ContexteShell.Provider>
   );
-}
-
-/** Which start-up screen replaces the frame; one that is not plugged in yet lets the frame open. */
-function accesAMontrer(
-  mode: ModeAppareil,
-  compte: Compte | null,
-  nombreComptes: number,
-  verrouille: boolean,
-): keyof typeof ECRANS_ACCES | null {
-  if (mode.type === 'collaborateur') return compte ? null : 'rejoindre';
-  if (nombreComptes === 0) return 'creation';
-  if (verrouille || !compte) return 'verrouillage';
-  return null;
 }
 
 interface ProprietesCadre {

@@ -208,3 +208,17 @@ describe('screens offered', () => {
     expect(ecranPermis('apropos', droitsDuRole('lecteur'), collaborateur)).toBe(true);
   });
 });
+
+describe('start-up screen', () => {
+  it.each([
+    ['collaborator not signed in', { type: 'collaborateur', info: null, codeInvitation: '123456' }, false, 0, false, 'rejoindre'],
+    ['collaborator signed in', { type: 'collaborateur', info: null, codeInvitation: '' }, true, 0, false, null],
+    ['owner device, no account', { type: 'proprietaire' }, false, 0, false, 'creation'],
+    ['accounts, no session', { type: 'proprietaire' }, false, 2, false, 'verrouillage'],
+    ['accounts, session but locked', { type: 'proprietaire' }, true, 2, true, 'verrouillage'],
+    ['accounts, session open', { type: 'proprietaire' }, true, 2, false, null],
+  ] as const)('%s → %s', async (_cas, mode, signe, nombreComptes, verrouille, attendu) => {
+    const { ecranAcces } = await import('./demarrage');
+    expect(ecranAcces({ mode, signe, nombreComptes, verrouille })).toBe(attendu);
+  });
+});
