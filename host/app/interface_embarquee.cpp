@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include <brotli/decode.h>
@@ -134,7 +137,9 @@ std::optional<std::string> decompresser_brotli(std::string_view compresse, std::
   return sortie;
 }
 
-std::optional<FichierInterface> resoudre_actif(TableActifs table, std::string_view chemin_demande) {
+namespace {
+
+const EntreeActif* entree_pour(TableActifs table, std::string_view chemin_demande) {
   std::string_view chemin = chemin_demande.substr(0, chemin_demande.find_first_of("?#"));
   if (finit_par(chemin, "/")) chemin.remove_suffix(1);
   std::string decode = decoder_pourcent(chemin);
@@ -142,13 +147,35 @@ std::optional<FichierInterface> resoudre_actif(TableActifs table, std::string_vi
   if (decode.empty()) decode = "index.html";
   const std::string cle = "/" + decode;
   for (const std::string& candidat : {cle, cle + ".html", cle + "/index.html", std::string("/index.html")}) {
-    if (const auto* entree = chercher(table, candidat)) return servir(*entree);
+    if (const auto* entree = chercher(table, candidat)) return entree;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<FichierInterface> resoudre_actif(TableActifs table, std::string_view chemin_demande) {
+  const auto* entree = entree_pour(table, chemin_demande);
+  if (entree == nullptr) return std::nullopt;
+  return servir(*entree);
 }
 
 std::optional<FichierInterface> resoudre_actif_embarque(std::string_view chemin) {
-  return resoudre_actif(table_interface_embarquee(), chemin);
+  // Each body is decompressed on its first use and kept: the table is read-only, and the
+  // whole interface decompressed is a few megabytes.
+  static std::mutex verrou;
+  static std::map<const EntreeActif*, std::shared_ptr<const FichierInterface>> decompresses;
+  const auto* entree = entree_pour(table_interface_embarquee(), chemin);
+  if (entree == nullptr) return std::nullopt;
+  {
+    std::lock_guard garde(verrou);
+    if (const auto it = decompresses.find(entree); it != decompresses.end()) return *it->second;
+  }
+  auto fichier = servir(*entree);
+  if (!fichier) return std::nullopt;
+  std::lock_guard garde(verrou);
+  decompresses.emplace(entree, std::make_shared<const FichierInterface>(*fichier));
+  return fichier;
 }
 
 ResolveurInterface resolveur_interface_embarquee() { return resoudre_actif_embarque; }

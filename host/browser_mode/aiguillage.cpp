@@ -98,7 +98,7 @@ ReponseHttp Aiguillage::servir_interface(const RequeteHttp& requete) const {
                  {"Referrer-Policy", "no-referrer"}};
     return r;
   }
-  auto fichier = resoudre_actif(p_.interface, requete.chemin());
+  auto fichier = p_.interface(requete.chemin());
   if (!fichier) return refus(404, "Interface absente de cet exécutable.");
   ReponseHttp r;
   r.entetes = {{"Content-Type", fichier->type_media},

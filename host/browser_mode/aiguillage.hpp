@@ -15,7 +15,7 @@ inline constexpr std::string_view CHEMIN_PONT = "/__hote/invoke";
 struct ParametresAiguillage {
   std::uint16_t port;
   std::string jeton;
-  TableActifs interface;
+  ResolveurInterface interface;  // the embedded interface, or a test's
   const commandes::TableCommandes* commandes;
   WifiRuntime* runtime;
 };

@@ -26,7 +26,12 @@ int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::u
     return 3;
   }
   const std::string jeton = jeton_de_session();
-  ServeurNavigateur serveur(std::move(ecoute), Aiguillage({port, jeton, configuration.interface, &commandes, &runtime}));
+  // The embedded table goes through the cache of decompressed bodies.
+  const TableActifs table = configuration.interface;
+  ResolveurInterface interface = table.data() == table_interface_embarquee().data()
+                                     ? resolveur_interface_embarquee()
+                                     : ResolveurInterface([table](std::string_view chemin) { return resoudre_actif(table, chemin); });
+  ServeurNavigateur serveur(std::move(ecoute), Aiguillage({port, jeton, std::move(interface), &commandes, &runtime}));
   std::cout << "Adresse : http://127.0.0.1:" << port << "/?jeton=" << jeton << std::endl;
   serveur.servir();
   std::cerr << "Le serveur local s'est arrêté de façon inattendue." << std::endl;
