@@ -1,5 +1,5 @@
 import { test, expect } from './fixtures';
-import { lireJournal, lireTable } from './comptes-outils';
+import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
 import { chargerExemples, colonne, ouvrirModule, ouvrirSession } from './espace-outils';
 import { DOSSIER_CAPTURES } from './constantes';
 
@@ -180,5 +180,52 @@ test.describe('espace de travail — bureau', () => {
     await page.getByTestId('nav-module2').click();
     await page.getByRole('dialog', { name: 'Quitter le formulaire en cours' }).getByRole('button', { name: 'Quitter sans enregistrer' }).click();
     await expect(page.getByTestId('module-module2')).toBeVisible();
+  });
+});
+
+test.describe('droits des rôles dans l’espace', () => {
+  const fiche = (n: number) => ({
+    id: `00000000-0000-4000-8000-00000000000${n}`, op_uuid: `op-${n}`, version_enregistrement: 1,
+    cree_le: '2026-11-29T08:00:00.000Z', modifie_le: '2026-11-29T08:00:00.000Z', est_exemple: false, est_formation: false,
+    numero_recu: `REC-2026-000${n}`, date_seance: '29/11/2026', date_echeance: '06/12/2026', nom_membre: `Membre ${n}`,
+    nom_groupe: 'Tontine Solidarité Quartier', numero_tour: 'S9', quantite: 1, prix_unitaire: 1000, montant_total: 1000,
+    montant_verse: 1000, reste_a_payer: 0, mode_paiement: 'Wave', statut: 'Payée à temps',
+  });
+
+  test('opérateur : crée et modifie, sans aucun bouton de suppression', async ({ page }) => {
+    await ouvrirSession(page, 'operateur');
+    await ecrireLignes(page, 'cotisations_tontine', [fiche(1), fiche(2)]);
+    await ouvrirModule(page, 'module1');
+    await expect(page.getByTestId('ajouter-module1')).toBeVisible();
+    await expect(page.getByTestId('csv-import-module1')).toBeVisible();
+    await expect(page.getByTestId('modifier-ligne-module1')).toHaveCount(2);
+    await expect(page.getByText('2 éléments', { exact: true })).toBeVisible();
+    await page.getByLabel('Tout sélectionner').check();
+    await expect(page.getByRole('button', { name: /^Supprimer/ })).toHaveCount(0);
+    await page.getByTestId('action-ouvrir-module1').first().click();
+    await expect(page.getByTestId('modifier-fiche-module1')).toBeVisible();
+    await expect(page.getByTestId('supprimer-fiche-module1')).toHaveCount(0);
+    await page.getByTestId('modifier-fiche-module1').click();
+    await page.getByTestId('champ-numero_tour').fill('S10');
+    await page.getByTestId('bouton-enregistrer').click();
+    await expect(message(page)).toContainText('Modifications enregistrées.');
+    const journal = await lireJournal(page);
+    expect(journal.at(-1)).toMatchObject({ action: 'MODIFICATION', utilisateur: 'collab-operateur' });
+  });
+
+  test('lecteur : ni création ni modification, « · Lecture seule »', async ({ page }) => {
+    await ouvrirSession(page, 'lecteur');
+    await ecrireLignes(page, 'cotisations_tontine', [fiche(1)]);
+    await ouvrirModule(page, 'module1');
+    await expect(page.getByText('1 élément · Lecture seule', { exact: true })).toBeVisible();
+    await expect(page.getByTestId('ajouter-module1')).toHaveCount(0);
+    await expect(page.getByTestId('csv-import-module1')).toHaveCount(0);
+    await expect(page.getByTestId('modifier-ligne-module1')).toHaveCount(0);
+    await expect(page.getByTestId('csv-export-module1')).toBeEnabled();
+    await page.getByTestId('action-ouvrir-module1').click();
+    await expect(page.getByTestId('fiche-module1')).toBeVisible();
+    await expect(page.getByTestId('modifier-fiche-module1')).toHaveCount(0);
+    await expect(page.getByTestId('supprimer-fiche-module1')).toHaveCount(0);
+    await expect(page.getByRole('button', { name: 'WhatsApp' })).toBeVisible();
   });
 });
