@@ -194,7 +194,7 @@ export function ApercuA4(p: ProprietesApercu) {
                 type="button"
                 aria-pressed={orientation === o}
                 data-testid={`orientation-apercu-${o}`}
-                className={orientation === o ? 'kovali-bouton-principal kovali-bouton-petit' : 'kovali-bouton-secondaire kovali-bouton-petit'}
+                className={orientation === o ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
                 onClick={() => p.onChangerOrientation(o)}
               >
                 {MOT_ORIENTATION[o]}

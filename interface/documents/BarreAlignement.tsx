@@ -143,7 +143,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
       data-testid={testid}
       aria-pressed={actif}
       disabled={desactive}
-      className={actif ? 'kovali-bouton-principal kovali-bouton-petit' : 'kovali-bouton-secondaire kovali-bouton-petit'}
+      className={actif ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
       onClick={() => appliquer(partiel)}
     >
       {texte}
@@ -154,7 +154,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
       type="button"
       data-testid={`align-portee-${p}`}
       aria-pressed={e.portee === p}
-      className={e.portee === p ? 'kovali-bouton-principal kovali-bouton-petit' : 'kovali-bouton-secondaire kovali-bouton-petit'}
+      className={e.portee === p ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
       onClick={() => modifierEtat({ portee: p })}
     >
       {texte}

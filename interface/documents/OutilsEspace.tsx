@@ -21,6 +21,8 @@ export interface ContexteOutils {
   services: ServicesDocuments;
   telephone: boolean;
   afficherMessage: (texte: string) => void;
+  /** Sends one record's WhatsApp summary ("Partager" of a single-record preview). */
+  partagerWhatsApp?: (fiche: ValeursFiche) => void;
 }
 
 /** Stores the choice for that type; an open preview of that type follows it. */
@@ -57,7 +59,7 @@ export function ouvrirApercu(apercu: ApercuOuvert): void {
   modifierEtat({ apercu, statut: '' });
 }
 
-function FenetreApercu({ ctx, source, onPartager }: { ctx: ContexteOutils; source: ApercuOuvert['source']; onPartager?: () => void }) {
+function FenetreApercu({ ctx, source }: { ctx: ContexteOutils; source: ApercuOuvert['source'] }) {
   const e = useEtatDocuments(ctx.module.id);
   const a = e.apercu;
   if (!a || a.source !== source) return null;
@@ -73,7 +75,7 @@ function FenetreApercu({ ctx, source, onPartager }: { ctx: ContexteOutils; sourc
       onImprimer={() => imprimerFiches(ctx, a.fiches, a.titre, a.typeDocument)}
       onTelechargerPdf={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument)}
       onOuvrirExterne={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument, true)}
-      {...(a.fiches.length === 1 && onPartager ? { onPartager } : {})}
+      {...(a.fiches.length === 1 && ctx.partagerWhatsApp ? { onPartager: () => ctx.partagerWhatsApp?.(a.fiches[0]) } : {})}
       {...(ctx.services.partagerFichier ? { partagerFichier: ctx.services.partagerFichier.bind(ctx.services) } : {})}
       onFermer={() => modifierEtat({ apercu: null })}
       statutOperation={e.statut}
@@ -129,7 +131,7 @@ export function OutilsSelection({ ctx, selectionnees }: { ctx: ContexteOutils; s
   );
 }
 
-export function OutilsFiche({ ctx, fiche, onWhatsApp }: { ctx: ContexteOutils; fiche: ValeursFiche; onWhatsApp?: () => void }) {
+export function OutilsFiche({ ctx, fiche }: { ctx: ContexteOutils; fiche: ValeursFiche }) {
   const e = useEtatDocuments(ctx.module.id);
   const id = ctx.module.id;
   const titre = ctx.module.objetCentral;
@@ -151,7 +153,7 @@ export function OutilsFiche({ ctx, fiche, onWhatsApp }: { ctx: ContexteOutils; f
       >
         {ctx.telephone ? 'PDF interne' : 'Exporter PDF'}
       </button>
-      <FenetreApercu ctx={ctx} source="fiche" {...(onWhatsApp ? { onPartager: onWhatsApp } : {})} />
+      <FenetreApercu ctx={ctx} source="fiche" />
     </>
   );
 }

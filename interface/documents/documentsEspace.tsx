@@ -5,7 +5,8 @@ import type { ReactNode } from 'react';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
 import { structureParDefaut } from '../profil/structure';
 import { ContexteShell } from '../screens/shell/contexte';
-import { enregistrerFichier, imprimerPage, partagerFichier } from '../host';
+import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } from '../host';
+import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from '../screens/espace/whatsapp';
 import { ActionsLigne, BarreAlignementEspace, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
 import type { ContexteOutils } from './OutilsEspace';
 import type { ServicesDocuments } from './sortie';
@@ -15,13 +16,24 @@ const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partager
 interface ContexteEspace {
   readonly module: ModuleMetier;
   readonly telephone: boolean;
+  readonly devise: string;
   readonly afficherMessage: (texte: string) => void;
 }
 
 function useContexte(c: ContexteEspace): ContexteOutils {
   // Outside the frame (a workspace rendered on its own) the default profile stands in.
   const structure = useContext(ContexteShell)?.structure ?? structureParDefaut();
-  return { module: c.module, structure, services, telephone: c.telephone, afficherMessage: c.afficherMessage };
+  return {
+    module: c.module,
+    structure,
+    services,
+    telephone: c.telephone,
+    afficherMessage: c.afficherMessage,
+    partagerWhatsApp: (fiche) => {
+      void ouvrirWhatsApp(recapitulatifWhatsApp(structure, c.module, fiche, c.devise));
+      c.afficherMessage(MESSAGE_WHATSAPP_OUVERT);
+    },
+  };
 }
 
 function Liste(p: { c: ContexteEspace; listees: readonly ValeursFiche[] }) {
