@@ -1,7 +1,7 @@
 // What the workspace holds for documents while a module is open: the list and record orientations,
 // whether the user changed the list orientation during this visit, the open preview, and the
 // alignment mode with its target. One small store shared by the list tools and the record view.
-import { useSyncExternalStore } from 'react';
+import { useEffect, useSyncExternalStore } from 'react';
 import type { ValeursFiche } from '../catalogue';
 import { lirePreferencesOrientation, lireReglagesTableau } from './preferences';
 import type { Orientation, ReglagesTableau } from './preferences';
@@ -75,7 +75,24 @@ function abonner(f: () => void): () => void {
   return () => abonnes.delete(f);
 }
 
+// Document controls mounted in the workspace. When none is left once React has finished its
+// commit, the user has left the module: the next visit starts afresh.
+let montes = 0;
+
+function quitterSiPlusAucun(): void {
+  setTimeout(() => {
+    if (montes === 0) etat = etatInitial('');
+  }, 0);
+}
+
 export function useEtatDocuments(moduleId: string): EtatDocuments {
   ouvrirModuleDocuments(moduleId);
+  useEffect(() => {
+    montes++;
+    return () => {
+      montes--;
+      quitterSiPlusAucun();
+    };
+  }, []);
   return useSyncExternalStore(abonner, lireEtat, lireEtat);
 }
