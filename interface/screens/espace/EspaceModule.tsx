@@ -23,7 +23,7 @@ import { ListeModule } from './ListeModule';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
-import { basculerTri, fichesListees, FILTRE_TOUS } from './tri';
+import { basculerTri, fichesListees, FILTRE_TOUS, preparerRecherche } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
 import './espace.css';
@@ -156,6 +156,7 @@ export function EspaceModuleVue(p: PropsEspace) {
     window.requestAnimationFrame(() => window.scrollTo(0, y));
   }, [vue, fiches]);
 
+  useEffect(() => (fiches && fiches.length > 0 ? preparerRecherche(fiches) : undefined), [fiches]);
   const listees = useMemo(() => (fiches ? fichesListees(module, fiches, etatListe) : []), [module, fiches, etatListe]);
   const changerListe = (changement: Partial<EtatListe>) => setEtatListe(memoriserEtatListe(module, changement));
 
@@ -345,7 +346,8 @@ export function EspaceModuleVue(p: PropsEspace) {
   const ctxDocuments: ContexteDocuments = { module, devise, telephone, afficherMessage: afficher };
   const statut = champStatut(module);
   const lectureSeule = !droits.peutEcrire;
-  const selectionnees = fiches ? fiches.filter((f) => selection.has(f.id)) : [];
+  const selectionnees = useMemo(() => (fiches && selection.size > 0 ? fiches.filter((f) => selection.has(f.id)) : []), [fiches, selection]);
+  const indicateurs = useMemo(() => valeursIndicateurs(module, listees, devise), [module, listees, devise]);
 
   return (
     <section className="kovali-espace" data-testid={`module-${module.id}`} aria-labelledby={`titre-${module.id}`}>
@@ -387,7 +389,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       {vue === 'liste' && (
         <>
           <div className="kovali-kpi-grid">
-            {valeursIndicateurs(module, listees, devise).map((ind) => (
+            {indicateurs.map((ind) => (
               <div className="kovali-kpi" key={ind.libelle}>
                 <span className="kovali-kpi-libelle">{ind.libelle}</span>
                 <strong className="kovali-kpi-valeur">{ind.valeur}</strong>

@@ -13,7 +13,9 @@ export interface CritereListe {
 
 /** Unicode decomposition, combining accents removed, lower case, trimmed. */
 export function normaliserTexte(texte: string): string {
-  return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
+  // Plain ASCII has nothing to decompose: skipping it keeps a search over thousands of records fast.
+  const minuscule = texte.toLowerCase().trim();
+  return /[\u0080-\uffff]/.test(minuscule) ? minuscule.normalize('NFD').replace(/[\u0300-\u036f]/g, '') : minuscule;
 }
 
 // A record's searchable text is computed once per stored object: a keystroke then only scans strings.
@@ -28,6 +30,22 @@ function texteRechercheDe(fiche: Fiche): string {
   return texte;
 }
 
+/**
+ * Prepares the searchable texts of freshly loaded records in small slices between frames, so that
+ * the first keystroke finds them ready. Returns the cancellation.
+ */
+export function preparerRecherche(fiches: readonly Fiche[], tranche = 500): () => void {
+  let i = 0;
+  let minuterie: ReturnType<typeof setTimeout> | undefined;
+  const suite = () => {
+    const fin = Math.min(fiches.length, i + tranche);
+    for (; i < fin; i++) texteRechercheDe(fiches[i]);
+    if (i < fiches.length) minuterie = setTimeout(suite, 0);
+  };
+  minuterie = setTimeout(suite, 0);
+  return () => clearTimeout(minuterie);
+}
+
 /** JJ/MM/AAAA compares as AAAA-MM-JJ; anything else as it is. */
 function cleDate(valeur: unknown): string {
   const t = texteDe(valeur);
@@ -37,19 +55,15 @@ function cleDate(valeur: unknown): string {
 
 const collationFr = new Intl.Collator('fr');
 
-type Comparateur = (a: Fiche, b: Fiche) => number;
+type CleTri = number | string;
 
-function comparateurDe(champ: Champ | undefined, cle: string): Comparateur {
+/** Each record's sort key is computed once per sort, not once per comparison. */
+function cleDeTri(champ: Champ | undefined, cle: string): { lire: (f: Fiche) => CleTri; comparer: (a: CleTri, b: CleTri) => number } {
+  const ordre = (a: CleTri, b: CleTri) => (a < b ? -1 : a > b ? 1 : 0);
   if (champ && (estChampMontant(champ) || champ.type === 'entier'))
-    return (a, b) => nombreOuZero(a[cle]) - nombreOuZero(b[cle]);
-  if (champ?.type === 'date') {
-    return (a, b) => {
-      const x = cleDate(a[cle]);
-      const y = cleDate(b[cle]);
-      return x < y ? -1 : x > y ? 1 : 0;
-    };
-  }
-  return (a, b) => collationFr.compare(texteDe(a[cle]), texteDe(b[cle]));
+    return { lire: (f) => nombreOuZero(f[cle]), comparer: (a, b) => (a as number) - (b as number) };
+  if (champ?.type === 'date') return { lire: (f) => cleDate(f[cle]), comparer: ordre };
+  return { lire: (f) => texteDe(f[cle]), comparer: (a, b) => collationFr.compare(a as string, b as string) };
 }
 
 /** The listed records: filtered, searched, then sorted; equal records keep their load order. */
@@ -61,12 +75,15 @@ export function fichesListees(module: ModuleMetier, fiches: readonly Fiche[], cr
   if (cherche !== '') resultat = resultat.filter((f) => texteRechercheDe(f).includes(cherche));
   if (critere.triColonne) {
     const cle = critere.triColonne;
-    const comparer = comparateurDe(
+    const { lire, comparer } = cleDeTri(
       module.champs.find((c) => c.cle === cle),
       cle,
     );
     const sens = critere.triSens === 'desc' ? -1 : 1;
-    resultat.sort((a, b) => sens * comparer(a, b));
+    // Equal keys keep the load order: the sort is stable and "desc" only reverses the comparison.
+    const decorees = resultat.map((fiche) => ({ fiche, cle: lire(fiche) }));
+    decorees.sort((a, b) => sens * comparer(a.cle, b.cle));
+    resultat = decorees.map((d) => d.fiche);
   }
   return resultat;
 }
