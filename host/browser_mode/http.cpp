@@ -156,6 +156,10 @@ LectureRequete LecteurRequetes::lire() {
     if (longueur > TAILLE_MAX_CORPS) return {std::nullopt, 413};
   }
   const std::size_t debut_corps = fin_entetes + 4;
+  // curl and some clients wait for this before sending a large body.
+  if (tampon_.size() - debut_corps < longueur && minuscules(requete->entete("expect")) == "100-continue") {
+    if (!envoyer_tout(fd_, "HTTP/1.1 100 Continue\r\n\r\n")) return {};
+  }
   while (tampon_.size() - debut_corps < longueur) {
     if (!remplir()) return {};
   }
