@@ -158,6 +158,29 @@ test.describe('documents A4', () => {
     await expect(page.getByTestId('fiche-module1')).toBeVisible();
   });
 
+  test('un logo WebP du profil est redessiné en PNG : le PDF sort avec son image', async ({ page }) => {
+    await ouvrirSession(page);
+    const webp = await page.evaluate(() => {
+      const toile = document.createElement('canvas');
+      toile.width = 120;
+      toile.height = 60;
+      const c = toile.getContext('2d')!;
+      c.fillStyle = '#1D3F91';
+      c.fillRect(0, 0, 120, 60);
+      c.fillStyle = '#E8A808';
+      c.fillRect(80, 0, 40, 60);
+      return toile.toDataURL('image/webp');
+    });
+    expect(webp.startsWith('data:image/webp;base64,')).toBe(true);
+    await ecrireLignes(page, 'parametres', [{ cle: 'structure', valeur: { nomOrganisme: 'Tontine Espoir', afficherLogo: true, logoDataUrl: webp } }]);
+    await page.reload();
+    await page.getByTestId('accueil').waitFor();
+    await ouvrirModule(page, 'module1');
+    const chemin = await pdfDe(page, 'vierge-logo-webp.pdf', () => page.getByTestId('fiche-vierge-module1').click());
+    expect(outil('pdfimages', '-list', chemin)).toMatch(/^\s*1\s+\d+\s+image\s+120\s+60\s/m);
+    expect(outil('pdftotext', chemin, '-')).toContain('FICHE DE SAISIE VIERGE');
+  });
+
   test('barre d’alignement : la cellule et la colonne choisies changent à l’écran, le compte suit', async ({ page }) => {
     await preparer(page, 3);
     await page.getByTestId('alignement-cellules-module1').click();

@@ -42,6 +42,38 @@ export async function genererPdfDepuisDefinition(def: TDocumentDefinitions): Pro
   return generateur.createPdf(def).getBase64();
 }
 
+const FORMATS_DIRECTS = /^data:image\/(png|jpe?g);/i;
+
+/**
+ * The generator embeds only PNG and JPEG, while the profile accepts WebP pictures too: those are
+ * redrawn as PNG by the web engine. A picture it cannot decode is left as is, and the generator
+ * then reports it.
+ */
+export async function versPng(dataUrl: string | undefined): Promise<string | undefined> {
+  if (!dataUrl || FORMATS_DIRECTS.test(dataUrl) || !dataUrl.startsWith('data:image/')) return dataUrl;
+  if (typeof document === 'undefined' || typeof Image === 'undefined') return dataUrl;
+  try {
+    const image = new Image();
+    image.src = dataUrl;
+    await image.decode();
+    const toile = document.createElement('canvas');
+    toile.width = image.naturalWidth;
+    toile.height = image.naturalHeight;
+    const contexte = toile.getContext('2d');
+    if (!contexte || toile.width === 0) return dataUrl;
+    contexte.drawImage(image, 0, 0);
+    return toile.toDataURL('image/png');
+  } catch {
+    return dataUrl;
+  }
+}
+
+async function avecImagesCompatibles(doc: DocumentA4): Promise<DocumentA4> {
+  const s = doc.structure;
+  const [logoDataUrl, signatureDataUrl, cachetDataUrl] = await Promise.all([versPng(s.logoDataUrl), versPng(s.signatureDataUrl), versPng(s.cachetDataUrl)]);
+  return { ...doc, structure: { ...s, logoDataUrl, signatureDataUrl, cachetDataUrl } };
+}
+
 export async function genererPdf(doc: DocumentA4): Promise<{ ok: true; base64: string }> {
-  return { ok: true, base64: await genererPdfDepuisDefinition(construireDefinitionPdf(doc)) };
+  return { ok: true, base64: await genererPdfDepuisDefinition(construireDefinitionPdf(await avecImagesCompatibles(doc))) };
 }
