@@ -123,6 +123,23 @@ try {
       }, caractere),
     );
   }
+  // The raw read of the table, for comparison: what the opening cannot go below on this machine.
+  const lectureMs = await page.evaluate(async () => {
+    const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
+    const db = await new Promise((ok, ko) => {
+      const r = indexedDB.open(nom);
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    const debut = performance.now();
+    await new Promise((ok, ko) => {
+      const r = db.transaction(['cotisations_tontine']).objectStore('cotisations_tontine').getAll();
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    db.close();
+    return performance.now() - debut;
+  });
   const lignesAffichees = await page.locator('[data-testid="liste-module1"] tbody tr').count();
 
   const ouverture = Math.round(ouvertureMs);
@@ -134,6 +151,7 @@ try {
     fiches_module1: NB_FICHES,
     ouverture_module_ms: ouverture,
     cible_ouverture_module_ms_max: CIBLE_OUVERTURE_MS,
+    lecture_brute_table_ms: Math.round(lectureMs),
     frappe_recherche_ms_mediane: frappeMediane,
     frappe_recherche_ms_max: frappeMax,
     cible_frappe_recherche_ms_max: CIBLE_FRAPPE_MS,
