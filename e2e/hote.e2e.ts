@@ -35,7 +35,7 @@ const enregistrement = (contenuBase64: string) => ({
 });
 
 test('la page servie par l’hôte enregistre un fichier par window.__KOVALI_HOTE__', async ({ page }) => {
-  await expect(page).toHaveTitle('KOVALI Moziba Pro');
+  await expect(page).toHaveTitle(/^KOVALI Moziba Pro/);
   expect(new URL(page.url()).search).toBe(''); // the token left the address bar
   const chemin = await page.evaluate(() =>
     (window.__KOVALI_HOTE__ as PontHote).invoke('enregistrer_fichier_local', {

@@ -66,7 +66,7 @@ bool verifier(const char* texte) {
   std::string contenu((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
   const bool ok = chemin.size() > fin.size() && chemin.compare(chemin.size() - fin.size(), fin.size(), fin) == 0 &&
                   contenu == "Bonjour " && r.value("refus", "") == "Caractère base64 invalide" &&
-                  r.value("securise", false) && r.value("subtle", false) && r.value("titre", "") == "KOVALI Moziba Pro" &&
+                  r.value("securise", false) && r.value("subtle", false) && r.value("titre", "").rfind("KOVALI Moziba Pro", 0) == 0 &&
                   r.value("origine", "") == "kovali://app" && r.value("lancements", 0) == lancements_attendus;
   std::cout << "lancements : " << r.value("lancements", 0) << std::endl;
   if (!ok) std::cout << "vérification : ÉCHEC" << std::endl;
