@@ -111,7 +111,7 @@ test('les réglages d’affichage s’appliquent, se mémorisent et se rétablis
 
 test('accessibilité : accueil et paramètres sans violation grave', async ({ page }) => {
   // Four full analyses on a shared machine.
-  test.setTimeout(150_000);
+  test.setTimeout(240_000);
   for (const theme of ['clair', 'sombre']) {
     await expect(page.getByTestId('accueil')).toBeVisible();
     let analyse = await new AxeBuilder({ page }).analyze();

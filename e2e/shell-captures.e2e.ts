@@ -14,6 +14,8 @@ const TAILLES = [
 for (const taille of TAILLES) {
   for (const theme of ['clair', 'sombre'] as const) {
     test(`captures ${taille.nom} ${theme}`, async ({ page }) => {
+      // Five screens and full-page pictures on a shared machine.
+      test.setTimeout(120_000);
       await page.setViewportSize({ width: taille.width, height: taille.height });
       await page.evaluate((t) => localStorage.setItem('kovali-theme', t), theme);
       await page.reload();
