@@ -8,6 +8,9 @@ import type { EcrituresModule } from './ecritures';
 import { EspaceModuleVue, type ServicesSortie } from './EspaceModule';
 import { oublierEtatsListe } from './etat-liste';
 
+// Rendering the whole screen in jsdom is slow on a loaded machine: this is no speed test.
+vi.setConfig({ testTimeout: 30_000 });
+
 const m1 = trouverModule('module1') as ModuleMetier;
 
 const fiche = (i: number, valeurs: Record<string, unknown> = {}): Fiche =>
@@ -164,3 +167,36 @@ describe('save', () => {
     expect(versions).toEqual([4]);
   });
 });
+
+describe('CSV import failures', () => {
+  it('keeps the records written before a refused write, reloads and says the file could not be read', async () => {
+    const ecritures = ecrituresFactices();
+    const enregistrer = ecritures.enregistrer;
+    ecritures.enregistrer = async (f, v) => (ecritures.enregistrees.length === 1 ? (ecritures.enregistrees.push(f), { statut: 'refusee' }) : enregistrer(f, v));
+    const modifiees = vi.fn();
+    render(
+      <EspaceModuleVue
+        module={m1}
+        droits={droitsDuRole('proprietaire')}
+        devise="FCFA"
+        structure={{}}
+        formation={false}
+        ecritures={ecritures}
+        services={services}
+        tablesExternes={{ [m1.table]: [fiche(1)] }}
+        onDonneesModifiees={modifiees}
+        onFormulaireModifie={() => {}}
+        onVue={() => {}}
+        onEntrainer={() => {}}
+      />,
+    );
+    await screen.findByTestId('liste-module1');
+    const entree = document.querySelector('input[type="file"]') as HTMLInputElement;
+    const fichier = new File(['Nb parts;Membre cotisant\n1;A\n2;B\n3;C\n'], 'f.csv', { type: 'text/csv' });
+    fireEvent.change(entree, { target: { files: [fichier] } });
+    await screen.findByText("Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.");
+    expect(ecritures.enregistrees.map((f) => (f as { nom_membre: string }).nom_membre)).toEqual(['A', 'B']); // C never tried
+    expect(modifiees).toHaveBeenCalledTimes(1);
+  });
+});
+
