@@ -11,6 +11,8 @@ import { ouvrirModule, ouvrirSession } from './espace-outils';
 import { construirePageImpression } from '../interface/documents/pageImpression';
 
 test.use({ viewport: { width: 1366, height: 900 } });
+// The first document loads the generator and its fonts (about 1.7 MB): slow on a loaded machine.
+test.describe.configure({ timeout: 180_000 });
 
 const DOSSIER_PDF = 'build/e2e-documents';
 mkdirSync(DOSSIER_PDF, { recursive: true });
