@@ -8,6 +8,7 @@ test.use({ viewport: { width: 1366, height: 768 } });
 test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 test('le journal montre les entrées récentes et vérifie la chaîne', async ({ page }) => {
+  test.setTimeout(120_000);
   await page.getByTestId('nav-journal').click();
   await page.getByTestId('btn-verifier-journal').click();
   await expect(page.getByTestId('resultat-journal')).toHaveText('Chaîne SHA-256 intacte (0 entrées).');

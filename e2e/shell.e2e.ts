@@ -34,6 +34,8 @@ test.describe('navigation et retour', () => {
   });
 
   test('le même module deux fois ajoute une seule entrée ; 41 navigations en gardent 40', async ({ page }) => {
+    // Eighty clicks and back actions.
+    test.setTimeout(120_000);
     await page.getByTestId('nav-module1').click();
     await page.getByTestId('nav-module1').click();
     await expect(historique(page)).toHaveAttribute('data-historique', '1');
