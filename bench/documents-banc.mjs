@@ -4,6 +4,7 @@
 /* global process, console, URL, window */
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -61,6 +62,9 @@ const resultat = {
   pdf_morceaux_gzip_octets: pdfGzip,
   pdf_hors_demarrage: demarrageSansPdf && morceauxPdf.length === 2,
   cible_liste_1000_ms: CIBLE_MILLE_MS,
+  // Timings scale with the machine's load: report it beside them.
+  charge_1min: Number(loadavg()[0].toFixed(1)),
+  coeurs: cpus().length,
   cible_demarrage_gzip_octets: CIBLE_DEMARRAGE_GZIP,
 };
 console.log(JSON.stringify(resultat));
