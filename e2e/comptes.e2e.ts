@@ -1,8 +1,12 @@
 // Owner first run, sign-in and lock on the owner's device, driven as a person would.
 import type { Page } from '@playwright/test';
-import { test, expect } from './fixtures';
+import { test, expect as expectBase } from './fixtures';
 import { DOSSIER_CAPTURES } from './constantes';
 import { compte, ecrireLignes, lireJournal, lireTable, semerComptes } from './comptes-outils';
+
+// PBKDF2 runs for real (600 000 iterations) on a machine the whole suite shares: waits are generous.
+const expect = expectBase.configure({ timeout: 20_000 });
+test.describe.configure({ timeout: 120_000 });
 
 const DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 

@@ -2,9 +2,13 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import type { Page } from '@playwright/test';
-import { test, expect } from './fixtures';
+import { test, expect as expectBase } from './fixtures';
 import { DOSSIER_CAPTURES } from './constantes';
 import { compte, lireJournal, lireTable, semerComptes } from './comptes-outils';
+
+// PBKDF2 runs for real (600 000 iterations) on a machine the whole suite shares: waits are generous.
+const expect = expectBase.configure({ timeout: 20_000 });
+test.describe.configure({ timeout: 120_000 });
 
 const MESSAGE_INCOMPLET =
   "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.";
