@@ -1,4 +1,5 @@
 // Saving the organisation profile from the settings screen.
+import { publierSiServeurActif } from '../../access/crochets-equipe';
 import { MESSAGE_STRUCTURE_ENREGISTREE, stockerStructure } from '../../profil/enregistrement';
 import type { Structure } from '../../profil/structure';
 import type { ApiShell } from '../shell/contexte';
@@ -12,7 +13,12 @@ export async function enregistrerStructure(
 ): Promise<boolean> {
   shell.definirStructure(structure);
   const resultat = await stockerStructure(structure, shell.compte.identifiant);
-  if (resultat.ok) signaler(message, false);
-  else signaler(resultat.message, true);
-  return resultat.ok;
+  if (!resultat.ok) {
+    signaler(resultat.message, true);
+    return false;
+  }
+  signaler(message, false);
+  // Collaborators' phones get the new profile with the next snapshot.
+  void publierSiServeurActif(true);
+  return true;
 }

@@ -9,6 +9,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { CATALOGUE, type IdModule } from '../../catalogue';
 import type { Compte } from '../../access/compte';
+import { publierSiServeurActif } from '../../access/crochets-equipe';
 import { decisionDemarrage, lireSession, memoriserSession, oublierSession, RAISONS_VERROUILLAGE } from '../../access/session';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
@@ -383,7 +384,10 @@ export function Shell() {
       signalerFormulaireModifie: setFormulaireModifie,
       vueEspace,
       signalerVueEspace: setVueEspace,
-      signalerDonneesModifiees: () => void recompter(),
+      signalerDonneesModifiees: () => {
+        void recompter();
+        void publierSiServeurActif(true);
+      },
       formation,
       definirFormation: setFormation,
       demarrerFormation: (id: IdModule) => {
