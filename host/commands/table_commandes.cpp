@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "commands/services_fichiers.hpp"
+#include "team_server/commandes_equipe.hpp"
 
 namespace kovali::commandes {
 
@@ -107,7 +108,7 @@ Reponse TableCommandes::appeler(std::string_view nom, const nlohmann::json& argu
 TableCommandes construire_table_commandes() {
   TableCommandes table;
   enregistrer_commandes_fichiers(table);
-  // The team server's commands: kovali::equipe::enregistrer_commandes_equipe(table);
+  equipe::enregistrer_commandes_equipe(table);
   return table;
 }
 

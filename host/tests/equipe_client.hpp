@@ -1,0 +1,88 @@
+#pragma once
+// A raw HTTP client over loopback for the team server tests: bytes in, bytes out.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "team_server/ecouteur.hpp"
+
+namespace kovali::equipe::essai {
+
+inline Prise connecter(std::uint16_t port, int delai_ms = 10000) {
+  Prise prise(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  timeval delai{delai_ms / 1000, (delai_ms % 1000) * 1000};
+  ::setsockopt(prise.get(), SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+  ::setsockopt(prise.get(), SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_port = htons(port);
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) return Prise();
+  return prise;
+}
+
+inline bool envoyer(const Prise& prise, std::string_view octets) {
+  while (!octets.empty()) {
+    const ssize_t n = ::send(prise.get(), octets.data(), octets.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    octets.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Everything until the server closes; nothing when the read timed out first.
+inline std::optional<std::string> lire_jusqu_a_fermeture(const Prise& prise) {
+  std::string recu;
+  char tampon[16384];
+  while (true) {
+    const ssize_t n = ::recv(prise.get(), tampon, sizeof tampon, 0);
+    if (n > 0) {
+      recu.append(tampon, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0 || errno == ECONNRESET) return recu;
+    if (errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+// One whole exchange; the empty text when the connection failed or timed out.
+inline std::string echanger(std::uint16_t port, std::string_view requete) {
+  const Prise prise = connecter(port);
+  if (!prise.valide() || !envoyer(prise, requete)) return {};
+  return lire_jusqu_a_fermeture(prise).value_or("");
+}
+
+inline std::string requete(std::string_view methode, std::string_view cible, std::string_view corps = {},
+                           std::string_view jeton = {}) {
+  std::string texte = std::string(methode) + " " + std::string(cible) + " HTTP/1.1\r\nHost: essai\r\n";
+  if (!jeton.empty()) texte += "Authorization: Bearer " + std::string(jeton) + "\r\n";
+  if (!corps.empty()) texte += "Content-Type: application/json\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n";
+  return texte + "\r\n" + std::string(corps);
+}
+
+// Status code and body of a whole answer (0 when there was none).
+inline std::pair<int, std::string> statut_et_corps(const std::string& reponse) {
+  if (reponse.size() < 12) return {0, ""};
+  const std::size_t fin = reponse.find("\r\n\r\n");
+  return {std::stoi(reponse.substr(9, 3)), fin == std::string::npos ? "" : reponse.substr(fin + 4)};
+}
+
+// A port that was free a moment ago, chosen by the system (no clash with parallel runs).
+inline std::uint16_t port_libre() {
+  Prise prise(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_addr.s_addr = htonl(INADDR_ANY);
+  ::bind(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse);
+  socklen_t taille = sizeof adresse;
+  ::getsockname(prise.get(), reinterpret_cast<sockaddr*>(&adresse), &taille);
+  return ntohs(adresse.sin_port);
+}
+
+}  // namespace kovali::equipe::essai
