@@ -70,8 +70,11 @@ void servir_schema(WebKitURISchemeRequest* requete, gpointer donnees) {
   const auto taille = static_cast<gint64>(g_bytes_get_size(octets));
   g_bytes_unref(octets);
   Ref<WebKitURISchemeResponse> reponse(webkit_uri_scheme_response_new(flux.get(), taille));
-  webkit_uri_scheme_response_set_content_type(reponse.get(), fichier->type_media.c_str());
+  // WebKit wants the bare type here; with nosniff, "text/css; charset=utf-8" would not count as a style sheet.
+  const std::string type = fichier->type_media.substr(0, fichier->type_media.find(';'));
+  webkit_uri_scheme_response_set_content_type(reponse.get(), type.c_str());
   SoupMessageHeaders* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(entetes, "Content-Type", fichier->type_media.c_str());
   soup_message_headers_append(entetes, "X-Content-Type-Options", "nosniff");
   if (html) {
     soup_message_headers_append(entetes, "Content-Security-Policy", contexte->configuration->politique_securite.c_str());

@@ -52,7 +52,9 @@ constexpr const char* SCRIPT_ESSAI = R"JS(
     'background:#1D3F91;color:#fff;font:15px sans-serif');
   bandeau.textContent = 'Pont : ' + chemin + ' · refus : ' + refus;
   document.body.appendChild(bandeau);
-  return JSON.stringify({ chemin, refus, lancements, securise: window.isSecureContext,
+  // Every style sheet of the page was accepted (a wrong media type leaves it empty).
+  const styles = [...document.querySelectorAll('link[rel=stylesheet]')].every((l) => l.sheet && l.sheet.cssRules.length > 0);
+  return JSON.stringify({ chemin, refus, lancements, styles, securise: window.isSecureContext,
     subtle: typeof crypto.subtle === 'object', titre: document.title, origine: location.origin });
 )JS";
 
@@ -66,7 +68,7 @@ bool verifier(const char* texte) {
   std::string contenu((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
   const bool ok = chemin.size() > fin.size() && chemin.compare(chemin.size() - fin.size(), fin.size(), fin) == 0 &&
                   contenu == "Bonjour " && r.value("refus", "") == "Caractère base64 invalide" &&
-                  r.value("securise", false) && r.value("subtle", false) && r.value("titre", "").rfind("KOVALI Moziba Pro", 0) == 0 &&
+                  r.value("securise", false) && r.value("styles", false) && r.value("subtle", false) && r.value("titre", "").rfind("KOVALI Moziba Pro", 0) == 0 &&
                   r.value("origine", "") == "kovali://app" && r.value("lancements", 0) == lancements_attendus;
   std::cout << "lancements : " << r.value("lancements", 0) << std::endl;
   if (!ok) std::cout << "vérification : ÉCHEC" << std::endl;
