@@ -84,6 +84,29 @@ test('create a collaborator with its invitation, QR, verification, revoke and re
   await page.getByTestId('collab-wifi').fill('');
   await expect(page.getByTestId('texte-invitation')).toContainText("Connectez votre appareil à le réseau Wi-Fi de l'équipe.");
 
+  // WhatsApp gets the text and the collaborator's number. The link is caught rather than opened,
+  // whichever way it leaves: the host's bridge (browser mode) or a new browsing context.
+  const liens: string[] = [];
+  await page.route('**/__hote/invoke', async (route) => {
+    const corps = route.request().postDataJSON() as { commande: string; arguments: { url?: string } };
+    if (corps.commande !== 'ouvrir_url_externe') return route.continue();
+    liens.push(String(corps.arguments.url));
+    return route.fulfill({ json: { ok: true, resultat: null } });
+  });
+  await page.evaluate(() => {
+    window.open = (u?: string | URL) => {
+      void fetch('/__lien-ouvert', { method: 'POST', body: String(u) }).catch(() => {});
+      return null;
+    };
+  });
+  await page.route('**/__lien-ouvert', async (route) => {
+    liens.push(route.request().postData() ?? '');
+    return route.fulfill({ status: 204 });
+  });
+  const texte = (await page.getByTestId('texte-invitation').textContent())!;
+  await page.getByTestId('btn-whatsapp-invitation').click();
+  await expect.poll(() => liens).toEqual([`https://wa.me/242061234567?text=${encodeURIComponent(texte)}`]);
+
   const qr = page.getByTestId('qr-invitation-wifi');
   await expect(qr).toHaveAttribute('alt', `QR Code invitation ${code}`);
   expect(await qr.evaluate((img: HTMLImageElement) => [img.width, img.height])).toEqual([176, 176]);

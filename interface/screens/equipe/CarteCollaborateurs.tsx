@@ -18,10 +18,10 @@ import { libelleRole } from '../../access/droits';
 import { filtrerCode, messageInvitation, type InvitationEquipe } from '../../access/invitation';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { encoderQrSvg } from '../../documents/qr';
+import { ouvrirWhatsApp } from '../../host';
 import { rechercherPays } from '../../profil/pays';
-import { MESSAGE_SERVICE_ABSENT } from '../espace/services-sortie';
 import { useShell } from '../shell/contexte';
-import { SERVICES_EQUIPE, type ProprietesEmplacement } from './emplacements';
+import type { ProprietesEmplacement } from './emplacements';
 import { abonnerInvitationAffichee, definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
 
 export const MESSAGE_PUBLICATION_DIFFEREE =
@@ -83,12 +83,7 @@ function BlocInvitation({ invitation, reseau, afficher }: { invitation: Invitati
             type="button"
             className="kovali-bouton kovali-bouton-principal"
             data-testid="btn-whatsapp-invitation"
-            onClick={() => {
-              const ouvrir = SERVICES_EQUIPE.ouvrirWhatsApp;
-              // The output layer says what it did; without it the user learns it did nothing.
-              if (ouvrir) void ouvrir(texte, invitation.telephone_whatsapp || undefined);
-              else afficher(MESSAGE_SERVICE_ABSENT, 'erreur');
-            }}
+            onClick={() => void ouvrirWhatsApp(texte, invitation.telephone_whatsapp || undefined)}
           >
             Envoyer sur WhatsApp
           </button>

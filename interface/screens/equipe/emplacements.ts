@@ -15,9 +15,3 @@ export const EMPLACEMENTS_EQUIPE: {
   paquetsSync: null,
 };
 
-/** Output services the card uses, provided by the documents' output layer. */
-export const SERVICES_EQUIPE: {
-  ouvrirWhatsApp: ((texte: string, numero?: string) => Promise<unknown>) | null;
-} = {
-  ouvrirWhatsApp: null,
-};
