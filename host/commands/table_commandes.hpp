@@ -6,7 +6,7 @@
 // Registering commands: `construire_table_commandes()` (table_commandes.cpp) builds the host's
 // table. The file and link commands come from `enregistrer_commandes_fichiers(table)`; the team
 // server's six commands are registered there by one call
-// `kovali::equipe::enregistrer_commandes_equipe(table)`.
+// `kovali::equipe::enregistrer_commandes_equipe(table)` (team_server/commandes_equipe.hpp).
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/wifi_runtime.hpp"
 #include "commands/table_commandes.hpp"
 
@@ -80,8 +82,13 @@ TEST_F(Table, UneCommandeInconnueEstRefuseeEtUnNomNeSEnregistreQuUneFois) {
   EXPECT_THROW(table.enregistrer({"essai", {}, nullptr}), std::logic_error);
 }
 
-TEST(TableHote, DeclareLesCommandesDeFichierAvecLeursArguments) {
+TEST(TableHote, DeclareLesHuitCommandesEtLesArgumentsDesCommandesDeFichier) {
   const auto table = kovali::commandes::construire_table_commandes();
+  auto noms_table = table.noms();
+  std::sort(noms_table.begin(), noms_table.end());
+  EXPECT_EQ(noms_table, (std::vector<std::string>{"arreter_serveur_wifi", "demarrer_serveur_wifi", "enregistrer_fichier_local",
+                                                  "etat_serveur_wifi", "maj_snapshot_wifi", "ouvrir_url_externe",
+                                                  "revoquer_session_wifi", "tirer_mutations_wifi"}));
   const auto* enregistrer = table.trouver("enregistrer_fichier_local");
   ASSERT_NE(enregistrer, nullptr);
   std::vector<std::string> noms;
