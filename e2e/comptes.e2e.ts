@@ -205,3 +205,27 @@ test('manual lock from the header and from both drawers', async ({ page }) => {
   await verrouillee();
   await expect(page.getByTestId('drawer-modules')).toHaveCount(0);
 });
+
+test('the theme follows the signed-in account', async ({ page }) => {
+  const proprietaire = compte('Tresorier', 'proprietaire', '000000');
+  const lea = compte('lea', 'lecteur', '333333');
+  await semerComptes(page, [proprietaire, lea], proprietaire);
+  const ouvrir = async (c: typeof lea) => {
+    await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), c.id);
+    await page.reload();
+    await expect(page.getByTestId('accueil')).toBeVisible();
+  };
+  const theme = page.locator('html');
+  await expect(theme).toHaveAttribute('data-theme', 'clair');
+  await page.getByTestId('bouton-theme').click();
+  await expect(theme).toHaveAttribute('data-theme', 'sombre');
+  // An account that never chose takes the device's last choice, then keeps its own.
+  await ouvrir(lea);
+  await expect(theme).toHaveAttribute('data-theme', 'sombre');
+  await page.getByTestId('bouton-theme').click();
+  await expect(theme).toHaveAttribute('data-theme', 'clair');
+  await ouvrir(proprietaire);
+  await expect(theme).toHaveAttribute('data-theme', 'sombre');
+  await ouvrir(lea);
+  await expect(theme).toHaveAttribute('data-theme', 'clair');
+});
