@@ -293,7 +293,8 @@ TEST_F(EquipeServeur, ConcurrenceSansPerteNiDoublon) {
   for (auto& t : telephones) t.join();
   fini = true;
   proprietaire.join();
-  for (const auto& m : json::parse(tirer_mutations_wifi(runtime))["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
+  const json dernier_tirage = json::parse(tirer_mutations_wifi(runtime));
+  for (const auto& m : dernier_tirage["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
 
   EXPECT_EQ(acceptes.size(), jetons.size() * PAR_CLIENT);
   EXPECT_EQ(tires.size(), acceptes.size());
