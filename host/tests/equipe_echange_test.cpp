@@ -242,9 +242,13 @@ TEST_F(EquipeEchange, SnapshotPartielOuInvalide) {
 }
 
 TEST_F(EquipeEchange, FenetreDeMilleIdentifiants) {
-  for (int i = 0; i < 1001; ++i) {
-    ASSERT_EQ(muter("awa", upsert("op-" + std::to_string(i), "f-" + std::to_string(i))).statut, 200);
+  // The first thousand without a state file (each write is flushed to disk), the last one with it.
+  const Outils sans_fichier{T0, {}};
+  for (int i = 0; i < 1000; ++i) {
+    const json mutation = upsert("op-" + std::to_string(i), "f-" + std::to_string(i));
+    ASSERT_EQ(route_mutate(etat, jetons["awa"], mutation.dump(), sans_fichier).statut, 200);
   }
+  ASSERT_EQ(muter("awa", upsert("op-1000", "f-1000")).statut, 200);
   const json fichier = fichier_etat();
   ASSERT_EQ(fichier["applied_op_uuids"].size(), 1000U);
   EXPECT_EQ(fichier["applied_op_uuids"].front(), "op-1");
