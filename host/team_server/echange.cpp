@@ -185,12 +185,14 @@ ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils&
   auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
   if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
   const auto& session = std::get<SessionVerifiee>(verifiee);
-  return reponse_json(200, {{"ok", true},
-                            {"compte", compte_public(session.compte)},
-                            {"revision", etat.revision},
-                            {"structure", etat.structure},
-                            {"tables", etat.tables},
-                            {"tombstones", etat.tombstones}});
+  // Written piece by piece, keys in ascending order, so that the whole table map is not
+  // copied under the lock before being serialised.
+  std::string corps = "{\"compte\":" + json_compact(compte_public(session.compte));
+  corps += ",\"ok\":true,\"revision\":" + std::to_string(etat.revision);
+  corps += ",\"structure\":" + json_compact(etat.structure);
+  corps += ",\"tables\":" + json_compact(etat.tables);
+  corps += ",\"tombstones\":" + json_compact(etat.tombstones) + "}";
+  return {200, std::string(TYPE_JSON), std::move(corps)};
 }
 
 ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils) {

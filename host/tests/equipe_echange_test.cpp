@@ -270,6 +270,7 @@ TEST_F(EquipeEchange, SnapshotServiAuTelephone) {
   auto reponse = route_snapshot(etat, jetons["chantal"], outils(T0 + 1000));
   ASSERT_EQ(reponse.statut, 200);
   const json r = corps(reponse);
+  EXPECT_EQ(reponse.corps, json_compact(r)) << "compact, keys ascending";
   EXPECT_EQ(r["ok"], true);
   EXPECT_EQ(r["compte"]["identifiant"], "chantal");
   EXPECT_FALSE(r["compte"].contains("pin_hash_hex"));

@@ -1,0 +1,59 @@
+// Benchmark driver: a team server holding a 5 000-record snapshot and one signed-in session.
+// Prints "PRET <port> <token>" once listening, then serves until its standard input closes.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "team_server/commandes_equipe.hpp"
+#include "team_server/sessions.hpp"
+
+using namespace kovali;
+using nlohmann::json;
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: equipe-serveur <port> <dossier d'état>\n";
+    return 2;
+  }
+  WifiRuntime runtime;
+  const std::filesystem::path dossier = argv[2];
+  runtime.dossier_local = [dossier] { return std::optional<std::filesystem::path>(dossier); };
+
+  json fiches = json::array();
+  for (int i = 0; i < 5000; ++i) {
+    fiches.push_back({{"id", "fiche-" + std::to_string(i)},
+                      {"nom", "Membre " + std::to_string(i)},
+                      {"telephone", "+237 6 90 00 " + std::to_string(10000 + i)},
+                      {"montant", 5000 + i},
+                      {"date", "28/11/2026"},
+                      {"statut", "Payé"},
+                      {"version_enregistrement", 1},
+                      {"op_uuid", "00000000-0000-4000-8000-" + std::to_string(100000000000 + i)},
+                      {"cree_le", "2026-11-28T09:15:02.123Z"},
+                      {"modifie_le", "2026-11-28T09:15:02.123Z"}});
+  }
+  const json snapshot = {{"structure", {{"nomOrganisme", "Tontine du banc"}}},
+                         {"comptes", {{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"},
+                                       {"actif", true}, {"pin_hash_hex", "p"}}}},
+                         {"tables", {{"module1", fiches}}}};
+  auto issue = equipe::demarrer_serveur_wifi(runtime, static_cast<std::uint16_t>(std::stoi(argv[1])), snapshot.dump());
+  if (auto* echec = std::get_if<equipe::Echec>(&issue)) {
+    std::cerr << echec->message << '\n';
+    return 1;
+  }
+  const json statut = json::parse(std::get<std::string>(issue));
+  std::string jeton;
+  {
+    std::lock_guard verrou(runtime.state->verrou);
+    const auto reponse = equipe::route_login(runtime.state->etat, R"({"identifiant":"awa","pin_hash_hex":"p"})",
+                                             {runtime.horloge_ms(), runtime.dossier_local});
+    jeton = json::parse(reponse.corps)["token"];
+  }
+  std::cout << "PRET " << statut["port"] << ' ' << jeton << std::endl;
+  std::string ligne;
+  while (std::getline(std::cin, ligne)) {
+  }
+  equipe::arreter_serveur_wifi(runtime);
+  return 0;
+}
