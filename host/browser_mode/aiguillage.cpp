@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "app/descripteur.hpp"
+#include "platform/comparaison.hpp"
 
 namespace kovali::navigateur {
+
+using plateforme::egal_temps_constant;
 
 namespace {
 
@@ -33,14 +36,6 @@ ReponseHttp refus(int statut, std::string_view message) {
 }
 
 }  // namespace
-
-bool egal_temps_constant(std::string_view a, std::string_view b) {
-  // The length is not secret (64 hex digits); every byte is compared whatever the differences.
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return difference == 0;
-}
 
 std::string inserer_script_pont(std::string html) {
   std::string bas(html.size(), '\0');

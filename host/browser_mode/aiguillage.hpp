@@ -39,6 +39,4 @@ class Aiguillage {
 // The script that gives the served page window.__KOVALI_HOTE__, inserted at the top of <head>.
 std::string inserer_script_pont(std::string html);
 
-bool egal_temps_constant(std::string_view a, std::string_view b);
-
 }  // namespace kovali::navigateur

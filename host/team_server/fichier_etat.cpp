@@ -7,9 +7,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "commands/nettoyer_nom.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/reponse_lan.hpp"
-#include "team_server/texte.hpp"
 
 namespace kovali::equipe {
 
@@ -74,31 +74,11 @@ bool session_rechargeable(const json& session, std::uint64_t maintenant) {
 
 }  // namespace
 
-std::string nettoyer_nom(std::string_view texte, std::string_view repli) {
-  std::string resultat;
-  for (std::size_t i = 0; i < texte.size();) {
-    const auto c = static_cast<unsigned char>(texte[i]);
-    std::size_t longueur = 1;
-    if (c >= 0xC0) {
-      while (i + longueur < texte.size() && (static_cast<unsigned char>(texte[i + longueur]) & 0xC0) == 0x80) ++longueur;
-    }
-    const bool garde = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                       c == '_' || c == '-' || c == '.';
-    resultat.push_back(garde ? static_cast<char>(c) : '_');
-    i += longueur;
-  }
-  std::string_view vue = rogner(resultat);
-  while (!vue.empty() && vue.front() == '.') vue.remove_prefix(1);
-  while (!vue.empty() && vue.back() == '.') vue.remove_suffix(1);
-  if (vue.empty() || vue.find("..") != std::string_view::npos) return std::string(repli);
-  return std::string(vue);
-}
-
 std::optional<std::filesystem::path> chemin_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {
   if (!dossier) return std::nullopt;
   const auto base = dossier();
   if (!base) return std::nullopt;
-  return *base / "KOVALI" / nettoyer_nom(etat.identifiant_paquet, IDENTIFIANT_PAQUET_REPLI) / NOM_FICHIER;
+  return *base / "KOVALI" / kovali::nettoyer_nom(etat.identifiant_paquet, IDENTIFIANT_PAQUET_REPLI) / NOM_FICHIER;
 }
 
 void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {

@@ -10,9 +10,6 @@
 
 namespace kovali::equipe {
 
-// Keeps ASCII letters, digits, space, "_", "-" and "."; anything else becomes "_".
-std::string nettoyer_nom(std::string_view texte, std::string_view repli);
-
 // <base>/KOVALI/<cleaned identifiant_paquet>/wifi_state.json, or nothing without a base folder.
 std::optional<std::filesystem::path> chemin_fichier_etat(const WifiState& etat, const DossierLocal& dossier);
 

@@ -69,17 +69,6 @@ std::optional<std::uint64_t> entier_non_signe(const json& objet, std::string_vie
 
 bool texte_non_vide(const json& objet, std::string_view cle) { return !texte_ou_vide(objet, cle).empty(); }
 
-bool egal_temps_constant(std::string_view a, std::string_view b) {
-  const std::size_t longueur = a.size() > b.size() ? a.size() : b.size();
-  unsigned difference = a.size() == b.size() ? 0U : 1U;
-  for (std::size_t i = 0; i < longueur; ++i) {
-    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
-    const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-    difference |= static_cast<unsigned>(x ^ y);
-  }
-  return difference == 0;
-}
-
 std::string instant_iso(std::int64_t ms) {
   using namespace std::chrono;
   const sys_time<milliseconds> instant{milliseconds{ms}};

@@ -29,9 +29,6 @@ std::optional<std::uint64_t> entier_non_signe(const json& objet, std::string_vie
 // True when `cle` holds a non-empty text.
 bool texte_non_vide(const json& objet, std::string_view cle);
 
-// Equal length and equal bytes, examining the whole length whatever the first difference.
-bool egal_temps_constant(std::string_view a, std::string_view b);
-
 // ISO 8601 UTC with milliseconds and "Z" (24 characters).
 std::string instant_iso(std::int64_t ms);
 // Clock value as stored in JSON (never negative, always an unsigned integer).

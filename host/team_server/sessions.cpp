@@ -1,11 +1,14 @@
 #include "team_server/sessions.hpp"
 
 #include "platform/aleatoire.hpp"
+#include "platform/comparaison.hpp"
 #include "team_server/fichier_etat.hpp"
 #include "team_server/requete_lan.hpp"
 #include "team_server/texte.hpp"
 
 namespace kovali::equipe {
+
+using plateforme::egal_temps_constant;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "commands/nettoyer_nom.hpp"
 #include "equipe_fixtures.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/fichier_etat.hpp"
@@ -391,7 +392,7 @@ TEST(EquipeNettoyage, NomDuDossier) {
       {"", "com.kovali.app"},
       {"...", "com.kovali.app"},
   };
-  for (const auto& [entree, sortie] : cas) EXPECT_EQ(nettoyer_nom(entree, "com.kovali.app"), sortie) << entree;
+  for (const auto& [entree, sortie] : cas) EXPECT_EQ(kovali::nettoyer_nom(entree, "com.kovali.app"), sortie) << entree;
 }
 
 }  // namespace

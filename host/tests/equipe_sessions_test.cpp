@@ -8,6 +8,7 @@
 #include "equipe_fixtures.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "platform/comparaison.hpp"
 #include "team_server/sessions.hpp"
 
 namespace kovali::equipe {
@@ -310,7 +311,7 @@ TEST(EquipeSecrets, ComparaisonSurToutesLesLongueurs) {
       {"abc", "abc", true}, {"abc", "abd", false}, {"abc", "ab", false}, {"ab", "abc", false},
       {"", "", true},       {"abc", "ABC", false}, {std::string("a\0b", 3), std::string("a\0c", 3), false},
   };
-  for (const auto& [a, b, egal] : cas) EXPECT_EQ(egal_temps_constant(a, b), egal) << a << " / " << b;
+  for (const auto& [a, b, egal] : cas) EXPECT_EQ(kovali::plateforme::egal_temps_constant(a, b), egal) << a << " / " << b;
 }
 
 TEST(EquipeSecrets, JetonsAleatoiresDeSoixanteQuatreChiffres) {
