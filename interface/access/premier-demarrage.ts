@@ -1,5 +1,6 @@
 // First start of the owner's device: validation, the organisation profile and the draft of the form.
 import { mentionsPays, type Pays } from '../profil/pays';
+import type { Structure } from '../profil/structure';
 import { MOTIF_PIN } from './compte';
 
 export const MESSAGES_PREMIER_DEMARRAGE = {
@@ -9,21 +10,8 @@ export const MESSAGES_PREMIER_DEMARRAGE = {
 
 export const CLE_BROUILLON = 'kovali-assistant-draft-v1';
 
-/** The organisation profile written at first run. */
-export interface StructureInitiale {
-  nomOrganisme: string;
-  niveaux: string[];
-  paysCode: string;
-  devise: string;
-  mentionsDroite: string;
-  villeSignature: string;
-  signataireTitre: string;
-  signataireNom: string;
-  signataireFonction: string;
-  afficherLogo: boolean;
-  apposerSignature: boolean;
-  apposerCachet: boolean;
-}
+/** The organisation profile written at first run: the profile without its pictures. */
+export type StructureInitiale = Omit<Structure, 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl'>;
 
 export interface BrouillonPremierDemarrage {
   etape: 1 | 2;
