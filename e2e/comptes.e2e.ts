@@ -191,14 +191,13 @@ test('manual lock from the header and from both drawers', async ({ page }) => {
   await page.reload();
   await expect(page.getByTestId('ecran-connexion')).toContainText(DEMARRAGE);
 
-  // The last entry of each drawer; the Plus drawer on a phone.
+  // The last entry of each drawer, on a phone.
   await page.setViewportSize({ width: 390, height: 800 });
   await rouvrir();
   await page.getByTestId('btn-nav-plus').click();
   await page.getByTestId('drawer-plus').getByRole('button', { name: 'Verrouiller', exact: true }).click();
   await verrouillee();
-  // The modules drawer, at a tablet width.
-  await page.setViewportSize({ width: 800, height: 900 });
+  // The modules drawer, on the same phone: its last entry stays above the bottom bar.
   await rouvrir();
   await page.getByTestId('bouton-menu-mobile').click();
   await page.getByTestId('drawer-modules').getByRole('button', { name: 'Verrouiller la session', exact: true }).click();
