@@ -4,7 +4,7 @@
 /* global process, console, URL, window, performance, setInterval, clearInterval */
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './chromium.mjs';
 import { createServer } from 'vite';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
@@ -40,11 +40,7 @@ const serveur = await createServer({
   optimizeDeps: { entries: [PAGE.slice(1)], include: ['@noble/hashes/pbkdf2.js', '@noble/hashes/sha2.js'] },
 });
 await serveur.listen();
-const navigateur = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const navigateur = await lancerChromium();
 
 try {
   const page = await (await navigateur.newContext()).newPage();

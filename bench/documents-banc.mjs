@@ -7,7 +7,7 @@ import { gzipSync } from 'node:zlib';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './chromium.mjs';
 import { build, preview } from 'vite';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
@@ -39,11 +39,7 @@ await build({
   build: { outDir: dossierBanc, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 4000 },
 });
 const serveur = await preview({ ...silencieux, root: RACINE, build: { outDir: dossierBanc }, preview: { host: '127.0.0.1', port: 0 } });
-const navigateur = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const navigateur = await lancerChromium();
 let mesures;
 try {
   const page = await (await navigateur.newContext()).newPage();

@@ -16,9 +16,9 @@ g++ -std=c++20 -O2 -DNDEBUG -Ihost "${SOURCES[@]}" -pthread -o "$SORTIE/equipe-s
 temp=$(mktemp -d)
 serveur="" nginx_pid=""
 nettoyer() {
+  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
   exec 3>&- 2>/dev/null || true
   [[ -n "$serveur" ]] && wait "$serveur" 2>/dev/null
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
   rm -rf "$temp"
 }
 trap nettoyer EXIT
@@ -49,7 +49,7 @@ http {
   server { listen 127.0.0.1:$port_nginx; root $temp/www; keepalive_timeout 0; }
 }
 CONF
-/usr/sbin/nginx -p "$temp" -c "$temp/nginx.conf" &
+/usr/sbin/nginx -p "$temp" -c "$temp/nginx.conf" 3>&- &
 nginx_pid=$!
 for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$port_nginx/info.json" && break; sleep 0.1; done
 

@@ -5,7 +5,7 @@
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { lancerChromium } from './chromium.mjs';
 import { build, preview } from 'vite';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
@@ -24,11 +24,7 @@ const serveur = await preview({
   preview: { host: '127.0.0.1', port: 0, strictPort: false },
 });
 const adresse = serveur.resolvedUrls.local[0];
-const navigateur = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const navigateur = await lancerChromium();
 
 // The owner's PIN is derived here, natively: the benchmark measures the list, not the sign-in.
 const sel = randomBytes(16).toString('hex');

@@ -1,2 +1,0 @@
-// Shared helpers for benchmarks that run in Chromium.
-export const CHROMIUM = "/usr/bin/chromium";
