@@ -9,7 +9,8 @@ DUREE=${KOVALI_DUREE_BANC:-5s}
 SORTIE=build/banc-equipe
 mkdir -p "$SORTIE"
 
-SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp)
+SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp
+  host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f"); done
 g++ -std=c++20 -O2 -DNDEBUG -Ihost "${SOURCES[@]}" -pthread -o "$SORTIE/equipe-serveur"
 

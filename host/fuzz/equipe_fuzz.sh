@@ -6,7 +6,8 @@ cd "$(dirname "$0")/../.."
 SECONDES=${1:-5}
 SORTIE=build/fuzz-equipe
 mkdir -p "$SORTIE"
-SOURCES=(host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp)
+SOURCES=(host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp
+  host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do
   # The command registration needs the host's table, which the targets do not use.
   [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f")
