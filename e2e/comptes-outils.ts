@@ -3,24 +3,12 @@
 // browser derivation only where the derivation is what it checks.
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
 import type { Page } from '@playwright/test';
+import type { Compte } from '../interface/access/compte';
 import { DESCRIPTEUR_APPLICATION } from '../interface/descripteur';
 
 export const NOM_BASE = `kovali_${DESCRIPTEUR_APPLICATION.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
 
-export interface CompteSeme {
-  id: string;
-  identifiant: string;
-  nom_affiche: string;
-  nom_complet: string;
-  role: string;
-  sel_hex: string;
-  pin_hash_hex: string;
-  mot_de_passe_hash_hex?: string;
-  actif: boolean;
-  premier_acces?: boolean;
-  telephone_whatsapp?: string;
-  cree_le: string;
-}
+export type CompteSeme = Compte;
 
 export function compte(identifiant: string, role: string, pin: string, actif = true, nomComplet = identifiant): CompteSeme {
   const sel_hex = randomBytes(16).toString('hex');

@@ -1,4 +1,5 @@
 #include "platform/dossiers.hpp"
+#include "platform/donnees_locales.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,16 +11,10 @@ namespace kovali::plateforme {
 
 namespace {
 
-std::optional<std::filesystem::path> variable(const char* nom) {
-  const char* valeur = std::getenv(nom);
-  if (valeur == nullptr || std::string_view(valeur).empty()) return std::nullopt;
-  return std::filesystem::path(valeur);
-}
-
 #ifndef _WIN32
 // XDG_DOCUMENTS_DIR from user-dirs.dirs, a line such as XDG_DOCUMENTS_DIR="$HOME/Documents".
 std::optional<std::filesystem::path> dossier_documents_xdg(const std::filesystem::path& maison) {
-  const auto config = variable("XDG_CONFIG_HOME").value_or(maison / ".config");
+  const auto config = variable_environnement("XDG_CONFIG_HOME").value_or(maison / ".config");
   std::ifstream flux(config / "user-dirs.dirs");
   std::string ligne;
   constexpr std::string_view cle = "XDG_DOCUMENTS_DIR=\"";
@@ -38,10 +33,10 @@ std::optional<std::filesystem::path> dossier_documents_xdg(const std::filesystem
 }  // namespace
 
 std::filesystem::path dossier_base_documents() {
-  if (auto profil = variable("USERPROFILE")) return *profil / "Documents";
-  if (auto local = variable("LOCALAPPDATA")) return *local;
+  if (auto profil = variable_environnement("USERPROFILE")) return *profil / "Documents";
+  if (auto local = variable_environnement("LOCALAPPDATA")) return *local;
 #ifndef _WIN32
-  if (auto maison = variable("HOME")) {
+  if (auto maison = variable_environnement("HOME")) {
     if (auto xdg = dossier_documents_xdg(*maison)) return *xdg;
     return *maison / "Documents";
   }
