@@ -46,7 +46,11 @@ test.describe('navigation et retour', () => {
     for (let i = 0; i < 41; i++) await page.getByTestId(`nav-${modules[i % 5]}`).click();
     await expect(historique(page)).toHaveAttribute('data-historique', '40');
     // The oldest kept entry is the second navigation's origin (module1), not home.
-    for (let i = 0; i < 40; i++) await retour(page);
+    // Each back action is awaited before the next, as a person's taps would be.
+    for (let i = 39; i >= 0; i--) {
+      await retour(page);
+      await expect(historique(page)).toHaveAttribute('data-historique', String(i));
+    }
     await expect(page.getByTestId('nav-module1')).toHaveAttribute('aria-current', 'page');
     await retour(page);
     await expect(page.getByTestId('accueil')).toBeVisible();
