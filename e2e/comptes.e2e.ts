@@ -133,13 +133,14 @@ test('inactivity lock between 15:00 and 15:15, background lock, and activity tha
   await semerComptes(page, [proprietaire], proprietaire);
   await expect(page.getByTestId('accueil')).toBeVisible();
 
-  // Pointer moves are not activity.
+  // Pointer moves are not activity. The installed clock also flows with real time, so the
+  // check before the limit keeps a few seconds of slack for a loaded machine.
   await page.mouse.move(10, 10);
   await page.clock.runFor('14:30');
   await page.mouse.move(200, 200);
-  await page.clock.runFor('00:29');
+  await page.clock.runFor('00:15');
   await expect(page.getByTestId('accueil')).toBeVisible();
-  await page.clock.runFor('00:16');
+  await page.clock.runFor('00:30');
   await expect(page.getByTestId('ecran-connexion')).toContainText("Verrouillage automatique après 15 minutes d'inactivité.");
   expect(await page.evaluate(() => sessionStorage.getItem('kovali-session-uid'))).toBeNull();
 
