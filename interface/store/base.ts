@@ -155,3 +155,25 @@ export async function envoyerRequetes<T>(elements: readonly T[], requete: (eleme
   }
   await Promise.all(enCours);
 }
+
+/**
+ * Issues the transaction's last requests and asks it to commit at once, so that the commit travels
+ * with the writes instead of waiting for their answers. A request that cannot be issued throws here,
+ * before the commit is asked, and the caller's transaction aborts; one that fails later still
+ * aborts the whole transaction, as an explicit commit with an unhandled error does.
+ */
+export function envoyerDernieresRequetes<T>(
+  tx: TransactionEcriture,
+  elements: readonly T[],
+  requete: (element: T) => Promise<unknown>,
+): Promise<void> {
+  const enCours: Promise<unknown>[] = [];
+  for (const element of elements) {
+    const promesse = requete(element);
+    promesse.catch(() => {});
+    enCours.push(promesse);
+  }
+  // Older engines without commit() simply commit once the answers are in.
+  if (typeof tx.commit === 'function') tx.commit();
+  return Promise.all(enCours).then(() => undefined);
+}

@@ -1,6 +1,6 @@
 // The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
 import { estTableModule, type ValeursFiche } from '../catalogue';
-import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
+import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
@@ -87,7 +87,7 @@ export function enregistrerFiche(
         const entree = construireEntree(derniere, utilisateur, action, `${table}:${id}`, `version=${nouvelle.version_enregistrement}`);
         ecritures.push(() => insererEntree(tx, entree));
       }
-      await envoyerRequetes(ecritures, (ecrire) => ecrire());
+      await envoyerDernieresRequetes(tx, ecritures, (ecrire) => ecrire());
       return nouvelle;
     });
   });

@@ -151,6 +151,17 @@ describe('verification finds tampering', () => {
     expect(verifierEntrees([e0, e1, e2])).toEqual({ intact: true, total: 3 });
   });
 
+  it('reading page by page finds the same anomaly, whichever page holds it', async () => {
+    const entrees = await journalDeTrois();
+    const parPages = () => Promise.all([1, 2, 3, 4].map(async (taille) => valeurDe(await verifierChaineJournal(taille))));
+    for (const r of await parPages()) expect(r).toEqual({ intact: true, total: 3 });
+    await ecrireBrut(TABLE_JOURNAL, { ...entrees[1]!, details: 'falsifié' });
+    for (const r of await parPages()) expect(r).toEqual({ intact: false, total: 3, anomalieIndex: 1 });
+    await ecrireBrut(TABLE_JOURNAL, entrees[1]!);
+    await supprimerBrut(TABLE_JOURNAL, entrees[0]!.id);
+    for (const r of await parPages()) expect(r).toEqual({ intact: false, total: 2, anomalieIndex: 0 });
+  });
+
   it('verification through the store reports the same for stored entries', async () => {
     const entrees = await journalDeTrois();
     await ecrireBrut(TABLE_JOURNAL, { ...entrees[2]!, horodatage: '2000-01-01T00:00:00.000Z' });

@@ -137,12 +137,23 @@ export function journaliser(
   );
 }
 
-/** Checks entries in journal order; stops at the first one that breaks the chain. */
-export function verifierEntrees(entrees: readonly EntreeJournal[]): ResultatVerificationJournal {
+/** Whether the entry's own hash matches its content. */
+export function contenuIntact(e: EntreeJournal): boolean {
+  return empreinteSha256(texteChaine(e)) === e.hash_courant;
+}
+
+/**
+ * Checks entries in journal order; stops at the first one that breaks the chain. `intact` tells
+ * whether an entry's content matches its hash, for callers that hashed the entries beforehand.
+ */
+export function verifierEntrees(
+  entrees: readonly EntreeJournal[],
+  intact: (e: EntreeJournal) => boolean = contenuIntact,
+): ResultatVerificationJournal {
   let attendu = HASH_INITIAL;
   for (let i = 0; i < entrees.length; i++) {
     const e = entrees[i]!;
-    if (e.hash_precedent !== attendu || empreinteSha256(texteChaine(e)) !== e.hash_courant) {
+    if (e.hash_precedent !== attendu || !intact(e)) {
       return { intact: false, total: entrees.length, anomalieIndex: i };
     }
     attendu = e.hash_courant;
@@ -161,10 +172,37 @@ export function lireJournal(): Promise<ResultatStore<EntreeJournal[]>> {
   );
 }
 
-/** Reads the whole journal in one read transaction and checks every link of the chain. Never modifies it. */
-export async function verifierChaineJournal(): Promise<ResultatStore<ResultatVerificationJournal>> {
-  const lu = await lireJournal();
-  return lu.ok ? { ok: true, valeur: verifierEntrees(lu.valeur) } : lu;
+/** Entries read per request when the whole journal is verified. */
+export const PAGE_VERIFICATION_JOURNAL = 4000;
+
+/**
+ * Reads the whole journal in one read transaction and checks every link of the chain. Never
+ * modifies it. The store hands the entries over page by page; each page is hashed while the next
+ * one is being read, so that reading and hashing, the two long parts, overlap. An entry's own hash
+ * does not depend on its place, so the pages can come in key order and be put in journal order after.
+ */
+export function verifierChaineJournal(taillePage = PAGE_VERIFICATION_JOURNAL): Promise<ResultatStore<ResultatVerificationJournal>> {
+  return executer("Lecture du journal d'audit impossible", () =>
+    enLecture([TABLE_JOURNAL], async (tx) => {
+      const table = tx.objectStore(TABLE_JOURNAL);
+      const entrees: EntreeJournal[] = [];
+      const alterees = new Set<EntreeJournal>();
+      let page = (await table.getAll(null, taillePage)) as EntreeJournal[];
+      while (page.length > 0) {
+        // The next request is issued before this page is hashed: it also keeps the transaction alive.
+        const cle = page[page.length - 1]!.id as IDBValidKey;
+        const suivante = page.length === taillePage ? table.getAll(IDBKeyRange.lowerBound(cle, true), taillePage) : null;
+        suivante?.catch(() => {});
+        for (const e of page) {
+          if (!contenuIntact(e)) alterees.add(e);
+          entrees.push(e);
+        }
+        page = suivante ? ((await suivante) as EntreeJournal[]) : [];
+      }
+      entrees.sort(comparerOrdreJournal);
+      return verifierEntrees(entrees, (e) => !alterees.has(e));
+    }),
+  );
 }
 
 /** The `nombre` newest entries, newest first. */

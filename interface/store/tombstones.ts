@@ -44,8 +44,9 @@ export async function lireTombstonesDans(tx: TransactionLecture | TransactionEcr
   return listeTombstones(ligne?.valeur);
 }
 
-export async function ecrireTombstonesDans(tx: TransactionEcriture, liste: readonly Tombstone[]): Promise<void> {
-  await tx.objectStore(TABLE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+/** Issues the write at once (a value that cannot be stored throws here), for callers that commit right after. */
+export function ecrireTombstonesDans(tx: TransactionEcriture, liste: readonly Tombstone[]): Promise<unknown> {
+  return tx.objectStore(TABLE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
 }
 
 export function lireTombstones(): Promise<ResultatStore<Tombstone[]>> {
