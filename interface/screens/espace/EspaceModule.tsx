@@ -23,7 +23,7 @@ import { ListeModule } from './ListeModule';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
-import { basculerTri, fichesListees, FILTRE_TOUS, preparerRecherche } from './tri';
+import { basculerTri, fichesFiltrees, fichesTriees, FILTRE_TOUS, preparerRecherche } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
 import './espace.css';
@@ -157,7 +157,10 @@ export function EspaceModuleVue(p: PropsEspace) {
   }, [vue, fiches]);
 
   useEffect(() => (fiches && fiches.length > 0 ? preparerRecherche(fiches) : undefined), [fiches]);
-  const listees = useMemo(() => (fiches ? fichesListees(module, fiches, etatListe) : []), [module, fiches, etatListe]);
+  // Sorted once per load or sort change; a keystroke or a filter change only filters the sorted list.
+  const { recherche, filtre, triColonne, triSens } = etatListe;
+  const triees = useMemo(() => (fiches ? fichesTriees(module, fiches, { triColonne, triSens }) : []), [module, fiches, triColonne, triSens]);
+  const listees = useMemo(() => fichesFiltrees(module, triees, { recherche, filtre }), [module, triees, recherche, filtre]);
   const changerListe = (changement: Partial<EtatListe>) => setEtatListe(memoriserEtatListe(module, changement));
 
   const quitterListe = () => {

@@ -11,6 +11,7 @@ const toutesExemples = (fiches: readonly Fiche[]): boolean => fiches.every((f) =
 
 /** Examples count only while nothing else is listed. */
 export function fichesDesIndicateurs(listees: readonly Fiche[]): readonly Fiche[] {
+  if (!listees.some((f) => f.est_exemple === true)) return listees;
   const reelles = listees.filter((f) => f.est_exemple !== true);
   return reelles.length === 0 ? listees : reelles;
 }

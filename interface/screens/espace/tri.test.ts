@@ -28,6 +28,13 @@ describe('sorting by field type', () => {
   it.each([
     // module, column, values in load order, expected ascending order
     ['module1', 'date_seance', ['05/12/2026', '28/11/2026', '01/01/2027', ''], ['', '28/11/2026', '05/12/2026', '01/01/2027']],
+    // Only a whole JJ/MM/AAAA (spaces around allowed) reads as a date; any other text sorts as it is, among them.
+    [
+      'module1',
+      'date_seance',
+      [' 05/12/2026 ', '2026-12-01', '5/12/2026', '01/01/2027', '28/11/2026', '2026-11-30'],
+      ['28/11/2026', '2026-11-30', '2026-12-01', ' 05/12/2026 ', '01/01/2027', '5/12/2026'],
+    ],
     ['module2', 'quantite', [10, 9, '', 100], ['', 9, 10, 100]],
     ['module1', 'montant_total', [100000, 9000, 50000], [9000, 50000, 100000]],
     ['module4', 'nom_complet', ['Zoé', 'élodie', 'Emile', 'abel'], ['abel', 'élodie', 'Emile', 'Zoé']],

@@ -11,11 +11,17 @@ export interface CritereListe {
   readonly triSens: SensTri;
 }
 
+const HORS_ASCII = /[\u0080-\uffff]/;
+const ACCENTS = /[\u0300-\u036f]/g;
+
+function sansAccents(texte: string): string {
+  // Plain ASCII has nothing to decompose: skipping it keeps a search over thousands of records fast.
+  return HORS_ASCII.test(texte) ? texte.normalize('NFD').replace(ACCENTS, '') : texte;
+}
+
 /** Unicode decomposition, combining accents removed, lower case, trimmed. */
 export function normaliserTexte(texte: string): string {
-  // Plain ASCII has nothing to decompose: skipping it keeps a search over thousands of records fast.
-  const minuscule = texte.toLowerCase().trim();
-  return /[\u0080-\uffff]/.test(minuscule) ? minuscule.normalize('NFD').replace(/[\u0300-\u036f]/g, '') : minuscule;
+  return sansAccents(texte.toLowerCase().trim());
 }
 
 // A record's searchable text is computed once per stored object: a keystroke then only scans strings.
@@ -24,68 +30,144 @@ const textesRecherche = new WeakMap<object, string>();
 function texteRechercheDe(fiche: Fiche): string {
   let texte = textesRecherche.get(fiche);
   if (texte === undefined) {
-    texte = normaliserTexte(Object.values(fiche).map(texteDe).join(' '));
+    // The same text as normaliserTexte over the joined values, but normalised value by value: the
+    // join then gives one flat string, whereas a replace over the whole text leaves pieces that the
+    // first search would have to join again for every record.
+    texte = Object.values(fiche)
+      .map((v) => sansAccents(texteDe(v).toLowerCase()))
+      .join(' ')
+      .trim();
     textesRecherche.set(fiche, texte);
   }
   return texte;
 }
 
-/**
- * Prepares the searchable texts of freshly loaded records in small slices between frames, so that
- * the first keystroke finds them ready. Returns the cancellation.
- */
-export function preparerRecherche(fiches: readonly Fiche[], tranche = 500): () => void {
-  let i = 0;
-  let minuterie: ReturnType<typeof setTimeout> | undefined;
-  const suite = () => {
-    const fin = Math.min(fiches.length, i + tranche);
-    for (; i < fin; i++) texteRechercheDe(fiches[i]);
-    if (i < fiches.length) minuterie = setTimeout(suite, 0);
-  };
-  minuterie = setTimeout(suite, 0);
-  return () => clearTimeout(minuterie);
+/** A slice of background work: it goes on while more than 1 ms of its time remains. */
+type Tranche = (tempsRestant: () => number) => void;
+
+// Idle time where the page offers it, so that the preparation never delays a frame or an input;
+// elsewhere short timer slices.
+function planifier(tranche: Tranche): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback((delai) => tranche(() => delai.timeRemaining()), { timeout: 1000 });
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(() => {
+    const fin = performance.now() + 8;
+    tranche(() => fin - performance.now());
+  }, 0);
+  return () => clearTimeout(id);
 }
 
-/** JJ/MM/AAAA compares as AAAA-MM-JJ; anything else as it is. */
-function cleDate(valeur: unknown): string {
-  const t = texteDe(valeur);
-  const m = /^(\d{2})\/(\d{2})\/(\d{4})$/.exec(t.trim());
-  return m ? `${m[3]}-${m[2]}-${m[1]}` : t;
+/**
+ * Prepares the searchable texts of freshly loaded records in the background, so that the first
+ * keystroke finds them ready. Returns the cancellation.
+ */
+export function preparerRecherche(fiches: readonly Fiche[]): () => void {
+  const PAS = 100;
+  let i = 0;
+  let annuler = () => {};
+  const tranche: Tranche = (tempsRestant) => {
+    do {
+      const fin = Math.min(fiches.length, i + PAS);
+      for (; i < fin; i++) texteRechercheDe(fiches[i]);
+    } while (i < fiches.length && tempsRestant() > 1);
+    if (i < fiches.length) annuler = planifier(tranche);
+  };
+  annuler = planifier(tranche);
+  return () => annuler();
 }
 
 const collationFr = new Intl.Collator('fr');
 
+// A date JJ/MM/AAAA sorts as the text AAAA-MM-JJ; held as the number AAAAMMJJ, which orders the
+// same way, it costs no string per record and compares as a number.
 type CleTri = number | string;
 
-/** Each record's sort key is computed once per sort, not once per comparison. */
-function cleDeTri(champ: Champ | undefined, cle: string): { lire: (f: Fiche) => CleTri; comparer: (a: CleTri, b: CleTri) => number } {
-  const ordre = (a: CleTri, b: CleTri) => (a < b ? -1 : a > b ? 1 : 0);
+const chiffre = (t: string, i: number): number => {
+  const c = t.charCodeAt(i) - 48;
+  return c >= 0 && c <= 9 ? c : -1;
+};
+
+const POSITIONS_AAAAMMJJ = [6, 7, 8, 9, 3, 4, 0, 1];
+
+function cleDate(valeur: unknown): CleTri {
+  const brut = texteDe(valeur);
+  const t = brut.length === 10 ? brut : brut.trim();
+  if (t.length !== 10 || t.charCodeAt(2) !== 47 || t.charCodeAt(5) !== 47) return brut;
+  let cle = 0;
+  for (const i of POSITIONS_AAAAMMJJ) {
+    const c = chiffre(t, i);
+    if (c < 0) return brut;
+    cle = cle * 10 + c;
+  }
+  return cle;
+}
+
+const texteCleDate = (cle: number): string => {
+  const t = String(cle).padStart(8, '0');
+  return `${t.slice(0, 4)}-${t.slice(4, 6)}-${t.slice(6)}`;
+};
+
+const ordre = (a: string | number, b: string | number): number => (a < b ? -1 : a > b ? 1 : 0);
+
+function comparerDates(a: CleTri, b: CleTri): number {
+  if (typeof a === 'number') return typeof b === 'number' ? a - b : ordre(texteCleDate(a), b);
+  return ordre(a, typeof b === 'number' ? texteCleDate(b) : b);
+}
+
+interface CleDeTri {
+  readonly lire: (f: Fiche) => CleTri;
+  readonly comparer: (a: CleTri, b: CleTri) => number;
+}
+
+function cleDeTri(champ: Champ | undefined, cle: string): CleDeTri {
   if (champ && (estChampMontant(champ) || champ.type === 'entier'))
     return { lire: (f) => nombreOuZero(f[cle]), comparer: (a, b) => (a as number) - (b as number) };
-  if (champ?.type === 'date') return { lire: (f) => cleDate(f[cle]), comparer: ordre };
+  if (champ?.type === 'date') return { lire: (f) => cleDate(f[cle]), comparer: comparerDates };
   return { lire: (f) => texteDe(f[cle]), comparer: (a, b) => collationFr.compare(a as string, b as string) };
+}
+
+/** A stable sort: each key is read once, and equal keys keep their order whatever the direction. */
+function trierParCle(fiches: readonly Fiche[], { lire, comparer }: CleDeTri, sens: 1 | -1): Fiche[] {
+  const n = fiches.length;
+  const cles = new Array<CleTri>(n);
+  const rangs = new Array<number>(n);
+  for (let i = 0; i < n; i++) {
+    cles[i] = lire(fiches[i]);
+    rangs[i] = i;
+  }
+  rangs.sort((a, b) => sens * comparer(cles[a], cles[b]) || a - b);
+  const triees = new Array<Fiche>(n);
+  for (let i = 0; i < n; i++) triees[i] = fiches[rangs[i]];
+  return triees;
+}
+
+/** The loaded records in list order; without a sort column, the load order itself. */
+export function fichesTriees(module: ModuleMetier, fiches: readonly Fiche[], tri: Pick<CritereListe, 'triColonne' | 'triSens'>): readonly Fiche[] {
+  const cle = tri.triColonne;
+  if (!cle) return fiches;
+  const champ = module.champs.find((c) => c.cle === cle);
+  return trierParCle(fiches, cleDeTri(champ, cle), tri.triSens === 'desc' ? -1 : 1);
+}
+
+/**
+ * The records of a list that pass the status filter and the search, in the list's order. Filtering
+ * keeps the order, so a keystroke filters the sorted list instead of sorting again.
+ */
+export function fichesFiltrees(module: ModuleMetier, triees: readonly Fiche[], critere: Pick<CritereListe, 'recherche' | 'filtre'>): readonly Fiche[] {
+  const statut = champStatut(module);
+  const cleStatut = statut && critere.filtre !== FILTRE_TOUS ? statut.cle : null;
+  const cherche = normaliserTexte(critere.recherche);
+  if (cleStatut === null && cherche === '') return triees;
+  return triees.filter(
+    (f) => (cleStatut === null || texteDe(f[cleStatut]) === critere.filtre) && (cherche === '' || texteRechercheDe(f).includes(cherche)),
+  );
 }
 
 /** The listed records: filtered, searched, then sorted; equal records keep their load order. */
 export function fichesListees(module: ModuleMetier, fiches: readonly Fiche[], critere: CritereListe): Fiche[] {
-  let resultat: Fiche[] = [...fiches];
-  const statut = champStatut(module);
-  if (statut && critere.filtre !== FILTRE_TOUS) resultat = resultat.filter((f) => texteDe(f[statut.cle]) === critere.filtre);
-  const cherche = normaliserTexte(critere.recherche);
-  if (cherche !== '') resultat = resultat.filter((f) => texteRechercheDe(f).includes(cherche));
-  if (critere.triColonne) {
-    const cle = critere.triColonne;
-    const { lire, comparer } = cleDeTri(
-      module.champs.find((c) => c.cle === cle),
-      cle,
-    );
-    const sens = critere.triSens === 'desc' ? -1 : 1;
-    // Equal keys keep the load order: the sort is stable and "desc" only reverses the comparison.
-    const decorees = resultat.map((fiche) => ({ fiche, cle: lire(fiche) }));
-    decorees.sort((a, b) => sens * comparer(a.cle, b.cle));
-    resultat = decorees.map((d) => d.fiche);
-  }
-  return resultat;
+  return [...fichesFiltrees(module, fichesTriees(module, fiches, critere), critere)];
 }
 
 /** Clicking the sorted column reverses it; another column sorts ascending. */
@@ -94,11 +176,9 @@ export function basculerTri(critere: CritereListe, colonne: string): Pick<Criter
   return { triColonne: colonne, triSens: 'asc' };
 }
 
+const cleModification: CleDeTri = { lire: (f) => texteDe(f.modifie_le), comparer: ordre };
+
 /** Loaded records, most recently changed first. */
 export function ordreDeChargement(fiches: readonly Fiche[]): Fiche[] {
-  return [...fiches].sort((a, b) => {
-    const x = texteDe(a.modifie_le);
-    const y = texteDe(b.modifie_le);
-    return x < y ? 1 : x > y ? -1 : 0;
-  });
+  return trierParCle(fiches, cleModification, -1);
 }
