@@ -512,6 +512,7 @@ export function EspaceModuleVue(p: PropsEspace) {
               devise={devise}
               listees={listees}
               critere={etatListe}
+              defilementVise={defilementRetour.current ?? 0}
               selection={selection}
               peutEcrire={droits.peutEcrire}
               telephone={telephone}

@@ -6,11 +6,62 @@ import type { Fiche } from '../../store';
 import { alignementMobile, colonnesMobiles, totauxMobiles } from './colonnes-mobiles';
 import { libelleFiche } from './libelle-fiche';
 import { toutEstSelectionne } from './selection';
+import { siInactif } from './inactif';
 import type { CritereListe } from './tri';
 
-// Large tables grow by pages as the reader scrolls: the first screen shows at once whatever the count.
+// Large tables grow by pages as the reader scrolls. The rows of the first screen are drawn at once,
+// the rest of the first page in idle time: an opening or a keystroke shows its result without
+// waiting for rows below the fold.
 const PAGE_INITIALE = 60;
 const PAGE_SUIVANTE = 240;
+// No row is drawn lower than this: the first screen never comes out short.
+const HAUTEUR_LIGNE_MIN = 40;
+
+/** The rows that fill the window down from the top of the page, or down from the position to come back to. */
+function lignesPremierEcran(defilement: number): number {
+  const hauteur = typeof window === 'undefined' ? 0 : window.innerHeight;
+  return Math.max(1, Math.ceil((Math.max(defilement, typeof window === 'undefined' ? 0 : window.scrollY) + hauteur) / HAUTEUR_LIGNE_MIN));
+}
+
+interface EtatPagination {
+  readonly cle: unknown;
+  readonly limite: number;
+  readonly page: number;
+}
+
+function pageDepuis(cle: unknown, defilement: number): EtatPagination {
+  const premier = lignesPremierEcran(defilement);
+  return { cle, limite: Math.min(premier, PAGE_INITIALE), page: Math.max(premier, PAGE_INITIALE) };
+}
+
+function usePagination(cleReinitialisation: unknown, total: number, defilement: number) {
+  const [etat, setEtat] = useState(() => pageDepuis(cleReinitialisation, defilement));
+  const sentinelle = useRef<HTMLDivElement>(null);
+  // A new list starts again from its first screen, in this very render: never a frame of the old length.
+  let courant = etat;
+  if (etat.cle !== cleReinitialisation) {
+    courant = pageDepuis(cleReinitialisation, 0);
+    setEtat(courant);
+  }
+  const { limite, page } = courant;
+  useEffect(() => {
+    if (limite >= page || limite >= total) return;
+    return siInactif(() => setEtat((e) => (e.cle === cleReinitialisation ? { ...e, limite: e.page } : e)));
+  }, [cleReinitialisation, limite, page, total]);
+  useEffect(() => {
+    const el = sentinelle.current;
+    if (!el || limite < page || limite >= total || typeof IntersectionObserver === 'undefined') return;
+    const obs = new IntersectionObserver(
+      (entrees) => {
+        if (entrees.some((e) => e.isIntersecting)) setEtat((e) => ({ ...e, limite: e.limite + PAGE_SUIVANTE, page: e.limite + PAGE_SUIVANTE }));
+      },
+      { rootMargin: '600px' },
+    );
+    obs.observe(el);
+    return () => obs.disconnect();
+  }, [limite, page, total]);
+  return { limite, sentinelle };
+}
 
 export function BadgeStatut({ valeur }: { valeur: unknown }) {
   const texte = texteDe(valeur);
@@ -26,30 +77,13 @@ export function valeurAffichee(champ: Champ | undefined, valeur: unknown, devise
   return texteDe(valeur);
 }
 
-function usePagination(cleReinitialisation: unknown, total: number) {
-  const [limite, setLimite] = useState(PAGE_INITIALE);
-  const sentinelle = useRef<HTMLDivElement>(null);
-  useEffect(() => setLimite(PAGE_INITIALE), [cleReinitialisation]);
-  useEffect(() => {
-    const el = sentinelle.current;
-    if (!el || limite >= total || typeof IntersectionObserver === 'undefined') return;
-    const obs = new IntersectionObserver(
-      (entrees) => {
-        if (entrees.some((e) => e.isIntersecting)) setLimite((l) => l + PAGE_SUIVANTE);
-      },
-      { rootMargin: '600px' },
-    );
-    obs.observe(el);
-    return () => obs.disconnect();
-  }, [limite, total]);
-  return { limite, sentinelle };
-}
-
 interface Props {
   readonly module: ModuleMetier;
   readonly devise: string;
   readonly listees: readonly Fiche[];
   readonly critere: CritereListe;
+  /** The scroll position the list is shown again at, if any: its rows are drawn at once. */
+  readonly defilementVise?: number;
   readonly selection: ReadonlySet<string>;
   readonly peutEcrire: boolean;
   readonly telephone: boolean;
@@ -63,7 +97,7 @@ interface Props {
 
 export function ListeModule(p: Props) {
   const { module, listees, critere } = p;
-  const { limite, sentinelle } = usePagination(listees, listees.length);
+  const { limite, sentinelle } = usePagination(listees, listees.length, p.defilementVise ?? 0);
   const champ = (cle: string) => module.champs.find((c) => c.cle === cle);
   const visibles = listees.slice(0, limite);
   const suite = limite < listees.length ? <div ref={sentinelle} className="kovali-sentinelle" aria-hidden="true" /> : null;

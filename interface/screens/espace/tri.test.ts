@@ -37,6 +37,7 @@ describe('sorting by field type', () => {
     ],
     ['module2', 'quantite', [10, 9, '', 100], ['', 9, 10, 100]],
     ['module1', 'montant_total', [100000, 9000, 50000], [9000, 50000, 100000]],
+    ['module1', 'montant_total', [1.5, -2, 1.25, 1e300], [-2, 1.25, 1.5, 1e300]], // not whole numbers, or too large to pack
     ['module4', 'nom_complet', ['Zoé', 'élodie', 'Emile', 'abel'], ['abel', 'élodie', 'Emile', 'Zoé']],
   ])('%s by %s', (id, cle, valeurs, attendu) => {
     const fiches = valeurs.map((v) => fiche({ [cle]: v }));

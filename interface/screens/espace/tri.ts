@@ -1,6 +1,7 @@
 // Which records the list shows, and in which order: status filter, accent-insensitive search, sort by type.
 import { champStatut, estChampMontant, nombreOuZero, texteDe, type Champ, type ModuleMetier, type SensTri } from '../../catalogue';
 import type { Fiche } from '../../store';
+import { siInactif, type Tranche } from './inactif';
 
 export const FILTRE_TOUS = 'TOUS';
 
@@ -42,23 +43,6 @@ function texteRechercheDe(fiche: Fiche): string {
   return texte;
 }
 
-/** A slice of background work: it goes on while more than 1 ms of its time remains. */
-type Tranche = (tempsRestant: () => number) => void;
-
-// Idle time where the page offers it, so that the preparation never delays a frame or an input;
-// elsewhere short timer slices.
-function planifier(tranche: Tranche): () => void {
-  if (typeof requestIdleCallback === 'function') {
-    const id = requestIdleCallback((delai) => tranche(() => delai.timeRemaining()), { timeout: 1000 });
-    return () => cancelIdleCallback(id);
-  }
-  const id = setTimeout(() => {
-    const fin = performance.now() + 8;
-    tranche(() => fin - performance.now());
-  }, 0);
-  return () => clearTimeout(id);
-}
-
 /**
  * Prepares the searchable texts of freshly loaded records in the background, so that the first
  * keystroke finds them ready. Returns the cancellation.
@@ -72,9 +56,9 @@ export function preparerRecherche(fiches: readonly Fiche[]): () => void {
       const fin = Math.min(fiches.length, i + PAS);
       for (; i < fin; i++) texteRechercheDe(fiches[i]);
     } while (i < fiches.length && tempsRestant() > 1);
-    if (i < fiches.length) annuler = planifier(tranche);
+    if (i < fiches.length) annuler = siInactif(tranche);
   };
-  annuler = planifier(tranche);
+  annuler = siInactif(tranche);
   return () => annuler();
 }
 
@@ -84,24 +68,23 @@ const collationFr = new Intl.Collator('fr');
 // same way, it costs no string per record and compares as a number.
 type CleTri = number | string;
 
-const chiffre = (t: string, i: number): number => {
-  const c = t.charCodeAt(i) - 48;
-  return c >= 0 && c <= 9 ? c : -1;
-};
-
-const POSITIONS_AAAAMMJJ = [6, 7, 8, 9, 3, 4, 0, 1];
+/** The two digits at i as a number, or -1. */
+function deuxChiffres(t: string, i: number): number {
+  const a = t.charCodeAt(i) - 48;
+  const b = t.charCodeAt(i + 1) - 48;
+  return a >= 0 && a <= 9 && b >= 0 && b <= 9 ? a * 10 + b : -1;
+}
 
 function cleDate(valeur: unknown): CleTri {
   const brut = texteDe(valeur);
   const t = brut.length === 10 ? brut : brut.trim();
   if (t.length !== 10 || t.charCodeAt(2) !== 47 || t.charCodeAt(5) !== 47) return brut;
-  let cle = 0;
-  for (const i of POSITIONS_AAAAMMJJ) {
-    const c = chiffre(t, i);
-    if (c < 0) return brut;
-    cle = cle * 10 + c;
-  }
-  return cle;
+  const jour = deuxChiffres(t, 0);
+  const mois = deuxChiffres(t, 3);
+  const siecle = deuxChiffres(t, 6);
+  const an = deuxChiffres(t, 8);
+  if (jour < 0 || mois < 0 || siecle < 0 || an < 0) return brut;
+  return ((siecle * 100 + an) * 100 + mois) * 100 + jour;
 }
 
 const texteCleDate = (cle: number): string => {
@@ -128,16 +111,36 @@ function cleDeTri(champ: Champ | undefined, cle: string): CleDeTri {
   return { lire: (f) => texteDe(f[cle]), comparer: (a, b) => collationFr.compare(a as string, b as string) };
 }
 
+/**
+ * Whole-number keys sort without a comparison callback: key × n + load rank, packed in one float,
+ * orders as the key and then as the load order, and a typed array sorts it natively. Null when a
+ * key is not a whole number or the packing would lose precision.
+ */
+function rangsParEntiers(cles: readonly CleTri[], sens: 1 | -1): number[] | null {
+  const n = cles.length;
+  const paquets = new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    const c = cles[i];
+    if (typeof c !== 'number' || !Number.isInteger(c) || Math.abs(c) > (Number.MAX_SAFE_INTEGER - n) / n) return null;
+    paquets[i] = sens * c * n + i;
+  }
+  paquets.sort();
+  const rangs = new Array<number>(n);
+  for (let i = 0; i < n; i++) rangs[i] = ((paquets[i] % n) + n) % n;
+  return rangs;
+}
+
 /** A stable sort: each key is read once, and equal keys keep their order whatever the direction. */
 function trierParCle(fiches: readonly Fiche[], { lire, comparer }: CleDeTri, sens: 1 | -1): Fiche[] {
   const n = fiches.length;
   const cles = new Array<CleTri>(n);
-  const rangs = new Array<number>(n);
-  for (let i = 0; i < n; i++) {
-    cles[i] = lire(fiches[i]);
-    rangs[i] = i;
+  for (let i = 0; i < n; i++) cles[i] = lire(fiches[i]);
+  let rangs = rangsParEntiers(cles, sens);
+  if (rangs === null) {
+    rangs = new Array<number>(n);
+    for (let i = 0; i < n; i++) rangs[i] = i;
+    rangs.sort((a, b) => sens * comparer(cles[a], cles[b]) || a - b);
   }
-  rangs.sort((a, b) => sens * comparer(cles[a], cles[b]) || a - b);
   const triees = new Array<Fiche>(n);
   for (let i = 0; i < n; i++) triees[i] = fiches[rangs[i]];
   return triees;
