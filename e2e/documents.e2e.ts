@@ -144,6 +144,12 @@ test.describe('documents A4', () => {
     outil('pdftoppm', '-r', '60', '-png', '-f', '2', '-l', '2', chemin, `${DOSSIER_CAPTURES}/documents-etat-200-page`);
     await page.keyboard.press('Escape');
     await expect(apercu).toBeHidden();
+    // The back action closes the preview too, and leaves the list open.
+    await page.getByTestId('apercu-module1').click();
+    await expect(apercu).toBeVisible();
+    await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
+    await expect(apercu).toBeHidden();
+    await expect(page.getByTestId('liste-module1')).toBeVisible();
   });
 
   test('une image invalide dans le profil : « Erreur export PDF : … », l’écran reste utilisable', async ({ page }) => {

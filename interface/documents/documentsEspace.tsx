@@ -9,6 +9,7 @@ import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } fro
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from '../screens/espace/whatsapp';
 import { ActionsLigne, BarreAlignementEspace, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
 import type { ContexteOutils } from './OutilsEspace';
+import { lireEtat, modifierEtat } from './etatDocuments';
 import type { ServicesDocuments } from './sortie';
 
 const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
@@ -60,4 +61,9 @@ export const DOCUMENTS_A4 = {
   outilsSelection: (c: ContexteEspace & { selectionnees: readonly ValeursFiche[] }): ReactNode => <Selection c={c} selectionnees={c.selectionnees} />,
   outilsFiche: (c: ContexteEspace & { fiche: ValeursFiche }): ReactNode => <Fiche c={c} fiche={c.fiche} />,
   actionsLigne: (c: ContexteEspace & { fiche: ValeursFiche; fermer: () => void }): ReactNode => <Ligne c={c} fiche={c.fiche} fermer={c.fermer} />,
+  fermerApercu: (): boolean => {
+    if (!lireEtat().apercu) return false;
+    modifierEtat({ apercu: null });
+    return true;
+  },
 };

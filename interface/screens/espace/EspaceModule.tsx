@@ -337,7 +337,9 @@ export function EspaceModuleVue(p: PropsEspace) {
       if (s.garde) setGarde(false);
       else if (s.outilsOuverts) setOutilsOuverts(false);
       else if (s.suppression) setSuppression(null);
-      else if (s.feuille) setFeuille(null);
+      else if (DOCUMENTS_ESPACE.fermerApercu?.()) {
+        // Closed by the document controls, which own the preview.
+      } else if (s.feuille) setFeuille(null);
       else if (s.vue !== 'liste') s.quitterVue();
       else return;
       e.preventDefault();

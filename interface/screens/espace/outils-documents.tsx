@@ -21,6 +21,8 @@ export interface DocumentsEspace {
   outilsFiche?(ctx: ContexteDocuments & { fiche: Fiche }): ReactNode;
   /** In a row's action sheet: "Consulter / PDF A4 interne", "Imprimer A4". */
   actionsLigne?(ctx: ContexteDocuments & { fiche: Fiche; fermer: () => void }): ReactNode;
+  /** Closes the open document preview, if any; true when there was one (the back action's step). */
+  fermerApercu?(): boolean;
 }
 
 export const DOCUMENTS_ESPACE: DocumentsEspace = DOCUMENTS_A4;
