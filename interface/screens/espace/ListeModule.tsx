@@ -17,10 +17,14 @@ const PAGE_SUIVANTE = 240;
 // No row is drawn lower than this: the first screen never comes out short.
 const HAUTEUR_LIGNE_MIN = 40;
 
+// The window height as of the last resize: reading it in a render, after the page has changed, would
+// force a layout of the page on every keystroke.
+let hauteurFenetre = typeof window === 'undefined' ? 0 : window.innerHeight;
+if (typeof window !== 'undefined') window.addEventListener('resize', () => (hauteurFenetre = window.innerHeight));
+
 /** The rows that fill the window down from the top of the page, or down from the position to come back to. */
 function lignesPremierEcran(defilement: number): number {
-  const hauteur = typeof window === 'undefined' ? 0 : window.innerHeight;
-  return Math.max(1, Math.ceil((Math.max(defilement, typeof window === 'undefined' ? 0 : window.scrollY) + hauteur) / HAUTEUR_LIGNE_MIN));
+  return Math.max(1, Math.ceil((defilement + hauteurFenetre) / HAUTEUR_LIGNE_MIN));
 }
 
 interface EtatPagination {
