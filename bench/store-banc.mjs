@@ -67,7 +67,13 @@ try {
     const debutVerif = performance.now();
     const verification = echouer(await s.verifierChaineJournal());
     const dureeVerification = performance.now() - debutVerif;
-    return { dureeUpserts, dureeVerification, verification };
+
+    // The raw read of the journal table, for comparison: what verification cannot go below here.
+    const bd = await s.ouvrirBase();
+    const debutLecture = performance.now();
+    await bd.transaction(['journal']).objectStore('journal').getAll();
+    const dureeLecture = performance.now() - debutLecture;
+    return { dureeUpserts, dureeVerification, dureeLecture, verification };
   }, { nbUpserts: NB_UPSERTS, nbEntrees: NB_ENTREES });
 
   const upsertsParS = Math.round((NB_UPSERTS / mesures.dureeUpserts) * 1000);
@@ -82,6 +88,7 @@ try {
     verification_entrees: mesures.verification.total,
     verification_intacte: mesures.verification.intact,
     verification_ms: verificationMs,
+    lecture_brute_journal_ms: Math.round(mesures.dureeLecture),
     cible_verification_ms_max: CIBLE_VERIFICATION_MS,
     cibles_atteintes: atteintes,
     // Figures taken on a busy machine are not comparable: the load is printed beside them.
