@@ -142,18 +142,23 @@ export async function enLecture<T>(
   return resultat;
 }
 
-/**
- * Issues one request per element without waiting between them, then waits for all. A request that
- * throws at once stops the loop; those already issued are still observed, so none is left unhandled.
- */
-export async function envoyerRequetes<T>(elements: readonly T[], requete: (element: T) => Promise<unknown>): Promise<void> {
+/** Issues one request per element without waiting between them; each is observed, so none is left unhandled. */
+function emettreRequetes<T>(elements: readonly T[], requete: (element: T) => Promise<unknown>): Promise<unknown>[] {
   const enCours: Promise<unknown>[] = [];
   for (const element of elements) {
     const promesse = requete(element);
     promesse.catch(() => {});
     enCours.push(promesse);
   }
-  await Promise.all(enCours);
+  return enCours;
+}
+
+/**
+ * Issues one request per element without waiting between them, then waits for all. A request that
+ * throws at once stops the loop; those already issued are still observed, so none is left unhandled.
+ */
+export async function envoyerRequetes<T>(elements: readonly T[], requete: (element: T) => Promise<unknown>): Promise<void> {
+  await Promise.all(emettreRequetes(elements, requete));
 }
 
 /**
@@ -167,12 +172,7 @@ export function envoyerDernieresRequetes<T>(
   elements: readonly T[],
   requete: (element: T) => Promise<unknown>,
 ): Promise<void> {
-  const enCours: Promise<unknown>[] = [];
-  for (const element of elements) {
-    const promesse = requete(element);
-    promesse.catch(() => {});
-    enCours.push(promesse);
-  }
+  const enCours = emettreRequetes(elements, requete);
   // Older engines without commit() simply commit once the answers are in.
   if (typeof tx.commit === 'function') tx.commit();
   return Promise.all(enCours).then(() => undefined);
