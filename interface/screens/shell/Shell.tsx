@@ -36,6 +36,7 @@ import { ecranAcces } from './demarrage';
 import { DialogueProtection } from './DialogueProtection';
 import { TABLE_ECRANS, type Ecran } from './ecrans';
 import { Entete, EnteteAcces } from './Entete';
+import { FournisseurConflits } from '../equipe/FenetreConflits';
 import {
   CLASSE_CLAVIER_OUVERT,
   CLASSE_DISPOSITION_TELEPHONE,
@@ -480,12 +481,14 @@ export function Shell() {
 
   return (
     <ContexteShell.Provider value={api}>
-      {contenu}
-      {message && (
-        <div className={`kovali-toast kovali-toast-${message.genre}`} role="status" key={message.numero}>
-          {message.texte}
-        </div>
-      )}
+      <FournisseurConflits>
+        {contenu}
+        {message && (
+          <div className={`kovali-toast kovali-toast-${message.genre}`} role="status" key={message.numero}>
+            {message.texte}
+          </div>
+        )}
+      </FournisseurConflits>
     </ContexteShell.Provider>
   );
 }
