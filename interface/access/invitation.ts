@@ -26,6 +26,11 @@ export const MESSAGES_INVITATION = {
   expiree: 'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.',
 } as const;
 
+/** The join address on a base address (trailing slashes dropped). */
+export function lienInvitation(adresseBase: string, code: string): string {
+  return `${adresseBase.replace(/\/+$/, '')}${CHEMIN_REJOINDRE}?invite=${code}`;
+}
+
 /** A 32-bit value from the cryptographic source, modulo 10^6, padded to six digits. */
 export function genererCodeInvitation(tirage: () => number = tirer32Bits): string {
   return String(tirage() % 1_000_000).padStart(6, '0');
@@ -51,7 +56,7 @@ export function creerInvitation(
     identifiant,
     nom_complet,
     telephone_whatsapp,
-    lien_local: `${adresseBase.replace(/\/+$/, '')}${CHEMIN_REJOINDRE}?invite=${code}`,
+    lien_local: lienInvitation(adresseBase, code),
     cree_le: maintenant.toISOString(),
     expire_le: new Date(expireMs).toISOString(),
     expire_le_ms: expireMs,

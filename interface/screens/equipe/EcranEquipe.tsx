@@ -1,23 +1,16 @@
 // The team screen of the owner's device: server controls (filled by the team console), the
 // collaborator card, and the sync package controls.
-import { useState } from 'react';
 import { useShell } from '../shell/contexte';
 import { CarteCollaborateurs } from './CarteCollaborateurs';
-import { EMPLACEMENTS_EQUIPE, type ProprietesEmplacement } from './emplacements';
+import { useConsoleEquipe } from './ConsoleEquipe';
+import { EMPLACEMENTS_EQUIPE } from './emplacements';
 import './equipe.css';
-
-interface MessageEquipe {
-  texte: string;
-  genre: 'info' | 'succes' | 'erreur';
-  numero: number;
-}
 
 export function EcranEquipe() {
   const shell = useShell();
-  const [message, setMessage] = useState<MessageEquipe | null>(null);
+  // The message line belongs to the console: what a cycle or a conflict reports waits here.
+  const { message, afficher } = useConsoleEquipe();
   if (shell.mode.type !== 'proprietaire' || !shell.droits.peutGererEquipe) return null;
-  const afficher: ProprietesEmplacement['afficher'] = (texte, genre = 'info') =>
-    setMessage((avant) => ({ texte, genre, numero: (avant?.numero ?? 0) + 1 }));
   const Serveur = EMPLACEMENTS_EQUIPE.serveur;
   const PaquetsSync = EMPLACEMENTS_EQUIPE.paquetsSync;
   return (

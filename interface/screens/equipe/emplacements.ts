@@ -1,6 +1,7 @@
 // Places on the team screen that other parts of the program fill: the local-network server
 // controls above the collaborator card, and the sync package controls below the account table.
 import type { ComponentType } from 'react';
+import { PanneauServeur } from './PanneauServeur';
 
 export interface ProprietesEmplacement {
   /** Writes to the screen's message line. */
@@ -11,7 +12,7 @@ export const EMPLACEMENTS_EQUIPE: {
   serveur: ComponentType<ProprietesEmplacement> | null;
   paquetsSync: ComponentType<ProprietesEmplacement> | null;
 } = {
-  serveur: null,
+  serveur: PanneauServeur,
   paquetsSync: null,
 };
 

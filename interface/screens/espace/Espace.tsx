@@ -1,6 +1,7 @@
 // The workspace as the shell shows it: the current module, account, profile and mode come from the frame.
 import { useMemo } from 'react';
 import { DEVISE_DEFAUT, trouverModule } from '../../catalogue';
+import { useConsoleEquipe } from '../equipe/ConsoleEquipe';
 import { useShell } from '../shell/contexte';
 import { ecrituresLocales } from './ecritures';
 import { EspaceModuleVue } from './EspaceModule';
@@ -8,6 +9,7 @@ import { servicesEspace } from './services-sortie';
 
 export function EspaceModule() {
   const shell = useShell();
+  const { revisionDonnees } = useConsoleEquipe();
   const module = trouverModule(shell.moduleId);
   const table = module?.table ?? '';
   const utilisateur = shell.compte.identifiant;
@@ -21,6 +23,7 @@ export function EspaceModule() {
       structure={shell.structure}
       formation={shell.formation}
       ecritures={ecritures}
+      revisionDonnees={revisionDonnees}
       services={servicesEspace}
       onDonneesModifiees={shell.signalerDonneesModifiees}
       onFormulaireModifie={shell.signalerFormulaireModifie}

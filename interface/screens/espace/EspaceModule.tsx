@@ -52,6 +52,8 @@ export interface PropsEspace {
   readonly ecritures: EcrituresModule;
   readonly services: ServicesSortie;
   readonly tablesExternes?: TablesExternes;
+  /** Changes when records were stored from elsewhere (a collaborator's change pulled by the team console). */
+  readonly revisionDonnees?: number;
   readonly documents?: DocumentsEspace;
   readonly onDonneesModifiees: () => void;
   readonly onFormulaireModifie: (modifie: boolean) => void;
@@ -137,6 +139,14 @@ export function EspaceModuleVue(p: PropsEspace) {
   useEffect(() => {
     if (p.tablesExternes && !formation) void recharger();
   }, [p.tablesExternes, formation, recharger]);
+
+  // Records stored by the team console: the list reloads, an open form is left alone.
+  const revisionVue = useRef(p.revisionDonnees);
+  useEffect(() => {
+    if (p.revisionDonnees === revisionVue.current) return;
+    revisionVue.current = p.revisionDonnees;
+    if (!p.tablesExternes) void recharger();
+  }, [p.revisionDonnees, p.tablesExternes, recharger]);
 
   const edition = formulaire?.id != null;
   useEffect(() => {

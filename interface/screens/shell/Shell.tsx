@@ -36,7 +36,7 @@ import { ecranAcces } from './demarrage';
 import { DialogueProtection } from './DialogueProtection';
 import { TABLE_ECRANS, type Ecran } from './ecrans';
 import { Entete, EnteteAcces } from './Entete';
-import { FournisseurConflits } from '../equipe/FenetreConflits';
+import { FournisseurEquipe } from '../equipe/ConsoleEquipe';
 import {
   CLASSE_CLAVIER_OUVERT,
   CLASSE_DISPOSITION_TELEPHONE,
@@ -481,14 +481,14 @@ export function Shell() {
 
   return (
     <ContexteShell.Provider value={api}>
-      <FournisseurConflits>
+      <FournisseurEquipe>
         {contenu}
         {message && (
           <div className={`kovali-toast kovali-toast-${message.genre}`} role="status" key={message.numero}>
             {message.texte}
           </div>
         )}
-      </FournisseurConflits>
+      </FournisseurEquipe>
     </ContexteShell.Provider>
   );
 }

@@ -1,0 +1,147 @@
+// The owner's team console with 5 000 records: the host in browser mode, the team server started
+// from the team screen, then idle cycles (no phone, no change). Main-thread task time of the page
+// per cycle (Chromium's TaskDuration), beside the same window with the server stopped, and the
+// snapshot bytes an idle cycle sends to the host. Prints one JSON line; exits 1 when a target is missed.
+/* global process, console, URL, indexedDB, sessionStorage, Buffer */
+import { spawn } from 'node:child_process';
+import { pbkdf2Sync, randomBytes } from 'node:crypto';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { lancerChromium } from './chromium.mjs';
+
+const RACINE = fileURLToPath(new URL('..', import.meta.url));
+const NB_FICHES = 5_000;
+const FENETRE_MS = 20_000;
+const CIBLE_CYCLE_MS = 30;
+const JETON = randomBytes(32).toString('hex');
+
+function portLibre() {
+  return new Promise((ok, ko) => {
+    const s = createServer();
+    s.once('error', ko);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-console-'));
+const port = await portLibre();
+const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
+  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
+  stdio: ['ignore', 'pipe', 'inherit'],
+});
+await new Promise((ok, ko) => {
+  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
+  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
+});
+
+const sel = randomBytes(16).toString('hex');
+const proprietaire = {
+  id: 'banc-proprietaire', identifiant: 'banc', nom_affiche: 'banc', nom_complet: 'Banc', role: 'proprietaire',
+  sel_hex: sel, pin_hash_hex: pbkdf2Sync('135790', Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex'),
+  actif: true, cree_le: new Date().toISOString(),
+};
+
+const navigateur = await lancerChromium();
+try {
+  const page = await (await navigateur.newContext({ viewport: { width: 1366, height: 900 } })).newPage();
+  await page.goto(`http://127.0.0.1:${port}/?jeton=${JETON}`);
+  await page.getByTestId('ecran-premier-demarrage').waitFor();
+  await page.evaluate(
+    async ({ proprietaire, n }) => {
+      const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
+      const db = await new Promise((ok, ko) => {
+        const r = indexedDB.open(nom);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      await new Promise((ok, ko) => {
+        const tx = db.transaction(['comptes', 'cotisations_tontine'], 'readwrite');
+        tx.objectStore('comptes').put(proprietaire);
+        const table = tx.objectStore('cotisations_tontine');
+        for (let i = 0; i < n; i++) {
+          const jour = String((i % 28) + 1).padStart(2, '0');
+          table.put({
+            id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, op_uuid: `op-${i}`, version_enregistrement: 1,
+            cree_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(), modifie_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(),
+            est_exemple: false, est_formation: false,
+            numero_recu: `REC-2026-${String(i).padStart(5, '0')}`, date_seance: `${jour}/11/2026`, date_echeance: `${jour}/12/2026`,
+            nom_membre: `Membre cotisant n° ${i}`, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: `Semaine ${i % 52}`,
+            quantite: 2, prix_unitaire: 25000, montant_total: 50000, montant_verse: 25000, reste_a_payer: 25000,
+            mode_paiement: 'Espèces (séance)', statut: 'Paiement partiel', observations: 'Cotisation de la séance du samedi, reçu remis en main propre.',
+          });
+        }
+        tx.oncomplete = () => ok();
+        tx.onerror = () => ko(tx.error);
+      });
+      db.close();
+      sessionStorage.setItem('kovali-session-uid', proprietaire.id);
+    },
+    { proprietaire, n: NB_FICHES },
+  );
+  await page.reload();
+  await page.getByTestId('accueil').waitFor();
+  await page.getByTestId('nav-equipe').first().click();
+  await page.getByTestId('ecran-equipe').waitFor();
+
+  // Every host command the page sends, by name, with the size of its arguments.
+  const commandes = [];
+  page.on('request', (r) => {
+    if (!r.url().endsWith('/__hote/invoke')) return;
+    const corps = r.postData() ?? '';
+    try {
+      commandes.push({ commande: JSON.parse(corps).commande, octets: Buffer.byteLength(corps) });
+    } catch {
+      // Not a command.
+    }
+  });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const tempsTaches = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+
+  // The same window with the server stopped: what the page costs anyway.
+  const repos0 = await tempsTaches();
+  await page.waitForTimeout(FENETRE_MS);
+  const reposMs = (await tempsTaches()) - repos0;
+
+  await page.getByTestId('btn-toggle-wifi').click();
+  await page.getByTestId('badge-serveur-wifi').getByText('Actif').waitFor({ timeout: 60_000 });
+  const demarrage = commandes.find((c) => c.commande === 'demarrer_serveur_wifi');
+  // Let the start settle (its journal entry costs one publication), then measure idle cycles.
+  await page.waitForTimeout(5_000);
+  commandes.length = 0;
+  const actif0 = await tempsTaches();
+  await page.waitForTimeout(FENETRE_MS);
+  const actifMs = (await tempsTaches()) - actif0;
+  const cycles = commandes.filter((c) => c.commande === 'tirer_mutations_wifi').length;
+  const publies = commandes.filter((c) => c.commande === 'maj_snapshot_wifi');
+  await page.getByTestId('btn-toggle-wifi').click();
+
+  const parCycle = cycles > 0 ? actifMs / cycles : Number.POSITIVE_INFINITY;
+  const atteintes = parCycle < CIBLE_CYCLE_MS && cycles > 0;
+  console.log(JSON.stringify({
+    banc: 'console_equipe',
+    fiches: NB_FICHES,
+    octets_snapshot_demarrage: demarrage?.octets ?? 0,
+    fenetre_ms: FENETRE_MS,
+    cycles_inactifs: cycles,
+    fil_principal_ms_par_cycle_inactif: Number(parCycle.toFixed(2)),
+    cible_fil_principal_ms_par_cycle_max: CIBLE_CYCLE_MS,
+    fil_principal_ms_meme_fenetre_serveur_arrete: Number(reposMs.toFixed(1)),
+    publications_inactives: publies.length,
+    octets_publies_inactifs: publies.reduce((s, c) => s + c.octets, 0),
+    cibles_atteintes: atteintes,
+    charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
+  }));
+  process.exitCode = atteintes ? 0 : 1;
+} finally {
+  await navigateur.close();
+  hote.kill('SIGTERM');
+  await new Promise((ok) => (hote.exitCode !== null ? ok() : hote.once('exit', ok)));
+  rmSync(profil, { recursive: true, force: true });
+}

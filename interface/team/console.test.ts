@@ -1,0 +1,382 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { Compte } from '../access/compte';
+import { structureParDefaut } from '../profil/structure';
+import { CLE_INVITATIONS_EQUIPE, enregistrerFiche, lireJournal, TABLE_COMPTES, TABLE_META, type Fiche, type ResultatStore } from '../store';
+import { baseVierge, ecrireBrut, toutLire, valeurDe } from '../store/outils-test';
+import {
+  CLE_MODIFICATIONS_RECUES,
+  ConsoleEquipe,
+  ETAT_SERVEUR_INITIAL,
+  libelleAppareil,
+  lireEtatServeur,
+  MESSAGES_CONSOLE,
+  type CommandesConsole,
+  type EnvironnementConsole,
+  type EtatConsole,
+} from './console';
+import { ECRITURES_STORE, type EcrituresTirage } from './tirage';
+
+const T = 'cotisations_tontine';
+const URL = 'http://192.168.1.20:47820';
+const ETAT_ACTIF = { actif: true, ip: '192.168.1.20', port: 47820, url_base: URL, sessions: [], revision: 1 };
+
+class StockageMemoire implements Storage {
+  private readonly m = new Map<string, string>();
+  get length() {
+    return this.m.size;
+  }
+  clear() {
+    this.m.clear();
+  }
+  getItem(k: string) {
+    return this.m.get(k) ?? null;
+  }
+  key(i: number) {
+    return [...this.m.keys()][i] ?? null;
+  }
+  removeItem(k: string) {
+    this.m.delete(k);
+  }
+  setItem(k: string, v: string) {
+    this.m.set(k, v);
+  }
+}
+
+interface Banc {
+  console: ConsoleEquipe;
+  tirages: unknown[];
+  publies: Record<string, unknown>[];
+  messages: [string, string][];
+  etats: EtatConsole[];
+  donnees: number;
+  comptes: number;
+  demarrages: string[];
+  commandes: CommandesConsole;
+  stockage: StockageMemoire;
+}
+
+function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<CommandesConsole>; hote?: boolean; stockage?: StockageMemoire } = {}): Banc {
+  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: 0, comptes: 0, demarrages: [] } as unknown as Banc;
+  b.stockage = options.stockage ?? new StockageMemoire();
+  b.commandes = {
+    demarrer: async (_port, json) => {
+      b.publies.push(JSON.parse(json) as Record<string, unknown>);
+      return JSON.stringify(ETAT_ACTIF);
+    },
+    arreter: async () => null,
+    etat: async () => ETAT_SERVEUR_INITIAL,
+    majSnapshot: async (json) => {
+      b.publies.push(JSON.parse(json) as Record<string, unknown>);
+      return { ok: true, revision: 2 };
+    },
+    tirer: async () => b.tirages.shift() ?? { mutations: [], comptes_maj: null, invitations_maj: null, sessions: [], revision: 1 },
+    revoquer: async () => null,
+    ...options.commandes,
+  };
+  const env: EnvironnementConsole = {
+    commandes: b.commandes,
+    hotePresent: () => options.hote ?? true,
+    utilisateur: () => 'tresoriere',
+    structure: structureParDefaut,
+    surEtat: (e) => b.etats.push(e),
+    surMessage: (t, g) => b.messages.push([t, g]),
+    surDonnees: () => b.donnees++,
+    surComptes: () => b.comptes++,
+    surDemarrage: (u) => b.demarrages.push(u),
+    ecritures: options.ecritures,
+    stockage: b.stockage,
+    minuteries: { setInterval: () => 1, clearInterval: () => undefined },
+    texteErreur: (e) => (e instanceof Error ? e.message : String(e)),
+  };
+  b.console = new ConsoleEquipe(env);
+  return b;
+}
+
+async function bancDemarre(options: Parameters<typeof banc>[0] = {}): Promise<Banc> {
+  const b = banc(options);
+  await b.console.basculer();
+  b.publies.length = 0;
+  b.messages.length = 0;
+  return b;
+}
+
+const upsert = (id: string, op: string, valeurs: Record<string, unknown> = {}, utilisateur: string | null = 'awa') => ({
+  type: 'upsert',
+  table: T,
+  op_uuid: op,
+  record: { id, op_uuid: op, nom_membre: `Membre ${id}`, version_enregistrement: 1, ...valeurs },
+  ...(utilisateur === null ? {} : { utilisateur }),
+});
+const tirage = (mutations: unknown[], extra: Record<string, unknown> = {}) => ({ mutations, sessions: [], revision: 5, ...extra });
+const journal = async () => valeurDe(await lireJournal()).map((e) => [e.action, e.cible, e.utilisateur]);
+const fiches = async () => Object.fromEntries((await toutLire<Fiche>(T)).map((f) => [f.id, [f.nom_membre, f.version_enregistrement]]));
+
+beforeEach(baseVierge);
+
+describe("applying the console's pull", () => {
+  it('stores each change in order through the write path, journalled under its author', async () => {
+    const b = await bancDemarre();
+    b.tirages.push(
+      tirage([
+        upsert('r1', 'op1'),
+        upsert('r1', 'op2', { nom_membre: 'Awa corrigée', version_enregistrement: 2 }),
+        upsert('r2', 'op3', {}, null),
+        { type: 'delete', table: T, op_uuid: 'op4', id: 'r2', utilisateur: 'awa' },
+        { type: 'autre', table: T, op_uuid: 'op5' },
+      ]),
+    );
+    await b.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['Awa corrigée', 2] });
+    expect((await journal()).slice(1)).toEqual([
+      ['CREATION', `${T}:r1`, 'awa'],
+      ['MODIFICATION', `${T}:r1`, 'awa'],
+      ['CREATION', `${T}:r2`, 'collab_wifi'],
+      ['SUPPRESSION_GROUPEE', T, 'awa'],
+    ]);
+    expect(b.donnees).toBe(1);
+    expect(b.console.etat().serveur.revision).toBe(5);
+    // Changed data: published once, with the change.
+    expect(b.publies).toHaveLength(1);
+    expect((b.publies[0]!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['r1']);
+  });
+
+  it('skips a change for a table outside the catalogue and applies the rest', async () => {
+    const b = await bancDemarre();
+    b.tirages.push(tirage([{ ...upsert('x', 'op1'), table: 'comptes' }, { ...upsert('y', 'op2'), table: 'inventee' }, upsert('r1', 'op3')]));
+    await b.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
+    expect(await toutLire(TABLE_COMPTES)).toEqual([]);
+    expect(b.console.etat().modificationsEnAttente).toBe(0);
+  });
+
+  it('the same upsert pulled twice changes nothing the second time', async () => {
+    const b = await bancDemarre();
+    b.tirages.push(tirage([upsert('r1', 'op1')]), tirage([upsert('r1', 'op1', { nom_membre: 'rejouée' })]));
+    await b.console.cycle();
+    await b.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
+    expect((await journal()).filter(([a]) => a === 'CREATION' || a === 'MODIFICATION')).toHaveLength(1);
+  });
+
+  it('a failing write keeps that change, applies the others, and retries it on the next cycles', async () => {
+    let echecs = 3;
+    const ecritures: EcrituresTirage = {
+      ...ECRITURES_STORE,
+      enregistrer: async (table, record, u): Promise<ResultatStore<unknown>> =>
+        record.id === 'r2' && echecs-- > 0 ? { ok: false, message: "L'espace de stockage est plein." } : ECRITURES_STORE.enregistrer(table, record, u),
+    };
+    const b = await bancDemarre({ ecritures });
+    b.tirages.push(tirage([upsert('r1', 'op1'), upsert('r2', 'op2'), upsert('r2', 'op3', { nom_membre: 'plus récente' }), upsert('r3', 'op4')]));
+    await b.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1], r3: ['Membre r3', 1] });
+    // The later change of r2 waits behind the failed one; phones still see both in the snapshot.
+    expect(b.console.etat().modificationsEnAttente).toBe(2);
+    expect((b.publies.at(-1)!.tables as Record<string, Fiche[]>)[T]!.find((f) => f.id === 'r2')?.nom_membre).toBe('plus récente');
+    expect(JSON.parse(b.stockage.getItem(CLE_MODIFICATIONS_RECUES)!).mutations).toHaveLength(2);
+
+    await b.console.cycle();
+    expect(b.messages).toEqual([]);
+    await b.console.cycle();
+    // Third failure in a row: the owner is told once.
+    expect(b.messages).toHaveLength(1);
+    expect(b.messages[0]![0]).toMatch(/^Une modification envoyée par awa \(table cotisations_tontine, fiche r2\) n'a pas pu être enregistrée/);
+    expect(b.messages[0]![1]).toBe('erreur');
+
+    await b.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1], r2: ['plus récente', 2], r3: ['Membre r3', 1] });
+    expect(b.console.etat().modificationsEnAttente).toBe(0);
+    expect(b.stockage.getItem(CLE_MODIFICATIONS_RECUES)).toBeNull();
+  });
+
+  it('changes received but not stored survive a reload of the interface', async () => {
+    const stockage = new StockageMemoire();
+    const ecritures: EcrituresTirage = { ...ECRITURES_STORE, enregistrer: async () => ({ ok: false, message: 'Base fermée.' }) };
+    const b = await bancDemarre({ ecritures, stockage });
+    b.tirages.push(tirage([upsert('r1', 'op1'), { type: 'delete', table: T, op_uuid: 'op2', id: 'r9', utilisateur: 'awa' }]));
+    await b.console.cycle();
+    expect(await fiches()).toEqual({});
+    b.console.detruire();
+
+    const rechargee = banc({ stockage });
+    await rechargee.console.demarrer();
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
+    expect((await journal()).filter(([a]) => a === 'CREATION')).toEqual([['CREATION', `${T}:r1`, 'awa']]);
+    expect(stockage.getItem(CLE_MODIFICATIONS_RECUES)).toBeNull();
+  });
+
+  const collaborateur = (premierAcces: boolean, actif = true): Compte => ({
+    id: 'c1',
+    identifiant: 'awa',
+    nom_affiche: 'awa',
+    nom_complet: 'Awa K.',
+    role: 'operateur',
+    sel_hex: 'ancien-sel',
+    pin_hash_hex: 'ancien-pin',
+    mot_de_passe_hash_hex: 'ancien-mdp',
+    actif,
+    premier_acces: premierAcces,
+    cree_le: '2026-01-01T00:00:00.000Z',
+  });
+
+  it.each([
+    ['null', { comptes_maj: null }],
+    ['absent', {}],
+    ['empty', { comptes_maj: [] }],
+    ['not a list', { comptes_maj: 'rien' }],
+  ])('comptes_maj %s leaves the accounts untouched', async (_cas, extra) => {
+    await ecrireBrut(TABLE_COMPTES, collaborateur(true));
+    const b = await bancDemarre();
+    b.tirages.push({ mutations: [], sessions: [], revision: 3, ...extra });
+    await b.console.cycle();
+    expect(await toutLire(TABLE_COMPTES)).toEqual([collaborateur(true)]);
+    expect(b.comptes).toBe(0);
+  });
+
+  it('comptes_maj stores a first-access personalisation without undoing a revocation made here', async () => {
+    await ecrireBrut(TABLE_COMPTES, collaborateur(true, false));
+    const b = await bancDemarre();
+    const duServeur = { ...collaborateur(false, true), sel_hex: 'nouveau-sel', pin_hash_hex: 'nouveau-pin', mot_de_passe_hash_hex: 'nouveau-mdp', role: 'proprietaire' };
+    b.tirages.push(tirage([], { comptes_maj: [duServeur, { id: 'inconnu', premier_acces: false, sel_hex: 'x', pin_hash_hex: 'x', mot_de_passe_hash_hex: 'x' }] }));
+    await b.console.cycle();
+    expect(await toutLire(TABLE_COMPTES)).toEqual([
+      { ...collaborateur(false, false), sel_hex: 'nouveau-sel', pin_hash_hex: 'nouveau-pin', mot_de_passe_hash_hex: 'nouveau-mdp' },
+    ]);
+    expect(b.comptes).toBe(1);
+  });
+
+  it('invitations_maj takes the statuses the server set and keeps invitations made here meanwhile', async () => {
+    const inv = (code: string, statut: string) => ({ code, collaborateur_id: 'c1', statut, expire_le: '2026-01-01T00:15:00.000Z' });
+    await ecrireBrut(TABLE_META, { cle: CLE_INVITATIONS_EQUIPE, valeur: [inv('222222', 'active'), inv('111111', 'active')] });
+    const b = await bancDemarre();
+    b.tirages.push(tirage([], { invitations_maj: [inv('111111', 'consommee'), inv('333333', 'reservee')] }));
+    await b.console.cycle();
+    const [ligne] = await toutLire<{ cle: string; valeur: unknown }>(TABLE_META);
+    expect(ligne?.valeur).toEqual([inv('222222', 'active'), inv('111111', 'consommee')]);
+  });
+});
+
+describe('the cycle', () => {
+  it('publishes at start, then only when something changed', async () => {
+    const b = banc();
+    await b.console.basculer();
+    expect(b.publies).toHaveLength(1);
+    // The start's own journal entry costs one more publication; idle cycles after it cost none.
+    await b.console.cycle();
+    const apresDemarrage = b.publies.length;
+    expect(apresDemarrage).toBeLessThanOrEqual(2);
+    await b.console.cycle();
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(apresDemarrage);
+    valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(apresDemarrage + 1);
+    expect((b.publies.at(-1)!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['locale']);
+  });
+
+  it('a trigger meeting a running cycle is dropped, and a failing pull leaves the next cycle free', async () => {
+    let liberer: (v: unknown) => void = () => undefined;
+    let appels = 0;
+    const b = await bancDemarre({
+      commandes: {
+        tirer: () => {
+          appels++;
+          if (appels === 2) return Promise.reject(new Error('hôte injoignable'));
+          return new Promise((ok) => (liberer = ok));
+        },
+      },
+    });
+    const premier = b.console.cycle();
+    await b.console.cycle();
+    expect(appels).toBe(1);
+    liberer(tirage([upsert('r1', 'op1')]));
+    await premier;
+    await b.console.cycle();
+    expect(appels).toBe(2);
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
+  });
+
+  it('does nothing while the server is stopped', async () => {
+    let appels = 0;
+    const arrete = banc({ commandes: { tirer: async () => (appels++, tirage([])) } });
+    await arrete.console.cycle();
+    expect(appels).toBe(0);
+  });
+});
+
+describe('start, stop and revocation', () => {
+  it('start adopts the status, rebuilds links, journals and tells; stop resets and journals', async () => {
+    const b = banc();
+    await b.console.basculer();
+    expect(b.console.etat().serveur).toMatchObject({ actif: true, url_base: URL });
+    expect(b.demarrages).toEqual([URL]);
+    expect(b.messages).toEqual([[MESSAGES_CONSOLE.demarrage(URL), 'succes']]);
+    await b.console.basculer();
+    expect(b.console.etat().serveur).toEqual(ETAT_SERVEUR_INITIAL);
+    expect(b.messages.at(-1)).toEqual(['Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.', 'succes']);
+    expect(await journal()).toEqual([
+      ['DEMARRAGE_WIFI_LOCAL', URL, 'tresoriere'],
+      ['ARRET_WIFI_LOCAL', 'serveur_lan', 'tresoriere'],
+    ]);
+  });
+
+  it('a failing host command leaves the status as it was', async () => {
+    const b = banc({ commandes: { demarrer: () => Promise.reject(new Error('Écoute impossible : adresse déjà utilisée')) } });
+    await b.console.basculer();
+    expect(b.console.etat().serveur.actif).toBe(false);
+    expect(b.messages).toEqual([['Impossible de basculer le serveur Wi-Fi local : Écoute impossible : adresse déjà utilisée', 'erreur']]);
+    expect(await journal()).toEqual([]);
+  });
+
+  it('without the desktop host nothing is started', async () => {
+    let demarre = false;
+    const b = banc({ hote: false, commandes: { demarrer: async () => ((demarre = true), ETAT_ACTIF) } });
+    await b.console.basculer();
+    expect(demarre).toBe(false);
+    expect(b.messages).toEqual([[MESSAGES_CONSOLE.navigateur, 'info']]);
+  });
+
+  const session = { token: 'abcdef0123456789', identifiant: 'awa', nom_complet: 'Awa K.', role: 'operateur', device_label: 'Tecno Spark', derniere_activite_ms: 0 };
+
+  it('revoking a device journals it, drops it from the list and tells', async () => {
+    const b = banc({ commandes: { demarrer: async () => ({ ...ETAT_ACTIF, sessions: [session] }) } });
+    await b.console.basculer();
+    await b.console.revoquer(lireEtatServeur({ ...ETAT_ACTIF, sessions: [session] }).sessions[0]!);
+    expect(b.console.etat().serveur.sessions).toEqual([]);
+    expect(b.messages.at(-1)).toEqual(['Appareil « awa (Tecno Spark) » déconnecté et révoqué immédiatement.', 'succes']);
+    expect(valeurDe(await lireJournal()).map((e) => [e.action, e.cible, e.details]).at(-1)).toEqual([
+      'REVOCATION_APPAREIL_WIFI',
+      'awa (Tecno Spark)',
+      'abcdef0123',
+    ]);
+  });
+
+  it('a failing revocation changes nothing', async () => {
+    const b = banc({
+      commandes: { demarrer: async () => ({ ...ETAT_ACTIF, sessions: [session] }), revoquer: () => Promise.reject(new Error('non')) },
+    });
+    await b.console.basculer();
+    const messages = b.messages.length;
+    await b.console.revoquer(b.console.etat().serveur.sessions[0]!);
+    expect(b.console.etat().serveur.sessions).toHaveLength(1);
+    expect(b.messages).toHaveLength(messages);
+    expect((await journal()).map(([a]) => a)).toEqual(['DEMARRAGE_WIFI_LOCAL']);
+  });
+});
+
+describe('status and device labels', () => {
+  it.each([
+    [{ identifiant: 'awa', device_label: 'Tecno Spark' }, 'awa (Tecno Spark)'],
+    [{ identifiant: '', device_label: 'Appareil collaborateur' }, ' (Appareil collaborateur)'],
+  ])('libelleAppareil %o', (s, attendu) => expect(libelleAppareil(s)).toBe(attendu));
+
+  it.each([
+    ['not JSON', '{', ETAT_SERVEUR_INITIAL],
+    ['null', null, ETAT_SERVEUR_INITIAL],
+    ['JSON text', JSON.stringify(ETAT_ACTIF), { ...ETAT_ACTIF, sessions: [] }],
+    [
+      'sessions with missing fields',
+      { actif: true, url_base: URL, sessions: [{ token: 't' }, 'x'] },
+      { ...ETAT_SERVEUR_INITIAL, actif: true, url_base: URL, sessions: [{ token: 't', identifiant: '', nom_complet: '', role: '', device_label: '', derniere_activite_ms: 0 }] },
+    ],
+  ])('lireEtatServeur: %s', (_cas, brut, attendu) => expect(lireEtatServeur(brut)).toEqual(attendu));
+});

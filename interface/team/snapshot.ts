@@ -1,0 +1,97 @@
+// What the owner's device publishes to its team server: the data phones read, and a cheap
+// fingerprint that tells whether a new publication is needed.
+import type { InvitationEquipe } from '../access/invitation';
+import { TABLES_MODULES } from '../catalogue';
+import { DESCRIPTEUR_APPLICATION } from '../descripteur';
+import { fusionnerStructure, type Structure } from '../profil/structure';
+import {
+  CLE_INVITATIONS_EQUIPE,
+  CLE_STRUCTURE,
+  empreinteSha256,
+  enLecture,
+  TABLE_COMPTES,
+  TABLE_JOURNAL,
+  TABLE_META,
+  TABLE_PARAMETRES,
+  type Fiche,
+  type LigneCleValeur,
+} from '../store';
+import { lireDerniereEntree } from '../store/journal';
+import { lireTombstonesDans } from '../store/tombstones';
+import type { MutationLue } from './tirage';
+
+export interface SourcesSnapshot {
+  /** The profile in use, published when none is stored. */
+  readonly structureEnMemoire: Structure;
+  /** Published when no invitation list is stored. */
+  readonly invitationsEnMemoire?: readonly InvitationEquipe[];
+  /** Pulled changes not stored yet: laid over the tables so that phones keep seeing them. */
+  readonly enAttente?: readonly MutationLue[];
+}
+
+function avecExpirationMs(invitation: Record<string, unknown>): Record<string, unknown> {
+  if (typeof invitation.expire_le_ms === 'number') return invitation;
+  const ms = typeof invitation.expire_le === 'string' ? Date.parse(invitation.expire_le) : Number.NaN;
+  return Number.isFinite(ms) ? { ...invitation, expire_le_ms: ms } : invitation;
+}
+
+function appliquerEnAttente(tables: Record<string, Fiche[]>, enAttente: readonly MutationLue[]): void {
+  for (const m of enAttente) {
+    const liste = tables[m.table];
+    if (!liste) continue;
+    if (m.type === 'upsert') {
+      const i = liste.findIndex((f) => f.id === m.cle);
+      if (i >= 0) liste[i] = m.record as Fiche;
+      else liste.push(m.record as Fiche);
+    } else {
+      tables[m.table] = liste.filter((f) => f.id !== m.cle);
+    }
+  }
+}
+
+/** The snapshot as JSON text, read fresh from the store in one transaction. */
+export async function construireSnapshot(sources: SourcesSnapshot): Promise<string> {
+  const lu = await enLecture([TABLE_PARAMETRES, TABLE_COMPTES, TABLE_META, ...TABLES_MODULES], async (tx) => {
+    const [structure, comptes, invitations, tombstones, ...contenus] = await Promise.all([
+      tx.objectStore(TABLE_PARAMETRES).get(CLE_STRUCTURE) as Promise<LigneCleValeur | undefined>,
+      tx.objectStore(TABLE_COMPTES).getAll(),
+      tx.objectStore(TABLE_META).get(CLE_INVITATIONS_EQUIPE) as Promise<LigneCleValeur | undefined>,
+      lireTombstonesDans(tx),
+      ...TABLES_MODULES.map((table) => tx.objectStore(table).getAll() as Promise<Fiche[]>),
+    ]);
+    return { structure, comptes, invitations, tombstones, contenus };
+  });
+  const tables: Record<string, Fiche[]> = {};
+  TABLES_MODULES.forEach((table, i) => {
+    tables[table] = (lu.contenus[i] ?? []).filter((f) => f.est_formation !== true);
+  });
+  if (sources.enAttente && sources.enAttente.length > 0) appliquerEnAttente(tables, sources.enAttente);
+  const invitations: unknown[] = Array.isArray(lu.invitations?.valeur)
+    ? (lu.invitations.valeur as unknown[])
+    : [...(sources.invitationsEnMemoire ?? [])];
+  return JSON.stringify({
+    app_nom: DESCRIPTEUR_APPLICATION.nom,
+    app_version: DESCRIPTEUR_APPLICATION.version,
+    identifiant_paquet: DESCRIPTEUR_APPLICATION.identifiantPaquet,
+    structure: lu.structure ? fusionnerStructure(lu.structure.valeur) : sources.structureEnMemoire,
+    comptes: lu.comptes,
+    invitations: invitations.map((i) => (i !== null && typeof i === 'object' ? avecExpirationMs(i as Record<string, unknown>) : i)),
+    tables,
+    tombstones: lu.tombstones,
+  });
+}
+
+/**
+ * Changes to records, tombstones and the profile are all journalled; accounts and invitations are
+ * read whole (a few rows). Equal fingerprints mean the last publication still holds.
+ */
+export async function empreinteDonnees(): Promise<string> {
+  return enLecture([TABLE_JOURNAL, TABLE_COMPTES, TABLE_META], async (tx) => {
+    const [derniere, comptes, invitations] = await Promise.all([
+      lireDerniereEntree(tx),
+      tx.objectStore(TABLE_COMPTES).getAll(),
+      tx.objectStore(TABLE_META).get(CLE_INVITATIONS_EQUIPE) as Promise<LigneCleValeur | undefined>,
+    ]);
+    return empreinteSha256(`${derniere?.id ?? ''}|${derniere?.hash_courant ?? ''}|${JSON.stringify(comptes)}|${JSON.stringify(invitations?.valeur ?? null)}`);
+  });
+}
