@@ -4,8 +4,8 @@ import { useEffect } from 'react';
 import type { CSSProperties } from 'react';
 import { texteDe } from '../catalogue';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
-import { lireEtat, modifierEtat, useEtatDocuments } from './etatDocuments';
-import type { CibleAlignement, Portee } from './etatDocuments';
+import { useDocumentsVisite } from './etatDocuments';
+import type { CibleAlignement, Portee, VisiteDocuments } from './etatDocuments';
 import {
   LIGNE_ENTETE,
   PADDING_CSS,
@@ -20,8 +20,8 @@ import {
 } from './preferences';
 import type { AlignementPartiel, ReglagesTableau } from './preferences';
 
-function stocker(moduleId: string, reglages: ReglagesTableau): void {
-  modifierEtat({ reglages: enregistrerReglagesTableau(moduleId, reglages) });
+function stocker(visite: VisiteDocuments, moduleId: string, reglages: ReglagesTableau): void {
+  visite.modifier({ reglages: enregistrerReglagesTableau(moduleId, reglages) });
 }
 
 export interface AttributsCellule {
@@ -56,8 +56,8 @@ export function attributsCellule(
 }
 
 /** For the workspace's list: the current settings and target, redrawn after each edit. */
-export function useAlignementListe(moduleId: string) {
-  const e = useEtatDocuments(moduleId);
+export function useAlignementListe() {
+  const e = useDocumentsVisite().etat;
   return {
     actif: e.alignementActif,
     attributs: (ligneId: string, colCle: string, typeChamp: string | undefined) => attributsCellule(e.reglages, ligneId, colCle, typeChamp, e.cible),
@@ -65,13 +65,14 @@ export function useAlignementListe(moduleId: string) {
 }
 
 export function BoutonAlignement({ module, premiereFiche }: { module: ModuleMetier; premiereFiche: ValeursFiche | undefined }) {
-  const e = useEtatDocuments(module.id);
+  const visite = useDocumentsVisite();
+  const e = visite.etat;
   const n = compterPersonnalisations(e.reglages);
   const basculer = () => {
     const actif = !e.alignementActif;
     const cible =
       actif && !e.cible && premiereFiche ? { ligneId: texteDe(premiereFiche.id), colCle: module.colonnes[0], rang: 1 } : e.cible;
-    modifierEtat({ alignementActif: actif, cible, ...(actif && !e.cible && premiereFiche ? { portee: 'cellule' as Portee } : {}) });
+    visite.modifier({ alignementActif: actif, cible, ...(actif && !e.cible && premiereFiche ? { portee: 'cellule' as Portee } : {}) });
   };
   return (
     <button
@@ -88,21 +89,23 @@ export function BoutonAlignement({ module, premiereFiche }: { module: ModuleMeti
 }
 
 export function BarreAlignement({ module, listees }: { module: ModuleMetier; listees: readonly ValeursFiche[] }) {
-  const e = useEtatDocuments(module.id);
+  const visite = useDocumentsVisite();
+  const { lire, modifier } = visite;
+  const e = visite.etat;
 
   // Picks cells on the list: capture phase, so that a heading click in the mode does not sort.
   useEffect(() => {
     const choisir = (ev: MouseEvent, double: boolean) => {
       const cellule = (ev.target as Element | null)?.closest?.('[data-cell-key]');
       if (!cellule) return;
-      const etat = lireEtat();
+      const etat = lire();
       if (!double && !etat.alignementActif) return;
       const [ligneId, colCle] = (cellule.getAttribute('data-cell-key') ?? '').split('::');
       if (!colCle || !module.champs.some((c) => c.cle === colCle)) return;
       const entete = ligneId === LIGNE_ENTETE;
       const rang = entete ? 0 : listees.findIndex((f) => texteDe(f.id) === ligneId) + 1;
       if (entete) ev.stopPropagation();
-      modifierEtat({ alignementActif: true, cible: { ligneId, colCle, rang }, portee: entete ? 'colonne' : 'cellule' });
+      modifier({ alignementActif: true, cible: { ligneId, colCle, rang }, portee: entete ? 'colonne' : 'cellule' });
     };
     const clic = (ev: MouseEvent) => choisir(ev, false);
     const doubleClic = (ev: MouseEvent) => choisir(ev, true);
@@ -112,7 +115,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
       document.removeEventListener('click', clic, true);
       document.removeEventListener('dblclick', doubleClic, true);
     };
-  }, [module, listees]);
+  }, [module, listees, lire, modifier]);
 
   if (!e.alignementActif) return null;
   const cible = e.cible;
@@ -129,12 +132,12 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
 
   const appliquer = (partiel: AlignementPartiel) => {
     if (!cible) {
-      if (partiel.pad) stocker(module.id, definirDensite(e.reglages, partiel.pad));
+      if (partiel.pad) stocker(visite, module.id, definirDensite(e.reglages, partiel.pad));
       return;
     }
     const r =
       e.portee === 'colonne' ? definirColonne(e.reglages, cible.colCle, partiel) : definirCellule(e.reglages, cible.ligneId, cible.colCle, partiel);
-    stocker(module.id, r);
+    stocker(visite, module.id, r);
   };
   const bouton = (testid: string, texte: string, actif: boolean, partiel: AlignementPartiel, desactive = false) => (
     <button
@@ -155,7 +158,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
       data-testid={`align-portee-${p}`}
       aria-pressed={e.portee === p}
       className={e.portee === p ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
-      onClick={() => modifierEtat({ portee: p })}
+      onClick={() => visite.modifier({ portee: p })}
     >
       {texte}
     </button>
@@ -187,7 +190,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
         {bouton('align-pad-normal', 'Normal', effectif.pad === 'normal', { pad: 'normal' })}
         {bouton('align-pad-confort', 'Confort', effectif.pad === 'confort', { pad: 'confort' })}
       </div>
-      <button type="button" className="kovali-bouton-secondaire kovali-bouton-petit" data-testid="align-reset" onClick={() => modifierEtat({ reglages: reinitialiserReglages(module.id) })}>
+      <button type="button" className="kovali-bouton-secondaire kovali-bouton-petit" data-testid="align-reset" onClick={() => visite.modifier({ reglages: reinitialiserReglages(module.id) })}>
         Réinitialiser
       </button>
     </div>

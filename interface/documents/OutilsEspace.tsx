@@ -4,8 +4,7 @@ import { createPortal } from 'react-dom';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
 import { ApercuA4 } from './ApercuA4';
 import { BarreAlignement, BoutonAlignement } from './BarreAlignement';
-import { modifierEtat, lireEtat, useEtatDocuments } from './etatDocuments';
-import type { ApercuOuvert } from './etatDocuments';
+import type { ApercuOuvert, VisiteDocuments } from './etatDocuments';
 import { genererPdf } from './generateur';
 import { enregistrerOrientation, lirePreferencesOrientation } from './preferences';
 import type { Orientation } from './preferences';
@@ -23,27 +22,32 @@ export interface ContexteOutils {
   afficherMessage: (texte: string) => void;
   /** Sends one record's WhatsApp summary ("Partager" of a single-record preview). */
   partagerWhatsApp?: (fiche: ValeursFiche) => void;
+  /** The workspace's document state for this visit. */
+  visite: VisiteDocuments;
 }
 
 /** Stores the choice for that type; an open preview of that type follows it. */
-export function changerOrientation(type: TypeDocument, o: Orientation): void {
+export function changerOrientation(visite: VisiteDocuments, type: TypeDocument, o: Orientation): void {
   enregistrerOrientation(type, o);
-  if (type === 'liste') modifierEtat({ orientationListe: o, listeModifiee: true });
-  else modifierEtat({ orientationFiche: o });
+  if (type === 'liste') visite.modifier({ orientationListe: o, listeModifiee: true });
+  else visite.modifier({ orientationFiche: o });
 }
 
-function orientationDe(type: TypeDocument): Orientation {
-  const e = lireEtat();
+function orientationDe(visite: VisiteDocuments, type: TypeDocument): Orientation {
+  const e = visite.lire();
   return type === 'liste' ? e.orientationListe : e.orientationFiche;
 }
 
 function documentDe(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument) {
-  return preparerDocument(ctx.module, fiches, titre, orientationDe(type), type, { structure: ctx.structure, reglages: lireEtat().reglages });
+  return preparerDocument(ctx.module, fiches, titre, orientationDe(ctx.visite, type), type, {
+    structure: ctx.structure,
+    reglages: ctx.visite.lire().reglages,
+  });
 }
 
 async function signaler(ctx: ContexteOutils, travail: Promise<ResultatSortie>): Promise<void> {
   const r = await travail;
-  modifierEtat({ statut: r.message });
+  ctx.visite.modifier({ statut: r.message });
   ctx.afficherMessage(r.message);
 }
 
@@ -55,15 +59,16 @@ export function imprimerFiches(ctx: ContexteOutils, fiches: readonly ValeursFich
   return signaler(ctx, imprimerDepuisEspace(documentDe(ctx, fiches, titre, type), ctx.services));
 }
 
-export function ouvrirApercu(apercu: ApercuOuvert): void {
-  modifierEtat({ apercu, statut: '' });
+export function ouvrirApercu(visite: VisiteDocuments, apercu: ApercuOuvert): void {
+  visite.modifier({ apercu, statut: '' });
 }
 
-function FenetreApercu({ ctx, source }: { ctx: ContexteOutils; source: ApercuOuvert['source'] }) {
-  const e = useEtatDocuments(ctx.module.id);
+/** The open preview, drawn by the workspace whatever view or tool group opened it. */
+export function FenetreApercu({ ctx }: { ctx: ContexteOutils }) {
+  const e = ctx.visite.etat;
   const a = e.apercu;
-  if (!a || a.source !== source) return null;
-  const orientation = orientationDe(a.typeDocument);
+  if (!a) return null;
+  const orientation = a.typeDocument === 'liste' ? e.orientationListe : e.orientationFiche;
   const doc = documentDe(ctx, a.fiches, a.titre, a.typeDocument);
   return createPortal(
     <ApercuA4
@@ -71,13 +76,13 @@ function FenetreApercu({ ctx, source }: { ctx: ContexteOutils; source: ApercuOuv
       typeDocument={a.typeDocument}
       genererPdfBase64={async () => (await genererPdf(doc)).base64}
       nomFichierPdf={`${ctx.module.id}-${orientation}.pdf`}
-      onChangerOrientation={(o) => changerOrientation(a.typeDocument, o)}
+      onChangerOrientation={(o) => changerOrientation(ctx.visite, a.typeDocument, o)}
       onImprimer={() => imprimerFiches(ctx, a.fiches, a.titre, a.typeDocument)}
       onTelechargerPdf={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument)}
       onOuvrirExterne={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument, true)}
       {...(a.fiches.length === 1 && ctx.partagerWhatsApp ? { onPartager: () => ctx.partagerWhatsApp?.(a.fiches[0]) } : {})}
       {...(ctx.services.partagerFichier ? { partagerFichier: ctx.services.partagerFichier.bind(ctx.services) } : {})}
-      onFermer={() => modifierEtat({ apercu: null })}
+      onFermer={() => ctx.visite.modifier({ apercu: null })}
       statutOperation={e.statut}
       telephone={ctx.telephone}
     />,
@@ -86,7 +91,7 @@ function FenetreApercu({ ctx, source }: { ctx: ContexteOutils; source: ApercuOuv
 }
 
 export function OutilsListe({ ctx, listees }: { ctx: ContexteOutils; listees: readonly ValeursFiche[] }) {
-  const e = useEtatDocuments(ctx.module.id);
+  const e = ctx.visite.etat;
   const id = ctx.module.id;
   const ficheVierge = () => {
     const o = e.listeModifiee ? e.orientationListe : lirePreferencesOrientation().vierge;
@@ -94,21 +99,20 @@ export function OutilsListe({ ctx, listees }: { ctx: ContexteOutils; listees: re
   };
   return (
     <>
-      <SelecteurOrientation valeur={e.orientationListe} typeDocument="liste" compact prefixe="orientation-liste" onChange={(o) => changerOrientation('liste', o)} />
+      <SelecteurOrientation valeur={e.orientationListe} typeDocument="liste" compact prefixe="orientation-liste" onChange={(o) => changerOrientation(ctx.visite, 'liste', o)} />
       <BoutonAlignement module={ctx.module} premiereFiche={listees[0]} />
       <button
         type="button"
         className="kovali-bouton-secondaire"
         data-testid={`apercu-${id}`}
         disabled={listees.length === 0}
-        onClick={() => ouvrirApercu({ titre: `État — ${ctx.module.nom}`, fiches: listees, typeDocument: 'liste', source: 'liste' })}
+        onClick={() => ouvrirApercu(ctx.visite, { titre: `État — ${ctx.module.nom}`, fiches: listees, typeDocument: 'liste' })}
       >
         Aperçu
       </button>
       <button type="button" className="kovali-bouton-secondaire" data-testid={`fiche-vierge-${id}`} onClick={ficheVierge}>
         Fiche vierge
       </button>
-      <FenetreApercu ctx={ctx} source="liste" />
     </>
   );
 }
@@ -132,13 +136,13 @@ export function OutilsSelection({ ctx, selectionnees }: { ctx: ContexteOutils; s
 }
 
 export function OutilsFiche({ ctx, fiche }: { ctx: ContexteOutils; fiche: ValeursFiche }) {
-  const e = useEtatDocuments(ctx.module.id);
+  const e = ctx.visite.etat;
   const id = ctx.module.id;
   const titre = ctx.module.objetCentral;
-  const apercu = () => ouvrirApercu({ titre, fiches: [fiche], typeDocument: 'fiche', source: 'fiche' });
+  const apercu = () => ouvrirApercu(ctx.visite, { titre, fiches: [fiche], typeDocument: 'fiche' });
   return (
     <>
-      <SelecteurOrientation valeur={e.orientationFiche} typeDocument="fiche" compact prefixe="orientation-fiche" onChange={(o) => changerOrientation('fiche', o)} />
+      <SelecteurOrientation valeur={e.orientationFiche} typeDocument="fiche" compact prefixe="orientation-fiche" onChange={(o) => changerOrientation(ctx.visite, 'fiche', o)} />
       <button type="button" className="kovali-bouton-secondaire" data-testid={`apercu-fiche-${id}`} onClick={apercu}>
         Aperçu
       </button>
@@ -153,7 +157,6 @@ export function OutilsFiche({ ctx, fiche }: { ctx: ContexteOutils; fiche: Valeur
       >
         {ctx.telephone ? 'PDF interne' : 'Exporter PDF'}
       </button>
-      <FenetreApercu ctx={ctx} source="fiche" />
     </>
   );
 }
@@ -168,7 +171,7 @@ export function ActionsLigne({ ctx, fiche, fermer }: { ctx: ContexteOutils; fich
         className="kovali-bouton-secondaire"
         data-testid={`action-pdf-ligne-${id}`}
         onClick={() => {
-          ouvrirApercu({ titre, fiches: [fiche], typeDocument: 'fiche', source: 'liste' });
+          ouvrirApercu(ctx.visite, { titre, fiches: [fiche], typeDocument: 'fiche' });
           fermer();
         }}
       >

@@ -7,9 +7,9 @@ import { structureParDefaut } from '../profil/structure';
 import { ContexteShell } from '../screens/shell/contexte';
 import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } from '../host';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from '../screens/espace/whatsapp';
-import { ActionsLigne, BarreAlignementEspace, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
+import { ActionsLigne, BarreAlignementEspace, FenetreApercu, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
 import type { ContexteOutils } from './OutilsEspace';
-import { lireEtat, modifierEtat } from './etatDocuments';
+import { useDocumentsVisite } from './etatDocuments';
 import type { ServicesDocuments } from './sortie';
 
 const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
@@ -24,7 +24,9 @@ interface ContexteEspace {
 function useContexte(c: ContexteEspace): ContexteOutils {
   // Outside the frame (a workspace rendered on its own) the default profile stands in.
   const structure = useContext(ContexteShell)?.structure ?? structureParDefaut();
+  const visite = useDocumentsVisite();
   return {
+    visite,
     module: c.module,
     structure,
     services,
@@ -52,6 +54,9 @@ function Selection(p: { c: ContexteEspace; selectionnees: readonly ValeursFiche[
 function Fiche(p: { c: ContexteEspace; fiche: ValeursFiche }) {
   return <OutilsFiche ctx={useContexte(p.c)} fiche={p.fiche} />;
 }
+function Apercu(p: { c: ContexteEspace }) {
+  return <FenetreApercu ctx={useContexte(p.c)} />;
+}
 function Ligne(p: { c: ContexteEspace; fiche: ValeursFiche; fermer: () => void }) {
   return <ActionsLigne ctx={useContexte(p.c)} fiche={p.fiche} fermer={p.fermer} />;
 }
@@ -61,9 +66,5 @@ export const DOCUMENTS_A4 = {
   outilsSelection: (c: ContexteEspace & { selectionnees: readonly ValeursFiche[] }): ReactNode => <Selection c={c} selectionnees={c.selectionnees} />,
   outilsFiche: (c: ContexteEspace & { fiche: ValeursFiche }): ReactNode => <Fiche c={c} fiche={c.fiche} />,
   actionsLigne: (c: ContexteEspace & { fiche: ValeursFiche; fermer: () => void }): ReactNode => <Ligne c={c} fiche={c.fiche} fermer={c.fermer} />,
-  fermerApercu: (): boolean => {
-    if (!lireEtat().apercu) return false;
-    modifierEtat({ apercu: null });
-    return true;
-  },
+  apercu: (c: ContexteEspace): ReactNode => <Apercu c={c} />,
 };

@@ -1,39 +1,43 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
+import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { lireEtat, modifierEtat, useEtatDocuments } from './etatDocuments';
+import { useVisiteDocuments, type VisiteDocuments } from './etatDocuments';
 import { enregistrerOrientation } from './preferences';
 
+let visite: VisiteDocuments | null = null;
+const tenir = (v: VisiteDocuments) => {
+  visite = v;
+};
 function Sonde({ module }: { module: string }) {
-  const e = useEtatDocuments(module);
-  return <span>{`${e.moduleId}:${e.orientationListe}:${e.listeModifiee}`}</span>;
+  const v = useVisiteDocuments(module);
+  useEffect(() => tenir(v), [v]);
+  const e = v.etat;
+  return <span>{`${e.moduleId}:${e.orientationListe}:${e.listeModifiee}:${e.alignementActif}`}</span>;
 }
-const attendre = () => act(() => new Promise((r) => setTimeout(r, 5)));
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
 
 describe('visit of a module', () => {
-  it('keeps the list orientation while a document control stays mounted, restores the preferences on the next visit', async () => {
+  it('is the state of the workspace that holds it: kept while it stays, fresh for a new holder', () => {
     enregistrerOrientation('liste', 'portrait');
     const vue = render(<Sonde module="module1" />);
-    expect(vue.container.textContent).toBe('module1:portrait:false');
-    act(() => modifierEtat({ orientationListe: 'landscape', listeModifiee: true }));
-    // From the list to the record view: one control unmounts as another mounts.
-    vue.rerender(<Sonde key="fiche" module="module1" />);
-    await attendre();
-    expect(vue.container.textContent).toBe('module1:landscape:true');
+    expect(vue.container.textContent).toBe('module1:portrait:false:false');
+    act(() => visite!.modifier({ orientationListe: 'landscape', listeModifiee: true, alignementActif: true }));
+    vue.rerender(<Sonde module="module1" />);
+    expect(vue.container.textContent).toBe('module1:landscape:true:true');
+    expect(visite!.lire().orientationListe).toBe('landscape');
     vue.unmount();
-    await attendre();
-    const retour = render(<Sonde module="module1" />);
-    expect(retour.container.textContent).toBe('module1:portrait:false');
+    // Two workspaces never share a visit.
+    const autre = render(<Sonde module="module1" />);
+    expect(autre.container.textContent).toBe('module1:portrait:false:false');
   });
 
-  it('opening another module starts from that module with its own table settings', () => {
+  it('starting another module resets orientations, target and preview', () => {
     render(<Sonde module="module1" />);
-    act(() => modifierEtat({ listeModifiee: true }));
-    cleanup();
-    render(<Sonde module="module2" />);
-    expect(lireEtat()).toMatchObject({ moduleId: 'module2', listeModifiee: false, cible: null, alignementActif: false });
+    act(() => visite!.modifier({ listeModifiee: true, cible: { ligneId: 'a', colCle: 'b', rang: 1 }, apercu: { titre: 't', fiches: [], typeDocument: 'liste' } }));
+    act(() => visite!.recommencer('module2'));
+    expect(visite!.lire()).toMatchObject({ moduleId: 'module2', listeModifiee: false, cible: null, alignementActif: false, apercu: null });
   });
 });

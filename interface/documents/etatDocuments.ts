@@ -1,7 +1,8 @@
 // What the workspace holds for documents while a module is open: the list and record orientations,
 // whether the user changed the list orientation during this visit, the open preview, and the
-// alignment mode with its target. One small store shared by the list tools and the record view.
-import { useEffect, useSyncExternalStore } from 'react';
+// alignment mode with its target. The workspace owns it as its own state for the visit and hands it
+// to the list tools, the record view and the list through a context.
+import { createContext, useCallback, useContext, useMemo, useRef, useState } from 'react';
 import type { ValeursFiche } from '../catalogue';
 import { lirePreferencesOrientation, lireReglagesTableau } from './preferences';
 import type { Orientation, ReglagesTableau } from './preferences';
@@ -11,7 +12,6 @@ export interface ApercuOuvert {
   titre: string;
   fiches: readonly ValeursFiche[];
   typeDocument: TypeDocument;
-  source: 'liste' | 'fiche';
 }
 
 export type Portee = 'cellule' | 'colonne';
@@ -35,7 +35,7 @@ export interface EtatDocuments {
   reglages: ReglagesTableau;
 }
 
-function etatInitial(moduleId: string): EtatDocuments {
+export function etatInitial(moduleId: string): EtatDocuments {
   const prefs = lirePreferencesOrientation();
   return {
     moduleId,
@@ -51,48 +51,38 @@ function etatInitial(moduleId: string): EtatDocuments {
   };
 }
 
-let etat: EtatDocuments = etatInitial('');
-const abonnes = new Set<() => void>();
-
-export function lireEtat(): EtatDocuments {
-  return etat;
+/** The visit's document state and the way to change it. */
+export interface VisiteDocuments {
+  readonly etat: EtatDocuments;
+  /** The state as of the last change, for handlers that run after a render (listeners, awaited work). */
+  lire(): EtatDocuments;
+  modifier(changement: Partial<EtatDocuments>): void;
+  /** Starts the visit of a module afresh: orientations from the preferences, no target, no preview. */
+  recommencer(moduleId: string): void;
 }
 
-export function modifierEtat(changement: Partial<EtatDocuments>): void {
-  etat = { ...etat, ...changement };
-  abonnes.forEach((f) => f());
-}
-
-/** Opening another module starts its visit afresh: orientations from the preferences, no target. */
-export function ouvrirModuleDocuments(moduleId: string): void {
-  if (etat.moduleId === moduleId) return;
-  // Called while rendering: subscribers see the new snapshot on their own render, no notification.
-  etat = etatInitial(moduleId);
-}
-
-function abonner(f: () => void): () => void {
-  abonnes.add(f);
-  return () => abonnes.delete(f);
-}
-
-// Document controls mounted in the workspace. When none is left once React has finished its
-// commit, the user has left the module: the next visit starts afresh.
-let montes = 0;
-
-function quitterSiPlusAucun(): void {
-  setTimeout(() => {
-    if (montes === 0) etat = etatInitial('');
-  }, 0);
-}
-
-export function useEtatDocuments(moduleId: string): EtatDocuments {
-  ouvrirModuleDocuments(moduleId);
-  useEffect(() => {
-    montes++;
-    return () => {
-      montes--;
-      quitterSiPlusAucun();
-    };
+/** Held by the workspace for as long as it shows one module. */
+export function useVisiteDocuments(moduleId: string): VisiteDocuments {
+  const [etat, setEtat] = useState(() => etatInitial(moduleId));
+  // Every change goes through modifier or recommencer, which keep this copy in step.
+  const courant = useRef(etat);
+  const modifier = useCallback((changement: Partial<EtatDocuments>) => {
+    courant.current = { ...courant.current, ...changement };
+    setEtat(courant.current);
   }, []);
-  return useSyncExternalStore(abonner, lireEtat, lireEtat);
+  const recommencer = useCallback((id: string) => {
+    courant.current = etatInitial(id);
+    setEtat(courant.current);
+  }, []);
+  const lire = useCallback(() => courant.current, []);
+  return useMemo(() => ({ etat, lire, modifier, recommencer }), [etat, lire, modifier, recommencer]);
+}
+
+export const ContexteVisiteDocuments = createContext<VisiteDocuments | null>(null);
+
+/** The visit of the workspace the caller is drawn in. */
+export function useDocumentsVisite(): VisiteDocuments {
+  const visite = useContext(ContexteVisiteDocuments);
+  if (!visite) throw new Error('Document controls are drawn inside a module workspace.');
+  return visite;
 }

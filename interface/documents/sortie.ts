@@ -10,11 +10,9 @@ import type { TitreFormation } from './titreFormation';
 import { LIBELLE_ORIENTATION } from './types';
 import type { DocumentA4, StructureDocument } from './types';
 
-export interface ResultatSortie {
-  ok: boolean;
-  message: string;
-  chemin?: string;
-}
+import type { ResultatSortie } from '../host/sorties';
+
+export type { ResultatSortie };
 
 /** The output services of the host layer, handed in by whoever owns them. */
 export interface ServicesDocuments {

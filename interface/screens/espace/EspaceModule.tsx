@@ -10,6 +10,9 @@ import {
   type ModuleMetier,
 } from '../../catalogue';
 import type { Fiche } from '../../store';
+import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/etatDocuments';
+import type { ResultatSortie } from '../../host/sorties';
+import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
 import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
@@ -28,14 +31,7 @@ import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
 import './espace.css';
 
-export const EVENEMENT_RETOUR_MODULE = 'kovali-back-module';
-
 export type VueEspaceModule = 'liste' | 'formulaire' | 'fiche';
-
-export interface ResultatSortie {
-  readonly ok: boolean;
-  readonly message: string;
-}
 
 /** The output services the workspace saves files and opens WhatsApp with. */
 export interface ServicesSortie {
@@ -92,6 +88,9 @@ export function EspaceModuleVue(p: PropsEspace) {
   const telephone = useDispositionTelephone();
   const [vue, setVue] = useState<VueEspaceModule>('liste');
   const [fiches, setFiches] = useState<Fiche[] | null>(null);
+  const [erreurLecture, setErreurLecture] = useState<string | null>(null);
+  const visite = useVisiteDocuments(module.id);
+  const { lire: lireDocuments, modifier: modifierDocuments, recommencer: recommencerDocuments } = visite;
   const [etatListe, setEtatListe] = useState<EtatListe>(() => lireEtatListe(module));
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [formulaire, setFormulaire] = useState<EtatFormulaire | null>(null);
@@ -104,6 +103,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [enCours, setEnCours] = useState(false);
   const fichierCsv = useRef<HTMLInputElement>(null);
   const defilementRetour = useRef<number | null>(null);
+  const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
   const rappels = useRef(p);
   rappels.current = p;
 
@@ -111,12 +111,15 @@ export function EspaceModuleVue(p: PropsEspace) {
 
   const recharger = useCallback(async () => {
     const r = await chargerFiches(module, formation, rappels.current.tablesExternes);
-    if (r.ok) setFiches(r.fiches);
-    else {
+    // A failed read is shown as such: never as an empty module inviting a first record.
+    if (r.ok) {
+      setFiches(r.fiches);
+      setErreurLecture(null);
+    } else {
       setFiches([]);
-      afficher(r.message);
+      setErreurLecture(r.message);
     }
-  }, [module, formation, afficher]);
+  }, [module, formation]);
 
   // A new module or mode starts from its list, with the list state it was left in.
   useEffect(() => {
@@ -131,9 +134,11 @@ export function EspaceModuleVue(p: PropsEspace) {
     setFeuille(null);
     setGarde(false);
     setFiches(null);
+    setErreurLecture(null);
+    if (lireDocuments().moduleId !== module.id) recommencerDocuments(module.id);
     defilementRetour.current = etat.defilement;
     void recharger();
-  }, [module, formation, recharger]);
+  }, [module, formation, recharger, lireDocuments, recommencerDocuments]);
 
   // The snapshot of a collaborator's phone changes under the workspace: reload with it.
   useEffect(() => {
@@ -347,24 +352,25 @@ export function EspaceModuleVue(p: PropsEspace) {
       if (s.garde) setGarde(false);
       else if (s.outilsOuverts) setOutilsOuverts(false);
       else if (s.suppression) setSuppression(null);
-      else if (DOCUMENTS_ESPACE.fermerApercu?.()) {
-        // Closed by the document controls, which own the preview.
-      } else if (s.feuille) setFeuille(null);
+      else if (lireDocuments().apercu) modifierDocuments({ apercu: null });
+      else if (s.feuille) setFeuille(null);
       else if (s.vue !== 'liste') s.quitterVue();
       else return;
       e.preventDefault();
     };
     window.addEventListener(EVENEMENT_RETOUR_MODULE, retour);
     return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, retour);
-  }, []);
+  }, [lireDocuments, modifierDocuments]);
 
   const ctxDocuments: ContexteDocuments = { module, devise, telephone, afficherMessage: afficher };
   const statut = champStatut(module);
   const lectureSeule = !droits.peutEcrire;
-  const selectionnees = useMemo(() => (fiches && selection.size > 0 ? fiches.filter((f) => selection.has(f.id)) : []), [fiches, selection]);
+  // The selection's documents hold the listed selected records, in the list's order.
+  const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
   const indicateurs = useMemo(() => valeursIndicateurs(module, listees, devise), [module, listees, devise]);
 
   return (
+    <ContexteVisiteDocuments.Provider value={visite}>
     <section className="kovali-espace" data-testid={`module-${module.id}`} aria-labelledby={`titre-${module.id}`}>
       {vue !== 'liste' && (
         <div className="kovali-barre-contextuelle" data-testid="barre-contextuelle-module">
@@ -502,6 +508,13 @@ export function EspaceModuleVue(p: PropsEspace) {
 
           {fiches === null ? (
             <p className="kovali-vide">{MESSAGE_CHARGEMENT}</p>
+          ) : erreurLecture !== null ? (
+            <div className="kovali-message-info kovali-message-erreur" role="alert" data-testid={`erreur-lecture-${module.id}`}>
+              <span>{erreurLecture}</span>
+              <button type="button" className="kovali-bouton-secondaire" onClick={() => void recharger()}>
+                Réessayer
+              </button>
+            </div>
           ) : fiches.length === 0 ? (
             <div className="kovali-vide">
               <p>Aucun élément enregistré dans {module.nom}.</p>
@@ -528,7 +541,14 @@ export function EspaceModuleVue(p: PropsEspace) {
               selection={selection}
               peutEcrire={droits.peutEcrire}
               telephone={telephone}
-              onTrier={(cle) => changerListe(basculerTri(etatListe, cle))}
+              onTrier={(cle) => {
+                triAvantClic.current = { triColonne: etatListe.triColonne, triSens: etatListe.triSens };
+                changerListe(basculerTri(etatListe, cle));
+              }}
+              onAnnulerTri={() => {
+                if (triAvantClic.current) changerListe(triAvantClic.current);
+                triAvantClic.current = null;
+              }}
               onBasculerTout={() => setSelection(basculerToutSelectionner(selection, listees))}
               onBasculer={(id) => setSelection(basculerSelection(selection, id))}
               onOuvrir={ouvrirFiche}
@@ -599,7 +619,10 @@ export function EspaceModuleVue(p: PropsEspace) {
           onEnregistrer={() => void enregistrer()}
         />
       )}
+
+      {documents.apercu?.(ctxDocuments)}
     </section>
+    </ContexteVisiteDocuments.Provider>
   );
 }
 

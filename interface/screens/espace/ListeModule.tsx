@@ -92,6 +92,8 @@ interface Props {
   readonly peutEcrire: boolean;
   readonly telephone: boolean;
   readonly onTrier: (cle: string) => void;
+  /** Takes back the last sort by a click, when the click turns out to begin a double click. */
+  readonly onAnnulerTri?: () => void;
   readonly onBasculerTout: () => void;
   readonly onBasculer: (id: string) => void;
   readonly onOuvrir: (fiche: Fiche) => void;
@@ -105,7 +107,7 @@ export function ListeModule(p: Props) {
   const champ = (cle: string) => module.champs.find((c) => c.cle === cle);
   const visibles = listees.slice(0, limite);
   const suite = limite < listees.length ? <div ref={sentinelle} className="kovali-sentinelle" aria-hidden="true" /> : null;
-  const alignement = useAlignementListe(module.id);
+  const alignement = useAlignementListe();
   const classes = (...noms: (string | undefined)[]) => noms.filter(Boolean).join(' ') || undefined;
 
   // While the alignment mode is on, the full table is drawn even on a phone.
@@ -202,7 +204,16 @@ export function ListeModule(p: Props) {
                   {...a}
                   title={alignement.actif ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}
                 >
-                  <button type="button" className="kovali-entete-tri" onClick={() => p.onTrier(cle)}>
+                  <button
+                    type="button"
+                    className="kovali-entete-tri"
+                    // The second click of a double click picks the column for alignment: it does not sort again,
+                    // and the double click takes back the first click's sort.
+                    onClick={(e) => {
+                      if (e.detail < 2) p.onTrier(cle);
+                    }}
+                    onDoubleClick={p.onAnnulerTri}
+                  >
                     {c?.libelle ?? cle}
                     {critere.triColonne === cle ? (critere.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]') : ''}
                   </button>

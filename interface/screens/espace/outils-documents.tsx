@@ -1,5 +1,6 @@
 // The place where the document controls plug into the workspace (preview, PDF, printing, blank sheet,
 // orientation, alignment). Each entry renders its controls for the given context; absent entries show nothing.
+// The controls read and change the workspace's document state for the visit (ContexteVisiteDocuments).
 import type { ReactNode } from 'react';
 import { DOCUMENTS_A4 } from '../../documents/documentsEspace';
 import type { ModuleMetier } from '../../catalogue';
@@ -21,8 +22,8 @@ export interface DocumentsEspace {
   outilsFiche?(ctx: ContexteDocuments & { fiche: Fiche }): ReactNode;
   /** In a row's action sheet: "Consulter / PDF A4 interne", "Imprimer A4". */
   actionsLigne?(ctx: ContexteDocuments & { fiche: Fiche; fermer: () => void }): ReactNode;
-  /** Closes the open document preview, if any; true when there was one (the back action's step). */
-  fermerApercu?(): boolean;
+  /** The open document preview, whichever control opened it; drawn by the workspace in every view. */
+  apercu?(ctx: ContexteDocuments): ReactNode;
 }
 
 export const DOCUMENTS_ESPACE: DocumentsEspace = DOCUMENTS_A4;

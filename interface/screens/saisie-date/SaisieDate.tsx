@@ -10,9 +10,9 @@ import {
   validerDateEnSaisie,
 } from '../../catalogue';
 import { ANNEE_CALENDRIER_MAX, ANNEE_CALENDRIER_MIN, JOURS_SEMAINE, MOIS, bornerAnnee, grilleMois } from './calendrier';
+import { CLASSE_CALENDRIER, EVENEMENT_RETOUR_CALENDRIER } from '../shell/retour';
 import './saisie-date.css';
 
-export const EVENEMENT_RETOUR_CALENDRIER = 'kovali-back-cal';
 const DELAI_DOUBLE_TAPE_MS = 320;
 
 interface Props {
@@ -170,7 +170,7 @@ export function SaisieDate({ cle, libelle, valeur, obligatoire, onChange, erreur
         />
       </div>
       {ouvert && (
-        <div className="kovali-cal-popover" role="dialog" aria-label={`Calendrier ${libelle}`} data-testid={`calendrier-popover-${cle}`}>
+        <div className={CLASSE_CALENDRIER} role="dialog" aria-label={`Calendrier ${libelle}`} data-testid={`calendrier-popover-${cle}`}>
           <div className="kovali-cal-entete">
             <button
               type="button"

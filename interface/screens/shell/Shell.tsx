@@ -114,6 +114,9 @@ export function Shell() {
   const [structure, setStructure] = useState<Structure>(structureParDefaut);
   const [ecran, setEcran] = useState<Ecran>('accueil');
   const [moduleId, setModuleId] = useState<IdModule>(premierModule);
+  // Each choice of a module is a new visit of its workspace, even of the module already shown: it
+  // comes back to its list (through the guard when a form holds changes).
+  const [visiteModule, setVisiteModule] = useState(0);
   const [historique, setHistorique] = useState<readonly EntreeHistorique[]>([]);
   const [formulaireModifie, setFormulaireModifie] = useState(false);
   const [vueEspace, setVueEspace] = useState<VueEspace>('liste');
@@ -265,6 +268,7 @@ export function Shell() {
         const { ecran: quitte, moduleId: moduleQuitte } = etat.current;
         setHistorique((h) => empiler(h, entreeDe(quitte, moduleQuitte), entreeDe('module', id)));
         setModuleId(id);
+        setVisiteModule((n) => n + 1);
         montrer('module');
       }),
     [garder, montrer],
@@ -379,6 +383,7 @@ export function Shell() {
       moduleId,
       historique,
       ouvrirModule,
+      visiteModule,
       allerA,
       retour: demanderRetour,
       formulaireModifie,
@@ -434,7 +439,7 @@ export function Shell() {
       ouvertureJournal,
     }),
     [
-      mode, ecran, moduleId, historique, ouvrirModule, allerA, formulaireModifie, vueEspace, recompter, formation,
+      mode, ecran, moduleId, visiteModule, historique, ouvrirModule, allerA, formulaireModifie, vueEspace, recompter, formation,
       compte, comptesUtilisateurs, rechargerComptes, verrouille, raisonVerrouillage, verrouiller, structure, comptes,
       theme, changerTheme, gabarit, dispositionTelephone, afficherMessage, ouvertureJournal,
     ],
@@ -523,7 +528,7 @@ function Cadre({ tiroir, setTiroir, barreRepliee, basculerBarre, clavier, naviga
         {shell.gabarit !== 'telephone' && !(shell.gabarit === 'bureau' && barreRepliee) && <BarreLaterale />}
         <main className="kovali-principal" id="contenu-principal">
           {definition.afficherBarreContextuelle && <BarreContextuelle />}
-          <Contenu key={shell.ecran === 'module' ? `${shell.moduleId}-${shell.formation}` : shell.ecran} />
+          <Contenu key={shell.ecran === 'module' ? `${shell.moduleId}-${shell.formation}-${shell.visiteModule}` : shell.ecran} />
         </main>
       </div>
       {barreBasVisible && <BarreNavigationBas tiroir={tiroir} setTiroir={setTiroir} />}

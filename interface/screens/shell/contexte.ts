@@ -52,6 +52,8 @@ export interface ApiShell {
   readonly moduleId: IdModule;
   readonly historique: readonly EntreeHistorique[];
   ouvrirModule(id: IdModule): void;
+  /** Counts the choices of a module: the workspace starts a new visit at each. */
+  readonly visiteModule: number;
   allerA(ecran: Ecran, reinitialiser?: boolean): void;
   /** The same as the header's back button. */
   retour(): void;
