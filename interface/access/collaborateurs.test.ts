@@ -39,6 +39,9 @@ describe('validerSaisieCollaborateur', () => {
     ['PIN of 5 digits', { pin: '12345' }, incomplet],
     ["the owner's identifier in another case", { identifiant: 'TRESORIER' }, 'Cet identifiant existe déjà sur cet appareil.'],
     ['password of exactly 6, counted as typed', { motDePasse: '  ab  ' }, null],
+    // The form's list is not the only sender: a second owner could never be revoked.
+    ['a second owner', { role: 'proprietaire' as SaisieCollaborateur['role'] }, 'Choisissez le rôle du collaborateur : Gestionnaire, Opérateur ou Lecteur.'],
+    ['an unknown role', { role: 'admin' as SaisieCollaborateur['role'] }, 'Choisissez le rôle du collaborateur : Gestionnaire, Opérateur ou Lecteur.'],
   ])('%s', (_cas, champs, message) => {
     const r = validerSaisieCollaborateur(saisie(champs), [PROPRIETAIRE]);
     expect(r).toEqual(message === null ? { ok: true, identifiant: 'awa' } : { ok: false, message });

@@ -29,6 +29,7 @@ export const MESSAGES_COLLABORATEUR = {
     'Saisissez le nom complet, l\'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.',
   doublon: 'Cet identifiant existe déjà sur cet appareil.',
   enCours: 'Une création de collaborateur est déjà en cours.',
+  roleRefuse: 'Choisissez le rôle du collaborateur : Gestionnaire, Opérateur ou Lecteur.',
   proprietaireIntouchable: 'Le compte Propriétaire ne peut être ni révoqué ni réactivé.',
   introuvable: 'Compte introuvable sur cet appareil.',
   inactif: 'Ce compte est révoqué : réactivez-le avant de l\'inviter.',
@@ -101,6 +102,10 @@ export function validerSaisieCollaborateur(
     !MOTIF_PIN.test(saisie.pin)
   ) {
     return { ok: false, message: MESSAGES_COLLABORATEUR.saisieIncomplete };
+  }
+  // The device has one owner: a collaborator takes one of the collaborator roles, whatever the form sent.
+  if (!ROLES_COLLABORATEUR.some((r) => r.role === saisie.role)) {
+    return { ok: false, message: MESSAGES_COLLABORATEUR.roleRefuse };
   }
   if (comptes.some((c) => String(c.identifiant).toLowerCase() === identifiant)) {
     return { ok: false, message: MESSAGES_COLLABORATEUR.doublon };
