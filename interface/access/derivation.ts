@@ -1,6 +1,7 @@
 // Credential derivation: the only way a PIN or password becomes stored or sent form.
 import { hexVersOctets, octetsVersHex, LONGUEUR_DERIVEE } from './hex';
 import { deriverAvecNobleAsync } from './derivation-noble';
+import { instancierDerivationWasm } from './derivation-wasm';
 
 /** Shared with the backup encryption. Never lowered on slow devices. */
 export const ITERATIONS_DERIVATION = 600_000;
@@ -60,10 +61,19 @@ function lancerOuvrier(): Worker {
   return w;
 }
 
-/** The fallback: @noble/hashes in a Web Worker, or on this thread in slices when no Worker exists. */
+/** Without Worker: on this thread in slices, with its own module so that two calls never share one. */
+async function deriverSurCeFil(texte: string, selHex: string, iterations: number): Promise<string> {
+  const wasm = await instancierDerivationWasm();
+  return wasm ? wasm.deriverParTranches(texte, selHex, iterations) : deriverAvecNobleAsync(texte, selHex, iterations);
+}
+
+/**
+ * The fallback: WebAssembly (or @noble/hashes where the engine refuses it) in a Web Worker, or on
+ * this thread in slices when no Worker exists.
+ */
 export async function deriverSecours(texte: string, selHex: string, iterations = ITERATIONS_DERIVATION): Promise<string> {
   hexVersOctets(selHex);
-  if (typeof Worker === 'undefined') return deriverAvecNobleAsync(texte, selHex, iterations);
+  if (typeof Worker === 'undefined') return deriverSurCeFil(texte, selHex, iterations);
   return new Promise((resoudre, rejeter) => {
     const numero = numeroSuivant++;
     enAttente.set(numero, { resoudre, rejeter });

@@ -1,5 +1,7 @@
-// Runs the slow fallback derivation off the page's thread.
+// Runs the fallback derivation off the page's thread: WebAssembly where the engine allows it,
+// @noble/hashes otherwise, so that sign-in works on every phone.
 import { deriverAvecNoble } from './derivation-noble';
+import { instancierDerivationWasm } from './derivation-wasm';
 
 interface DemandeDerivation {
   numero: number;
@@ -8,10 +10,15 @@ interface DemandeDerivation {
   iterations: number;
 }
 
-self.onmessage = (e: MessageEvent<DemandeDerivation>) => {
+// Compiled once for this worker; the worker lives as long as the page's derivations need it.
+const wasm = instancierDerivationWasm();
+
+self.onmessage = async (e: MessageEvent<DemandeDerivation>) => {
   const { numero, texte, selHex, iterations } = e.data;
   try {
-    self.postMessage({ numero, ok: true, hex: deriverAvecNoble(texte, selHex, iterations) });
+    const moteur = await wasm;
+    const hex = moteur ? moteur.deriver(texte, selHex, iterations) : deriverAvecNoble(texte, selHex, iterations);
+    self.postMessage({ numero, ok: true, hex });
   } catch (erreur) {
     self.postMessage({ numero, ok: false, message: String(erreur) });
   }
