@@ -22,9 +22,10 @@ inline constexpr std::string_view ORIGINE_INTERFACE = "kovali://app";
 // Content security policy of every HTML document served from the embedded interface.
 // The window's bridge travels through a script message handler, so the only shell origin
 // a page may connect to is the interface's own; the local HTTP origins cover browser mode
-// and the team server.
+// and the team server. 'wasm-unsafe-eval' lets the credential derivation compile its WebAssembly
+// module where WebCrypto is missing; default-src is the scripts' policy, there being no script-src.
 inline constexpr std::string_view POLITIQUE_SECURITE =
-    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; "
+    "default-src 'self' 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval' data: blob:; "
     "img-src 'self' data: blob:; "
     "font-src 'self' data:; "
     "connect-src 'self' kovali://app http://127.0.0.1:* http://localhost:*";

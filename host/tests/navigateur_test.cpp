@@ -89,6 +89,7 @@ TEST_F(ModeNavigateur, LaPageRecoitLeScriptDuPontEtLaPolitiqueDeSecurite) {
   EXPECT_EQ(page.corps.find("<HEAD><script>"), page.corps.find("<HEAD>"));
   EXPECT_NE(page.corps.find("__KOVALI_HOTE__"), std::string::npos);
   EXPECT_NE(entete(page, "Content-Security-Policy").find("connect-src 'self'"), std::string::npos);
+  EXPECT_NE(entete(page, "Content-Security-Policy").find("'wasm-unsafe-eval'"), std::string::npos);
   const auto script = requete("GET", "/app.js", {{"host", "localhost:47999"}});
   EXPECT_EQ(script.corps, "js");
   EXPECT_EQ(entete(script, "Content-Security-Policy"), "");
