@@ -16,8 +16,8 @@ const ETAT = 128; // a state being worked on
 const W = 160; // the block being compressed, 16 words
 const OCTETS_BLOC = 64;
 
-// Engines optimise a WebAssembly function between two calls, never inside a running one: the loop is
-// entered again often so that all but the first few iterations run the optimised code.
+// An engine swaps in its optimised code for a WebAssembly function at the next call, never inside a
+// running one: the loop is entered again often so that all but the first iterations run that code.
 const ITERATIONS_PAR_APPEL = 1_000;
 // Iterations run between two yields when the derivation shares the page's thread.
 const ITERATIONS_PAR_TRANCHE = 20_000;
@@ -257,7 +257,7 @@ export interface DerivationWasm {
 /**
  * Compiles the module; null where WebAssembly is missing or refused (an old engine, a content
  * security policy without 'wasm-unsafe-eval'), so that the caller keeps the plain JavaScript path.
- * Asynchronous because engines refuse to compile on the page's thread synchronously.
+ * Asynchronous: an engine may refuse a synchronous compilation on the page's thread.
  */
 export async function instancierDerivationWasm(): Promise<DerivationWasm | null> {
   if (typeof WebAssembly !== 'object') return null;
