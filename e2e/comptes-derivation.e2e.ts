@@ -5,7 +5,7 @@
 import { pbkdf2Sync } from 'node:crypto';
 import type { AddressInfo } from 'node:net';
 import { fileURLToPath } from 'node:url';
-import { test, expect } from '@playwright/test';
+import { test, expect, type ConsoleMessage } from '@playwright/test';
 import { createServer, type ViteDevServer } from 'vite';
 import { JETON_E2E } from './constantes';
 import { lireTable } from './comptes-outils';
@@ -70,10 +70,13 @@ test.describe('the application on the host without crypto.subtle', () => {
         Object.defineProperty(Crypto.prototype, 'subtle', { get: () => undefined });
         if (retirerWorker) Reflect.deleteProperty(globalThis, 'Worker');
       }, sansWorker);
+      // A refused WebAssembly module falls back to plain JavaScript and says so in the console.
       const refus: string[] = [];
-      page.on('console', (m) => {
+      const noter = (m: ConsoleMessage) => {
         if (/WebAssembly|Content Security Policy/i.test(m.text())) refus.push(m.text());
-      });
+      };
+      page.on('console', noter);
+      page.on('worker', (w) => w.on('console', noter));
       await page.goto(`/?jeton=${JETON_E2E}`);
       expect(await page.evaluate(() => [typeof crypto.subtle, typeof Worker])).toEqual(['undefined', sansWorker ? 'undefined' : 'function']);
 

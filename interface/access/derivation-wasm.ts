@@ -260,12 +260,13 @@ export interface DerivationWasm {
  * Asynchronous: an engine may refuse a synchronous compilation on the page's thread.
  */
 export async function instancierDerivationWasm(): Promise<DerivationWasm | null> {
-  if (typeof WebAssembly !== 'object') return null;
   let ex: Exports;
   try {
     const { instance } = await WebAssembly.instantiate(assembler());
     ex = instance.exports as unknown as Exports;
-  } catch {
+  } catch (erreur) {
+    // Sign-in still works, several times slower: say why where a developer will look.
+    console.warn(`Dérivation WebAssembly indisponible, repli sur JavaScript : ${String(erreur)}`);
     return null;
   }
   const mots = new Uint32Array(ex.memoire.buffer);

@@ -65,7 +65,9 @@ describe('deriverHachage', () => {
     ],
   ])('keeps the plain JavaScript fallback on %s', async (_cas, empecher) => {
     empecher();
+    const avertir = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     expect(await instancierDerivationWasm()).toBeNull();
+    expect(avertir).toHaveBeenCalledWith(expect.stringMatching(/^Dérivation WebAssembly indisponible, repli sur JavaScript : /));
     const { p, s, c, dk } = VECTEURS[0]!;
     expect(await deriverHachage(p, hex(s), c, 'secours')).toBe(dk);
   });
