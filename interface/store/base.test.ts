@@ -10,10 +10,10 @@ import { enregistrerFiche } from './fiches';
 beforeEach(baseVierge);
 
 describe('BaseLocale', () => {
-  it('is named from the application identifier, at schema version 1', async () => {
+  it('is named from the application identifier, at schema version 2', async () => {
     expect(NOM_BASE).toBe('kovali_com_kovali_moziba_pro');
     const base = await ouvrirBase();
-    expect([base.name, base.version, VERSION_BASE]).toEqual([NOM_BASE, 1, 1]);
+    expect([base.name, base.version, VERSION_BASE]).toEqual([NOM_BASE, 2, 2]);
     expect(await ouvrirBase()).toBe(base);
   });
 
@@ -23,11 +23,11 @@ describe('BaseLocale', () => {
     ['journal', 'id', ['action', 'cible', 'horodatage']],
     ['meta', 'cle', []],
     ['formation', 'id', ['apprenant_id', 'etat', 'module_id']],
-    ['cotisations_tontine', 'id', ['cree_le', 'date_seance', 'est_exemple', 'est_formation', 'nom_groupe', 'nom_membre', 'numero_recu']],
-    ['groupes_tontine', 'id', ['code_groupe', 'cree_le', 'est_exemple', 'est_formation', 'intitule_groupe', 'periodicite', 'quantite']],
-    ['levees_rotatives', 'id', ['beneficiaire', 'code_tour', 'cree_le', 'date_levee', 'est_exemple', 'est_formation', 'nom_groupe']],
-    ['membres_tontine', 'id', ['code_membre', 'cree_le', 'est_exemple', 'est_formation', 'nom_complet', 'role_membre', 'telephone']],
-    ['caisse_secours', 'id', ['cree_le', 'date_operation', 'est_exemple', 'est_formation', 'libelle_operation', 'numero_piece', 'type_operation']],
+    ['cotisations_tontine', 'id', ['cle_formation', 'cree_le', 'date_seance', 'est_exemple', 'est_formation', 'nom_groupe', 'nom_membre', 'numero_recu']],
+    ['groupes_tontine', 'id', ['cle_formation', 'code_groupe', 'cree_le', 'est_exemple', 'est_formation', 'intitule_groupe', 'periodicite', 'quantite']],
+    ['levees_rotatives', 'id', ['beneficiaire', 'cle_formation', 'code_tour', 'cree_le', 'date_levee', 'est_exemple', 'est_formation', 'nom_groupe']],
+    ['membres_tontine', 'id', ['cle_formation', 'code_membre', 'cree_le', 'est_exemple', 'est_formation', 'nom_complet', 'role_membre', 'telephone']],
+    ['caisse_secours', 'id', ['cle_formation', 'cree_le', 'date_operation', 'est_exemple', 'est_formation', 'libelle_operation', 'numero_piece', 'type_operation']],
   ])('table %s: key %s, indexes %j', async (table, cle, index) => {
     const base = await ouvrirBase();
     const magasin = base.transaction(table).objectStore(table);
@@ -65,5 +65,46 @@ describe('small helpers', () => {
       ok: false,
       message: "Lecture de la table « inexistante » impossible : cette table n'existe pas dans la base de données.",
     });
+  });
+});
+
+describe('upgrade from schema version 1', () => {
+  // A version-1 database as the first release made it: every table, no cle_formation index.
+  async function baseVersion1(tables: Record<string, unknown[]>): Promise<void> {
+    const { openDB } = await import('idb');
+    const { definitionsTables } = await import('./base');
+    const v1 = await openDB(NOM_BASE, 1, {
+      upgrade(base) {
+        for (const t of definitionsTables()) {
+          const magasin = base.createObjectStore(t.nom, { keyPath: t.cle });
+          for (const nom of t.index.filter((n) => n !== 'cle_formation')) magasin.createIndex(nom, nom);
+        }
+      },
+    });
+    for (const [table, lignes] of Object.entries(tables)) for (const l of lignes) await v1.put(table, l);
+    v1.close();
+  }
+
+  it('adds the index, keys every practice record and leaves the rest, the other indexes and tables readable', async () => {
+    await baseVersion1({
+      cotisations_tontine: [
+        { id: 'reel', numero_recu: 'R1', est_formation: false },
+        { id: 'ancien', numero_recu: 'R2' },
+        { id: 'essai', numero_recu: 'R3', est_formation: true },
+      ],
+      caisse_secours: [{ id: 'essai-2', est_formation: true }],
+      journal: [{ id: 'j1', horodatage: '2026-01-01T00:00:00.000Z', action: 'CREATION', cible: 'x', details: '' }],
+    });
+    const base = await ouvrirBase();
+    expect(base.version).toBe(2);
+    expect(valeurDe(await lireFiches('cotisations_tontine'))).toEqual([
+      { id: 'ancien', numero_recu: 'R2' },
+      { id: 'essai', numero_recu: 'R3', est_formation: true, cle_formation: 1 },
+      { id: 'reel', numero_recu: 'R1', est_formation: false },
+    ]);
+    expect(await base.getAllKeysFromIndex('cotisations_tontine', 'cle_formation')).toEqual(['essai']);
+    expect(await base.getAllKeysFromIndex('caisse_secours', 'cle_formation')).toEqual(['essai-2']);
+    expect(await base.getAllKeysFromIndex('cotisations_tontine', 'numero_recu')).toEqual(['reel', 'ancien', 'essai']);
+    expect(await base.getAllKeysFromIndex('journal', 'horodatage')).toEqual(['j1']);
   });
 });

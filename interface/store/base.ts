@@ -2,10 +2,12 @@
 import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
 import { CATALOGUE, type ModuleMetier } from '../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../descripteur';
+import { avecCleFormation, CLE_FORMATION } from './cleFormation';
 import { ErreurStore, messageEchec } from './resultat';
 
 export const NOM_BASE = `kovali_${DESCRIPTEUR_APPLICATION.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
-export const VERSION_BASE = 1;
+/** 1: the tables and their indexes; 2: the cle_formation index of the module tables. */
+export const VERSION_BASE = 2;
 
 export const TABLE_COMPTES = 'comptes';
 export const TABLE_PARAMETRES = 'parametres';
@@ -45,7 +47,7 @@ export function indexDuModule(module: Pick<ModuleMetier, 'colonnes'>): string[] 
 }
 
 export function definitionsTables(): DefinitionTable[] {
-  return [...TABLES_FIXES, ...CATALOGUE.map((m) => ({ nom: m.table, cle: 'id', index: indexDuModule(m) }))];
+  return [...TABLES_FIXES, ...CATALOGUE.map((m) => ({ nom: m.table, cle: 'id', index: [...indexDuModule(m), CLE_FORMATION] }))];
 }
 
 // Module tables are named by the catalogue at run time, so the schema is not typed per table.
@@ -55,13 +57,40 @@ export type TransactionLecture = IDBPTransaction<unknown, string[], 'readonly' |
 
 let basePartagee: Promise<Base> | null = null;
 
+type TransactionSchema = IDBPTransaction<unknown, string[], 'versionchange'>;
+
+/** Gives every stored practice record its cle_formation, and takes it off any other record. */
+async function migrerCleFormation(tx: TransactionSchema, table: string): Promise<void> {
+  let curseur = await tx.objectStore(table).openCursor();
+  while (curseur) {
+    const fiche = curseur.value as Record<string, unknown>;
+    const migree = avecCleFormation(fiche);
+    if (migree !== fiche) await curseur.update(migree);
+    curseur = await curseur.continue();
+  }
+}
+
 function ouvrir(): Promise<Base> {
   return openDB(NOM_BASE, VERSION_BASE, {
-    upgrade(base, ancienneVersion) {
-      if (ancienneVersion >= 1) return;
-      for (const table of definitionsTables()) {
-        const magasin = base.createObjectStore(table.nom, { keyPath: table.cle });
-        for (const nom of table.index) magasin.createIndex(nom, nom, { unique: false });
+    upgrade(base, ancienneVersion, _nouvelle, tx) {
+      if (ancienneVersion < 1) {
+        for (const table of definitionsTables()) {
+          const magasin = base.createObjectStore(table.nom, { keyPath: table.cle });
+          for (const nom of table.index) magasin.createIndex(nom, nom, { unique: false });
+        }
+        return;
+      }
+      if (ancienneVersion < 2) {
+        const tables = CATALOGUE.map((m) => m.table).filter((t) => base.objectStoreNames.contains(t));
+        for (const table of tables) tx.objectStore(table).createIndex(CLE_FORMATION, CLE_FORMATION, { unique: false });
+        // A failed migration aborts the upgrade: the database stays at version 1, whole, and the open fails.
+        void Promise.all(tables.map((t) => migrerCleFormation(tx as TransactionSchema, t))).catch(() => {
+          try {
+            tx.abort();
+          } catch {
+            // Already aborted by the failure itself.
+          }
+        });
       }
     },
     blocking(_version, _nouvelle, evenement) {

@@ -3,7 +3,7 @@ import { TABLE_JOURNAL, TABLE_META } from './base';
 import { enregistrerFiche, supprimerFiches, type Fiche } from './fiches';
 import { lireJournal, verifierChaineJournal } from './journal';
 import { baseVierge, ecrireBrut, toutLire, valeurDe } from './outils-test';
-import { lireTombstones, type Tombstone } from './tombstones';
+import { lireTombstones, MAX_TOMBSTONES, type Tombstone } from './tombstones';
 
 const T = 'cotisations_tontine';
 beforeEach(baseVierge);
@@ -96,10 +96,10 @@ describe('enregistrerFiche', () => {
     expect(valeurDe(await enregistrerFiche(T, { id: 'r1', op_uuid: 'b' })).est_formation).toBe(false);
   });
 
-  it('deleting a training record is journalled', async () => {
-    await enregistrerFiche(T, { id: 'r1', op_uuid: 'a' }, 'eleve', true);
-    await supprimerFiches(T, ['r1'], 'eleve');
-    expect(await journal()).toEqual([['SUPPRESSION_GROUPEE', T, 'nb=1', 'eleve']]);
+  it('a training write carries the index key of its flag, an ordinary write takes it off', async () => {
+    expect(valeurDe(await enregistrerFiche(T, { id: 'r1', op_uuid: 'a' }, 'eleve', true))).toMatchObject({ est_formation: true, cle_formation: 1 });
+    expect(valeurDe(await enregistrerFiche(T, { id: 'r1', op_uuid: 'b', cle_formation: 1 }))).not.toHaveProperty('cle_formation');
+    expect(valeurDe(await enregistrerFiche(T, { id: 'r2', op_uuid: 'c', cle_formation: 1 }))).not.toHaveProperty('cle_formation');
   });
 
   it('a value that cannot be stored leaves neither the record, nor a tombstone change, nor a journal entry', async () => {
@@ -140,6 +140,25 @@ describe('enregistrerFiche', () => {
 });
 
 describe('supprimerFiches', () => {
+  it('deleting training records is journalled but leaves no tombstone; real and unknown ids still get theirs', async () => {
+    await enregistrerFiche(T, { id: 'essai', op_uuid: 'a' }, 'eleve', true);
+    await enregistrerFiche(T, { id: 'reel', op_uuid: 'b' }, 'eleve');
+    const avant = await journal();
+    expect(valeurDe(await supprimerFiches(T, ['essai', 'reel', 'inconnu'], 'eleve'))).toBe(3);
+    expect((await tombstones()).map((t) => t.id)).toEqual(['reel', 'inconnu']);
+    expect((await journal()).slice(avant.length)).toEqual([['SUPPRESSION_GROUPEE', T, 'nb=3', 'eleve']]);
+    expect(await toutLire(T)).toEqual([]);
+  });
+
+  it('practice deletions never push real tombstones out of a full list', async () => {
+    const reelles: Tombstone[] = Array.from({ length: MAX_TOMBSTONES }, (_, i) => ({ table: T, id: `reelle-${i}`, deleted_at: 'x', deleted_by: 'awa' }));
+    await ecrireBrut(TABLE_META, { cle: 'tombstones_sync', valeur: reelles });
+    await enregistrerFiche(T, { id: 'essai-1', op_uuid: 'a' }, 'eleve', true);
+    await enregistrerFiche(T, { id: 'essai-2', op_uuid: 'b' }, 'eleve', true);
+    await supprimerFiches(T, ['essai-1', 'essai-2'], 'eleve');
+    expect(await tombstones()).toEqual(reelles);
+  });
+
   it('counts the ids asked for, tombstones each one, journals nb= that count', async () => {
     await enregistrerFiche(T, { id: 'a', op_uuid: '1' });
     await enregistrerFiche(T, { id: 'b', op_uuid: '1' });

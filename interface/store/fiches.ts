@@ -1,6 +1,7 @@
 // The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
 import { estTableModule, type ValeursFiche } from '../catalogue';
 import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
+import { avecCleFormation } from './cleFormation';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
@@ -67,7 +68,7 @@ export function enregistrerFiche(
       if (stockee && stockee.op_uuid === opUuid) return stockee;
 
       const fusion: Record<string, unknown> = { ...stockee, ...fiche };
-      const nouvelle: Fiche = {
+      const nouvelle: Fiche = avecCleFormation({
         ...fusion,
         id,
         op_uuid: opUuid,
@@ -77,7 +78,7 @@ export function enregistrerFiche(
         // Never decided here: whatever the incoming or stored record says, false when neither says.
         est_exemple: (fusion.est_exemple ?? false) as boolean,
         est_formation: formation,
-      };
+      });
       const ecritures: (() => Promise<unknown>)[] = [() => magasin.put(nouvelle)];
       if (!formation) {
         const cle = cleTombstone(table, id);
@@ -94,8 +95,10 @@ export function enregistrerFiche(
 }
 
 /**
- * Deletes records and leaves a tombstone for every id given — also for ids that did not exist and
- * in training mode — then journals the number of ids asked for. Returns that number.
+ * Deletes records and leaves a tombstone for every id given — also for ids that did not exist —
+ * except practice records: they never leave this device, so no other device needs their marker,
+ * and their markers would push real ones out of the bounded list. Journals the number of ids asked
+ * for, practice ones included, and returns it.
  */
 export function supprimerFiches(
   table: string,
@@ -109,9 +112,18 @@ export function supprimerFiches(
     const cles = ids.map(String);
     return dansTransaction([table, TABLE_JOURNAL, TABLE_META], async (tx) => {
       const magasin = tx.objectStore(table);
+      const stockees = await Promise.all(
+        cles.map((id) => {
+          const lue = magasin.get(id) as Promise<Partial<Fiche> | undefined>;
+          lue.catch(() => {}); // observed by Promise.all; the others must not go unhandled
+          return lue;
+        }),
+      );
       await envoyerRequetes(cles, (id) => magasin.delete(id));
-      const nouvelles: Tombstone[] = cles.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
-      await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), nouvelles));
+      const nouvelles: Tombstone[] = cles
+        .filter((_id, i) => stockees[i]?.est_formation !== true)
+        .map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
+      if (nouvelles.length > 0) await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), nouvelles));
       await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.SUPPRESSION_GROUPEE, table, `nb=${ids.length}`);
       return ids.length;
     });

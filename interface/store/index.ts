@@ -54,4 +54,6 @@ export { restaurerTables, MESSAGE_SAUVEGARDE_INVALIDE } from './restauration';
 export type { BilanRestauration } from './restauration';
 
 export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, lireMeta, ecrireMeta } from './parametres';
-export { lireFiches, compterFichesParTable } from './lecture';
+export { lireFiches, compterFichesParTable, compterFichesParGenre } from './lecture';
+export type { ComptesTable } from './lecture';
+export { CLE_FORMATION, avecCleFormation } from './cleFormation';

@@ -3,6 +3,7 @@ import { TABLE_COMPTES, TABLE_FORMATION, TABLE_JOURNAL, TABLE_META } from './bas
 import { genererExemples } from './exemples';
 import { supprimerFiches, type Fiche } from './fiches';
 import { lireJournal } from './journal';
+import { compterFichesParGenre } from './lecture';
 import { baseVierge, ecrireBrut, toutLire, valeurDe } from './outils-test';
 import { lireParametre } from './parametres';
 import { restaurerTables } from './restauration';
@@ -26,13 +27,24 @@ describe('restaurerTables', () => {
 
     const bilan = valeurDe(
       await restaurerTables(
-        { cotisations_tontine: [fiche('a'), fiche('b', { nom_membre: 'Awa' })], caisse_secours: [], structure, comptes: [{ id: 'pirate' }] },
+        {
+          cotisations_tontine: [fiche('a'), fiche('b', { nom_membre: 'Awa' }), fiche('c', { est_formation: false, cle_formation: 1 })],
+          caisse_secours: [],
+          structure,
+          comptes: [{ id: 'pirate' }],
+        },
         'awa',
       ),
     );
 
-    expect(bilan).toEqual({ tablesRestaurees: 2, lignesRestaurees: 2, structure });
-    expect(await toutLire<Fiche>('cotisations_tontine')).toEqual([fiche('a'), fiche('b', { nom_membre: 'Awa' })]);
+    expect(bilan).toEqual({ tablesRestaurees: 2, lignesRestaurees: 3, structure });
+    // Written as listed, but with the index key of the training flag made to agree with the flag.
+    expect(await toutLire<Fiche>('cotisations_tontine')).toEqual([
+      fiche('a', { cle_formation: 1 }),
+      fiche('b', { nom_membre: 'Awa', cle_formation: 1 }),
+      fiche('c', { est_formation: false }),
+    ]);
+    expect(valeurDe(await compterFichesParGenre()).cotisations_tontine).toEqual({ reelles: 1, formation: 2 });
     expect(await ids('caisse_secours')).toEqual([]);
     expect(await ids('groupes_tontine')).toEqual(['ex-module2-1', 'ex-module2-2', 'ex-module2-3']);
     expect(await ids('levees_rotatives')).toEqual(['ex-module3-2', 'ex-module3-3']);
@@ -40,7 +52,7 @@ describe('restaurerTables', () => {
     expect({ comptes: await toutLire(TABLE_COMPTES), formation: await toutLire(TABLE_FORMATION), meta: await toutLire(TABLE_META) }).toEqual(avant);
     const derniere = valeurDe(await lireJournal()).at(-1)!;
     expect([derniere.action, derniere.cible, derniere.details, derniere.utilisateur]).toEqual([
-      'RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=2;lignes=2', 'awa',
+      'RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=2;lignes=3', 'awa',
     ]);
   });
 

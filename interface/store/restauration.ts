@@ -2,6 +2,7 @@
 import { CATALOGUE } from '../catalogue';
 import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
+import { avecCleFormation } from './cleFormation';
 import { CLE_STRUCTURE } from './parametres';
 import { ErreurStore, executer, type ResultatStore } from './resultat';
 import { utilisateurCourant } from './utilisateur';
@@ -48,7 +49,8 @@ export function restaurerTables(
       for (const { table, fiches } of aRemplacer) {
         const magasin = tx.objectStore(table);
         await magasin.clear();
-        await envoyerRequetes(fiches, (f) => magasin.put(f));
+        // As listed, except the index key of the training flag: backups from before it lack it.
+        await envoyerRequetes(fiches, (f) => magasin.put(avecCleFormation(f as Record<string, unknown>)));
         lignes += fiches.length;
       }
       if (structure) await tx.objectStore(TABLE_PARAMETRES).put({ cle: CLE_STRUCTURE, valeur: structure } satisfies LigneCleValeur);

@@ -14,7 +14,7 @@ import { decisionDemarrage, lireSession, memoriserSession, oublierSession, RAISO
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../../profil/structure';
-import { CLE_STRUCTURE, definirUtilisateurCourant, enLecture, lireFiches, lireParametre, TABLE_COMPTES } from '../../store';
+import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, enLecture, lireParametre, TABLE_COMPTES } from '../../store';
 import { Bannieres } from './Bannieres';
 import { BarreContextuelle } from './BarreContextuelle';
 import { BarreLaterale } from './BarreLaterale';
@@ -87,14 +87,10 @@ async function lireComptesUtilisateurs(): Promise<Compte[]> {
   }
 }
 
-/** Non-training records per module. A table that cannot be read counts as empty. */
+/** Non-training records per module, counted without reading the tables. Unreadable counts as empty. */
 async function compterFiches(): Promise<ComptesParModule> {
-  const comptes: Record<string, number> = {};
-  for (const module of CATALOGUE) {
-    const lu = await lireFiches(module.table);
-    comptes[module.id] = lu.ok ? lu.valeur.filter((f) => f.est_formation !== true).length : 0;
-  }
-  return comptes;
+  const lu = await compterFichesParGenre();
+  return Object.fromEntries(CATALOGUE.map((m) => [m.id, lu.ok ? (lu.valeur[m.table]?.reelles ?? 0) : 0]));
 }
 
 interface MessageShell {
