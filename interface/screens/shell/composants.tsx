@@ -6,10 +6,11 @@ import { EcranConnexion } from '../comptes/EcranConnexion';
 import { PremierDemarrage } from '../comptes/PremierDemarrage';
 import { EcranEquipe } from '../equipe/EcranEquipe';
 import { APropos } from '../apropos/APropos';
+import { EcranAide } from '../aide/EcranAide';
+import { EcranFormation } from '../formation/EcranFormation';
 import { EcranJournal } from '../journal/EcranJournal';
 import { EcranParametres } from '../parametres/EcranParametres';
 import type { Ecran } from './ecrans';
-import { EcranAVenir } from './EcranAVenir';
 import { EspaceModule } from '../espace/Espace';
 
 export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
@@ -18,8 +19,8 @@ export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
   parametres: EcranParametres,
   equipe: EcranEquipe,
   journal: EcranJournal,
-  formation: EcranAVenir,
-  aide: EcranAVenir,
+  formation: EcranFormation,
+  aide: EcranAide,
   apropos: APropos,
 };
 

@@ -1,0 +1,16 @@
+// Training: evaluation questions, marking and results per learner, and the certificates and diploma.
+export * from './regles';
+export { questionsQuiz, nomDocumentModule } from './questions';
+export type { QuestionQuiz, ModuleQuiz } from './questions';
+export {
+  apprenantDuCompte,
+  chargerFormation,
+  corriger,
+  idResultat,
+  noterEvaluation,
+  resultatApresTentative,
+  suivisDeLignes,
+} from './resultats';
+export type { ChargementFormation, EtatFormation, ReponsesQuiz, ResultatFormation, ResultatNotation, SuiviModule } from './resultats';
+export { referenceCertificat, referenceCertificatSansHorodatage, referenceDiplome, titreCertificat, titreDiplome } from './titres';
+export { libellesChampsAide, documentAide } from './aide';
