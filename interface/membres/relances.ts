@@ -1,0 +1,43 @@
+// The reminder sent to a member in arrears: one short French message for WhatsApp.
+import { formaterMontant, texteDe, type ValeursFiche } from '../catalogue';
+import { compteDansLesComptes, type CompteMembre } from './comptes';
+import { nomAffiche } from './noms';
+
+/** The directory role whose holder collects the money. */
+export const ROLE_TRESORIERE = 'Trésorière / Caissière';
+
+/**
+ * Who the member should pay: the treasurer named in the directory, else the documents' signatory,
+ * else the group's name.
+ */
+export function nomTresoriere(
+  membres: readonly ValeursFiche[],
+  structure: { readonly signataireTitre?: string; readonly signataireNom?: string; readonly nomOrganisme?: string } | null | undefined,
+): string {
+  const fiche = membres.find((f) => compteDansLesComptes(f) && texteDe(f.role_membre) === ROLE_TRESORIERE && texteDe(f.nom_complet).trim());
+  if (fiche) return nomAffiche(texteDe(fiche.nom_complet));
+  const signataire = [structure?.signataireTitre ?? '', structure?.signataireNom ?? ''].join(' ').trim();
+  return signataire || (structure?.nomOrganisme ?? '').trim() || 'la trésorerie';
+}
+
+/** Groups in which the member owes something, in the order they first appear. */
+export function groupesEnRetard(compte: CompteMembre): string[] {
+  return [...new Set(compte.cotisations.filter((l) => l.retard > 0 && l.groupe).map((l) => l.groupe))];
+}
+
+export function messageRelance(compte: CompteMembre, tresoriere: string, devise: string, organisme = ''): string {
+  const groupes = groupesEnRetard(compte);
+  const groupe = groupes.length > 0 ? groupes.join(', ') : organisme || 'notre tontine';
+  const lignes = [
+    `Bonjour ${compte.nom},`,
+    `Petit rappel du groupe « ${groupe} » : il reste ${formaterMontant(compte.totaux.retard, devise)} de cotisations à régler.`,
+    `Merci de régulariser auprès de ${tresoriere} dès que possible.`,
+  ];
+  if (organisme) lignes.push(`— ${organisme}`);
+  return lignes.join('\n');
+}
+
+/** A reminder can be sent only where there is something owed and a number to send it to. */
+export function peutRelancer(compte: CompteMembre): boolean {
+  return compte.totaux.retard > 0 && compte.telephone.replace(/\D/g, '').length >= 8;
+}
