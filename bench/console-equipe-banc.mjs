@@ -1,7 +1,8 @@
 // The owner's team console with 5 000 records: the host in browser mode, the team server started
 // from the team screen, then idle cycles (no phone, no change). Main-thread task time of the page
-// per cycle (Chromium's TaskDuration), beside the same window with the server stopped, and the
-// snapshot bytes an idle cycle sends to the host. Prints one JSON line; exits 1 when a target is missed.
+// (Chromium's TaskDuration) over a window with the server running less the same window with it
+// stopped, per cycle (and, as an upper bound, all of it charged to the cycles); and the snapshot
+// bytes idle cycles send to the host. Prints one JSON line; exits 1 when a target is missed.
 /* global process, console, URL, indexedDB, sessionStorage, Buffer */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
@@ -14,7 +15,8 @@ import { lancerChromium } from './chromium.mjs';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
-const FENETRE_MS = 20_000;
+const FENETRE_MS = 30_000;
+const REPOS_MS = 5_000;
 const CIBLE_CYCLE_MS = 30;
 const JETON = randomBytes(32).toString('hex');
 
@@ -86,8 +88,6 @@ try {
   );
   await page.reload();
   await page.getByTestId('accueil').waitFor();
-  await page.getByTestId('nav-equipe').first().click();
-  await page.getByTestId('ecran-equipe').waitFor();
 
   // Every host command the page sends, by name, with the size of its arguments.
   const commandes = [];
@@ -104,7 +104,10 @@ try {
   await cdp.send('Performance.enable');
   const tempsTaches = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
 
-  // The same window with the server stopped: what the page costs anyway.
+  // Both windows on the team screen, after the frame has settled: the cycles are all that differs.
+  await page.getByTestId('nav-equipe').first().click();
+  await page.getByTestId('ecran-equipe').waitFor();
+  await page.waitForTimeout(REPOS_MS);
   const repos0 = await tempsTaches();
   await page.waitForTimeout(FENETRE_MS);
   const reposMs = (await tempsTaches()) - repos0;
@@ -112,8 +115,7 @@ try {
   await page.getByTestId('btn-toggle-wifi').click();
   await page.getByTestId('badge-serveur-wifi').getByText('Actif').waitFor({ timeout: 60_000 });
   const demarrage = commandes.find((c) => c.commande === 'demarrer_serveur_wifi');
-  // Let the start settle (its journal entry costs one publication), then measure idle cycles.
-  await page.waitForTimeout(5_000);
+  await page.waitForTimeout(REPOS_MS);
   commandes.length = 0;
   const actif0 = await tempsTaches();
   await page.waitForTimeout(FENETRE_MS);
@@ -121,8 +123,12 @@ try {
   const cycles = commandes.filter((c) => c.commande === 'tirer_mutations_wifi').length;
   const publies = commandes.filter((c) => c.commande === 'maj_snapshot_wifi');
   await page.getByTestId('btn-toggle-wifi').click();
+  await page.getByTestId('badge-serveur-wifi').getByText('arrêté').waitFor({ timeout: 60_000 });
 
-  const parCycle = cycles > 0 ? actifMs / cycles : Number.POSITIVE_INFINITY;
+  // What the cycles add to the page's own work over the same length of time; and, as an upper
+  // bound, all the page's work while the server runs charged to the cycles.
+  const parCycle = cycles > 0 ? (actifMs - reposMs) / cycles : Number.POSITIVE_INFINITY;
+  const parCycleBrut = cycles > 0 ? actifMs / cycles : Number.POSITIVE_INFINITY;
   const atteintes = parCycle < CIBLE_CYCLE_MS && cycles > 0;
   console.log(JSON.stringify({
     banc: 'console_equipe',
@@ -132,7 +138,9 @@ try {
     cycles_inactifs: cycles,
     fil_principal_ms_par_cycle_inactif: Number(parCycle.toFixed(2)),
     cible_fil_principal_ms_par_cycle_max: CIBLE_CYCLE_MS,
-    fil_principal_ms_meme_fenetre_serveur_arrete: Number(reposMs.toFixed(1)),
+    fil_principal_ms_par_cycle_inactif_brut: Number(parCycleBrut.toFixed(2)),
+    fil_principal_ms_fenetre_serveur_actif: Number(actifMs.toFixed(1)),
+    fil_principal_ms_fenetre_serveur_arrete: Number(reposMs.toFixed(1)),
     publications_inactives: publies.length,
     octets_publies_inactifs: publies.reduce((s, c) => s + c.octets, 0),
     cibles_atteintes: atteintes,

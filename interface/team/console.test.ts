@@ -107,6 +107,7 @@ const upsert = (id: string, op: string, valeurs: Record<string, unknown> = {}, u
   record: { id, op_uuid: op, nom_membre: `Membre ${id}`, version_enregistrement: 1, ...valeurs },
   ...(utilisateur === null ? {} : { utilisateur }),
 });
+const session = { token: 'abcdef0123456789', identifiant: 'awa', nom_complet: 'Awa K.', role: 'operateur', device_label: 'Tecno Spark', derniere_activite_ms: 0 };
 const tirage = (mutations: unknown[], extra: Record<string, unknown> = {}) => ({ mutations, sessions: [], revision: 5, ...extra });
 const journal = async () => valeurDe(await lireJournal()).map((e) => [e.action, e.cible, e.utilisateur]);
 const fiches = async () => Object.fromEntries((await toutLire<Fiche>(T)).map((f) => [f.id, [f.nom_membre, f.version_enregistrement]]));
@@ -256,21 +257,20 @@ describe("applying the console's pull", () => {
 });
 
 describe('the cycle', () => {
-  it('publishes at start, then only when something changed', async () => {
-    const b = banc();
+  it('publishes at start, then only when the data changed', async () => {
+    const b = banc({ commandes: { demarrer: async (_p, json) => (b.publies.push(JSON.parse(json) as Record<string, unknown>), { ...ETAT_ACTIF, sessions: [session] }) } });
     await b.console.basculer();
     expect(b.publies).toHaveLength(1);
-    // The start's own journal entry costs one more publication; idle cycles after it cost none.
-    await b.console.cycle();
-    const apresDemarrage = b.publies.length;
-    expect(apresDemarrage).toBeLessThanOrEqual(2);
+    // The console's own journal entries (start, revocation) change no published data.
+    await b.console.revoquer(b.console.etat().serveur.sessions[0]!);
     await b.console.cycle();
     await b.console.cycle();
-    expect(b.publies).toHaveLength(apresDemarrage);
+    expect(b.publies).toHaveLength(1);
     valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));
     await b.console.cycle();
-    expect(b.publies).toHaveLength(apresDemarrage + 1);
-    expect((b.publies.at(-1)!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['locale']);
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(2);
+    expect((b.publies[1]!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['locale']);
   });
 
   it('a trigger meeting a running cycle is dropped, and a failing pull leaves the next cycle free', async () => {
@@ -334,8 +334,6 @@ describe('start, stop and revocation', () => {
     expect(demarre).toBe(false);
     expect(b.messages).toEqual([[MESSAGES_CONSOLE.navigateur, 'info']]);
   });
-
-  const session = { token: 'abcdef0123456789', identifiant: 'awa', nom_complet: 'Awa K.', role: 'operateur', device_label: 'Tecno Spark', derniere_activite_ms: 0 };
 
   it('revoking a device journals it, drops it from the list and tells', async () => {
     const b = banc({ commandes: { demarrer: async () => ({ ...ETAT_ACTIF, sessions: [session] }) } });

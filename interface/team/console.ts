@@ -324,18 +324,20 @@ export class ConsoleEquipe {
       const tirage = lireTirage(await this.env.commandes.tirer());
       this.recevoir(tirage.mutations, tirage.comptesMaj, tirage.invitationsMaj);
       await this.stockerRecus();
-      if (generation === this.generation && this.serveur.actif && (tirage.sessions || tirage.revision !== null)) {
-        this.serveur = {
-          ...this.serveur,
-          sessions: tirage.sessions ? lireSessions(tirage.sessions) : this.serveur.sessions,
-          revision: tirage.revision ?? this.serveur.revision,
-        };
-        this.notifier();
-      }
+      if (generation === this.generation && this.serveur.actif) this.rafraichirSessions(tirage.sessions, tirage.revision);
       // Until the server's account and invitation changes are stored here, a snapshot would undo them.
       if (this.recus.comptes || this.recus.invitations) return;
       if (this.dernierePublication === null || (await empreinteDonnees()) !== this.dernierePublication) await this.publier();
     });
+  }
+
+  /** An idle cycle changes nothing on screen: the screen is told only of a real change. */
+  private rafraichirSessions(brutes: readonly unknown[] | null, revision: number | null): void {
+    const sessions = brutes ? lireSessions(brutes) : this.serveur.sessions;
+    const nouvelleRevision = revision ?? this.serveur.revision;
+    if (nouvelleRevision === this.serveur.revision && JSON.stringify(sessions) === JSON.stringify(this.serveur.sessions)) return;
+    this.serveur = { ...this.serveur, sessions, revision: nouvelleRevision };
+    this.notifier();
   }
 
   private async sousVerrou(travail: () => Promise<void>): Promise<void> {

@@ -5,6 +5,7 @@ import { TABLES_MODULES } from '../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../descripteur';
 import { fusionnerStructure, type Structure } from '../profil/structure';
 import {
+  ACTIONS_JOURNAL,
   CLE_INVITATIONS_EQUIPE,
   CLE_STRUCTURE,
   empreinteSha256,
@@ -15,8 +16,9 @@ import {
   TABLE_PARAMETRES,
   type Fiche,
   type LigneCleValeur,
+  type TransactionLecture,
 } from '../store';
-import { lireDerniereEntree } from '../store/journal';
+import type { EntreeJournal } from '../store/journal';
 import { lireTombstonesDans } from '../store/tombstones';
 import type { MutationLue } from './tirage';
 
@@ -81,6 +83,24 @@ export async function construireSnapshot(sources: SourcesSnapshot): Promise<stri
   });
 }
 
+/** The console's own entries say nothing about the published data. */
+const ACTIONS_SANS_DONNEES: ReadonlySet<string> = new Set([
+  ACTIONS_JOURNAL.DEMARRAGE_WIFI_LOCAL,
+  ACTIONS_JOURNAL.ARRET_WIFI_LOCAL,
+  ACTIONS_JOURNAL.REVOCATION_APPAREIL_WIFI,
+]);
+const ENTREES_SANS_DONNEES_MAX = 64;
+
+async function derniereEntreeDeDonnees(tx: TransactionLecture): Promise<EntreeJournal | null> {
+  let curseur = await tx.objectStore(TABLE_JOURNAL).index('horodatage').openCursor(null, 'prev');
+  for (let sautees = 0; curseur && sautees < ENTREES_SANS_DONNEES_MAX; sautees++) {
+    const entree = curseur.value as EntreeJournal;
+    if (!ACTIONS_SANS_DONNEES.has(entree.action)) return entree;
+    curseur = await curseur.continue();
+  }
+  return curseur ? (curseur.value as EntreeJournal) : null;
+}
+
 /**
  * Changes to records, tombstones and the profile are all journalled; accounts and invitations are
  * read whole (a few rows). Equal fingerprints mean the last publication still holds.
@@ -88,7 +108,7 @@ export async function construireSnapshot(sources: SourcesSnapshot): Promise<stri
 export async function empreinteDonnees(): Promise<string> {
   return enLecture([TABLE_JOURNAL, TABLE_COMPTES, TABLE_META], async (tx) => {
     const [derniere, comptes, invitations] = await Promise.all([
-      lireDerniereEntree(tx),
+      derniereEntreeDeDonnees(tx),
       tx.objectStore(TABLE_COMPTES).getAll(),
       tx.objectStore(TABLE_META).get(CLE_INVITATIONS_EQUIPE) as Promise<LigneCleValeur | undefined>,
     ]);

@@ -39,13 +39,13 @@ export interface ApiConsoleEquipe {
   afficher(texte: string, genre?: GenreMessageConsole): void;
   basculer(): void;
   revoquer(session: SessionAffichee): void;
-  /** Bumped when pulled changes were stored: lists of the local store reload. */
-  readonly revisionDonnees: number;
 }
 
 const ETAT_INITIAL: EtatConsole = { serveur: ETAT_SERVEUR_INITIAL, basculeEnCours: false, modificationsEnAttente: 0 };
 
 const ContexteConsole = createContext<ApiConsoleEquipe | null>(null);
+/** Apart from the console's status, so that lists re-render only when records were stored. */
+const ContexteRevisionDonnees = createContext(0);
 
 /** Outside the frame (a screen rendered alone in a test) the console is stopped and silent. */
 const API_ABSENTE: ApiConsoleEquipe = {
@@ -54,11 +54,15 @@ const API_ABSENTE: ApiConsoleEquipe = {
   afficher: () => undefined,
   basculer: () => undefined,
   revoquer: () => undefined,
-  revisionDonnees: 0,
 };
 
 export function useConsoleEquipe(): ApiConsoleEquipe {
   return useContext(ContexteConsole) ?? API_ABSENTE;
+}
+
+/** Bumped when pulled changes (or a settled conflict) were stored: lists of the local store reload. */
+export function useRevisionDonneesEquipe(): number {
+  return useContext(ContexteRevisionDonnees);
 }
 
 const COMMANDES_HOTE: CommandesConsole = {
@@ -136,9 +140,8 @@ export function FournisseurEquipe({ children }: { children: ReactNode }) {
       afficher,
       basculer: () => void consoleRef.current?.basculer(),
       revoquer: (session) => void consoleRef.current?.revoquer(session),
-      revisionDonnees,
     }),
-    [etat, message, afficher, revisionDonnees],
+    [etat, message, afficher],
   );
 
   // A settlement is told on the team screen, and as a passing notice when another screen is open.
@@ -153,9 +156,11 @@ export function FournisseurEquipe({ children }: { children: ReactNode }) {
 
   return (
     <ContexteConsole.Provider value={api}>
-      <FournisseurConflits afficher={direResolution} apresResolution={apresResolution}>
-        {children}
-      </FournisseurConflits>
+      <ContexteRevisionDonnees.Provider value={revisionDonnees}>
+        <FournisseurConflits afficher={direResolution} apresResolution={apresResolution}>
+          {children}
+        </FournisseurConflits>
+      </ContexteRevisionDonnees.Provider>
     </ContexteConsole.Provider>
   );
 }

@@ -1,7 +1,7 @@
 // The workspace as the shell shows it: the current module, account, profile and mode come from the frame.
 import { useMemo } from 'react';
 import { DEVISE_DEFAUT, trouverModule } from '../../catalogue';
-import { useConsoleEquipe } from '../equipe/ConsoleEquipe';
+import { useRevisionDonneesEquipe } from '../equipe/ConsoleEquipe';
 import { useShell } from '../shell/contexte';
 import { ecrituresLocales } from './ecritures';
 import { EspaceModuleVue } from './EspaceModule';
@@ -9,7 +9,7 @@ import { servicesEspace } from './services-sortie';
 
 export function EspaceModule() {
   const shell = useShell();
-  const { revisionDonnees } = useConsoleEquipe();
+  const revisionDonnees = useRevisionDonneesEquipe();
   const module = trouverModule(shell.moduleId);
   const table = module?.table ?? '';
   const utilisateur = shell.compte.identifiant;
