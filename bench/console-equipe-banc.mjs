@@ -1,8 +1,8 @@
 // The owner's team console with 5 000 records: the host in browser mode, the team server started
-// from the team screen, then idle cycles (no phone, no change). Main-thread task time of the page
-// (Chromium's TaskDuration) over a window with the server running less the same window with it
-// stopped, per cycle (and, as an upper bound, all of it charged to the cycles); and the snapshot
-// bytes idle cycles send to the host. Prints one JSON line; exits 1 when a target is missed.
+// from the team screen, then idle cycles (no phone, no change). Main-thread CPU time of the page
+// (Chromium's ThreadTime) over a window with the server running less the same window with it
+// stopped, per cycle (and, as an upper bound, all of it charged to the cycles), with the tasks' wall
+// time beside; and the snapshot bytes idle cycles send to the host. Prints one JSON line; exits 1 when a target is missed.
 /* global process, console, URL, indexedDB, sessionStorage, Buffer */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
@@ -102,7 +102,14 @@ try {
   });
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
-  const tempsTaches = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+  // Main-thread CPU time (ThreadTime) is what the page's work costs; task wall time (TaskDuration)
+  // also counts the moments other processes of a loaded machine held the core.
+  const tempsTaches = async () => {
+    const metriques = (await cdp.send('Performance.getMetrics')).metrics;
+    const ms = (nom) => metriques.find((m) => m.name === nom).value * 1000;
+    return { cpu: ms('ThreadTime'), mur: ms('TaskDuration') };
+  };
+  const ecart = (a, b) => ({ cpu: b.cpu - a.cpu, mur: b.mur - a.mur });
 
   // Both windows on the team screen, after the frame has settled: the cycles are all that differs.
   await page.getByTestId('nav-equipe').first().click();
@@ -110,7 +117,7 @@ try {
   await page.waitForTimeout(REPOS_MS);
   const repos0 = await tempsTaches();
   await page.waitForTimeout(FENETRE_MS);
-  const reposMs = (await tempsTaches()) - repos0;
+  const repos = ecart(repos0, await tempsTaches());
 
   await page.getByTestId('btn-toggle-wifi').click();
   await page.getByTestId('badge-serveur-wifi').getByText('Actif').waitFor({ timeout: 60_000 });
@@ -119,16 +126,16 @@ try {
   commandes.length = 0;
   const actif0 = await tempsTaches();
   await page.waitForTimeout(FENETRE_MS);
-  const actifMs = (await tempsTaches()) - actif0;
+  const actif = ecart(actif0, await tempsTaches());
   const cycles = commandes.filter((c) => c.commande === 'tirer_mutations_wifi').length;
   const publies = commandes.filter((c) => c.commande === 'maj_snapshot_wifi');
   await page.getByTestId('btn-toggle-wifi').click();
   await page.getByTestId('badge-serveur-wifi').getByText('arrêté').waitFor({ timeout: 60_000 });
 
-  // What the cycles add to the page's own work over the same length of time; and, as an upper
-  // bound, all the page's work while the server runs charged to the cycles.
-  const parCycle = cycles > 0 ? (actifMs - reposMs) / cycles : Number.POSITIVE_INFINITY;
-  const parCycleBrut = cycles > 0 ? actifMs / cycles : Number.POSITIVE_INFINITY;
+  // What the cycles add to the page's own main-thread CPU time over the same length of time; and,
+  // as an upper bound, all the page's work while the server runs charged to the cycles.
+  const parCycle = cycles > 0 ? (actif.cpu - repos.cpu) / cycles : Number.POSITIVE_INFINITY;
+  const parCycleBrut = cycles > 0 ? actif.cpu / cycles : Number.POSITIVE_INFINITY;
   const atteintes = parCycle < CIBLE_CYCLE_MS && cycles > 0;
   console.log(JSON.stringify({
     banc: 'console_equipe',
@@ -139,8 +146,10 @@ try {
     fil_principal_ms_par_cycle_inactif: Number(parCycle.toFixed(2)),
     cible_fil_principal_ms_par_cycle_max: CIBLE_CYCLE_MS,
     fil_principal_ms_par_cycle_inactif_brut: Number(parCycleBrut.toFixed(2)),
-    fil_principal_ms_fenetre_serveur_actif: Number(actifMs.toFixed(1)),
-    fil_principal_ms_fenetre_serveur_arrete: Number(reposMs.toFixed(1)),
+    cpu_fil_principal_ms_serveur_actif: Number(actif.cpu.toFixed(1)),
+    cpu_fil_principal_ms_serveur_arrete: Number(repos.cpu.toFixed(1)),
+    taches_ms_serveur_actif: Number(actif.mur.toFixed(1)),
+    taches_ms_serveur_arrete: Number(repos.mur.toFixed(1)),
     publications_inactives: publies.length,
     octets_publies_inactifs: publies.reduce((s, c) => s + c.octets, 0),
     cibles_atteintes: atteintes,
