@@ -131,7 +131,8 @@ export function FenetreConflits({ conflit, restants, resoudre, reporter }: Propr
   const enCoursRef = useRef(false);
   const lignes = useMemo(() => lignesComparaison(conflit), [conflit]);
   const garder = useRef<HTMLButtonElement>(null);
-  useEffect(() => garder.current?.focus(), []);
+  // Focus without scrolling: the heading stays in view on a phone.
+  useEffect(() => garder.current?.focus({ preventScroll: true }), []);
 
   const choisir = async (choix: ChoixConflit) => {
     if (enCoursRef.current) return;
