@@ -1,6 +1,12 @@
 // Benchmark driver: a team server holding a 5 000-record snapshot and one signed-in session.
 // Prints "PRET <port> <token>" once listening, then serves until its standard input closes.
+// A line "tirer N" on its input pulls N times as the owner's console does, 20 ms apart, and
+// prints the latencies' p50 and p99 in microseconds as one JSON line.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -13,12 +19,20 @@ using nlohmann::json;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: equipe-serveur <port> <dossier d'état>\n";
+    std::cerr << "usage: equipe-serveur <port> <dossier d'état> [tampon d'envoi]\n";
     return 2;
   }
   WifiRuntime runtime;
   const std::filesystem::path dossier = argv[2];
   runtime.dossier_local = [dossier] { return std::optional<std::filesystem::path>(dossier); };
+  // A large file for slow readers to hold.
+  const std::string gros(4U << 20, 'k');
+  runtime.interface = [gros](std::string_view chemin) -> std::optional<FichierInterface> {
+    if (chemin == "/gros.bin") return FichierInterface{gros, "application/octet-stream"};
+    return FichierInterface{"<html><head></head></html>", "text/html; charset=utf-8"};
+  };
+  equipe::ReglagesEcoute reglages;
+  if (argc > 3) reglages.tampon_envoi = std::stoi(argv[3]);
 
   json fiches = json::array();
   for (int i = 0; i < 5000; ++i) {
@@ -37,7 +51,8 @@ int main(int argc, char** argv) {
                          {"comptes", {{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"},
                                        {"actif", true}, {"pin_hash_hex", "p"}}}},
                          {"tables", {{"module1", fiches}}}};
-  auto issue = equipe::demarrer_serveur_wifi(runtime, static_cast<std::uint16_t>(std::stoi(argv[1])), snapshot.dump());
+  auto issue =
+      equipe::demarrer_serveur_wifi(runtime, static_cast<std::uint16_t>(std::stoi(argv[1])), snapshot.dump(), reglages);
   if (auto* echec = std::get_if<equipe::Echec>(&issue)) {
     std::cerr << echec->message << '\n';
     return 1;
@@ -53,6 +68,19 @@ int main(int argc, char** argv) {
   std::cout << "PRET " << statut["port"] << ' ' << jeton << std::endl;
   std::string ligne;
   while (std::getline(std::cin, ligne)) {
+    if (!ligne.starts_with("tirer ")) continue;
+    std::vector<long> durees;
+    for (int i = std::stoi(ligne.substr(6)); i > 0; --i) {
+      const auto debut = std::chrono::steady_clock::now();
+      equipe::tirer_mutations_wifi(runtime);
+      durees.push_back(static_cast<long>(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut).count()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::sort(durees.begin(), durees.end());
+    const auto rang = [&](double q) { return durees[std::min(durees.size() - 1, static_cast<std::size_t>(q * durees.size()))]; };
+    std::cout << "{\"p50_us\":" << rang(0.5) << ",\"p99_us\":" << rang(0.99) << ",\"tirages\":" << durees.size() << "}"
+              << std::endl;
   }
   equipe::arreter_serveur_wifi(runtime);
   return 0;

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Team server on loopback: requests/s of GET /api/wifi/info beside nginx serving a small static
 # file (both with "Connection: close"), as a ratio; p50/p99 of GET /api/wifi/snapshot with
-# 5 000 records and of POST /api/wifi/mutate. One JSON line.
-# Targets: at least 0.7 x nginx's rate; snapshot p99 under 100 ms.
+# 5 000 records and of POST /api/wifi/mutate; p99 of GET /api/wifi/info while 1 100 dribbling
+# connections and 16 slow readers are held (the server's send buffer made small, as a Wi-Fi
+# link would); p99 of the owner's pull while 8 clients post 4 MB bodies. One JSON line.
+# Targets: at least 1.0 x nginx's rate; snapshot p99 under 100 ms; both p99 under attack
+# under 50 ms. Every load goes to 127.0.0.1 and stops by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DUREE=${KOVALI_DUREE_BANC:-5s}
 SORTIE=build/banc-equipe
 mkdir -p "$SORTIE"
 
-SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp
+SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
+  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f"); done
-g++ -std=c++20 -O2 -DNDEBUG -Ihost "${SOURCES[@]}" -pthread -o "$SORTIE/equipe-serveur"
+g++ -std=c++20 -O2 -DNDEBUG -Ihost "${SOURCES[@]}" -pthread -lz -o "$SORTIE/equipe-serveur"
 
 temp=$(mktemp -d)
 serveur="" nginx_pid=""
@@ -65,22 +69,58 @@ mutation=$(KOVALI_JETON_BANC="$jeton" wrk -s "$temp/mutation.lua" -t1 -c2 -d"$DU
   "http://127.0.0.1:$port/api/wifi/mutate" | grep '^{')
 taille_snapshot=$(curl -s -H "Authorization: Bearer $jeton" "http://127.0.0.1:$port/api/wifi/snapshot" | wc -c)
 
-python3 - "$info" "$nginx" "$snapshot" "$mutation" "$taille_snapshot" <<'PY'
+# Under attack, on a second server whose send buffers are small (so that the kernel does not
+# absorb what slow readers leave unread): dribblers and slow readers held while a normal phone
+# asks for the info, then large bodies posted while the owner's console pulls.
+mkfifo "$temp/entree-attaque"
+"$SORTIE/equipe-serveur" 0 "$temp/etat-attaque" 4096 <"$temp/entree-attaque" >"$temp/pret-attaque" &
+serveur_attaque=$!
+exec 5>"$temp/entree-attaque"
+for _ in $(seq 100); do grep -q PRET "$temp/pret-attaque" 2>/dev/null && break; sleep 0.1; done
+read -r _ port_attaque _ <"$temp/pret-attaque"
+python3 bench/equipe-attaque.py egrenage "$port_attaque" 14 1100 16 >"$temp/egrenage.json" &
+attaque=$!
+sleep 4
+info_attaque=$(mesure -t1 -c2 -d"$DUREE" -H 'Connection: close' "http://127.0.0.1:$port_attaque/api/wifi/info")
+wait "$attaque"
+python3 bench/equipe-attaque.py corps "$port_attaque" 8 8 >"$temp/corps.json" &
+attaque=$!
+sleep 1
+echo "tirer 200" >&5
+for _ in $(seq 600); do [[ $(wc -l <"$temp/pret-attaque") -ge 2 ]] && break; sleep 0.1; done
+tirage=$(sed -n 2p "$temp/pret-attaque")
+wait "$attaque"
+exec 5>&-
+wait "$serveur_attaque"
+
+python3 - "$info" "$nginx" "$snapshot" "$mutation" "$taille_snapshot" "$info_attaque" "$tirage" \
+  "$(cat "$temp/egrenage.json")" "$(cat "$temp/corps.json")" <<'PY'
 import json, sys
 info, nginx, snapshot, mutation = (json.loads(a) for a in sys.argv[1:5])
+info_attaque, tirage, egrenage, corps = (json.loads(a) for a in sys.argv[6:10])
 ms = lambda us: round(us / 1000, 2)
 print(json.dumps({
     "banc": "equipe",
     "info_requetes_par_seconde": info["rps"],
     "nginx_requetes_par_seconde": nginx["rps"],
     "ratio_info_sur_nginx": round(info["rps"] / nginx["rps"], 3) if nginx["rps"] else None,
-    "objectif_ratio_min": 0.7,
+    "objectif_ratio_min": 1.0,
     "snapshot_5000_fiches_octets": int(sys.argv[5]),
     "snapshot_p50_ms": ms(snapshot["p50_us"]),
     "snapshot_p99_ms": ms(snapshot["p99_us"]),
     "objectif_snapshot_p99_ms_max": 100,
     "mutate_p50_ms": ms(mutation["p50_us"]),
     "mutate_p99_ms": ms(mutation["p99_us"]),
+    "info_sous_attaque_p99_ms": ms(info_attaque["p99_us"]),
+    "info_sous_attaque_requetes": info_attaque["requetes"],
+    "attaque_connexions_egrenees": egrenage["connexions"],
+    "attaque_lecteurs_lents": egrenage["lecteurs_lents"],
+    "objectif_info_sous_attaque_p99_ms_max": 50,
+    "tirage_sous_gros_corps_p99_ms": ms(tirage["p99_us"]),
+    "tirage_sous_gros_corps_p50_ms": ms(tirage["p50_us"]),
+    "gros_corps_envoyes": corps["envois"],
+    "objectif_tirage_p99_ms_max": 50,
     "erreurs": info["erreurs"] + snapshot["erreurs"] + mutation["erreurs"],
+    "erreurs_sous_attaque": info_attaque["erreurs"],
 }, ensure_ascii=False))
 PY

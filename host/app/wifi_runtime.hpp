@@ -18,6 +18,10 @@
 
 namespace kovali {
 
+namespace equipe {
+struct SnapshotServi;
+}
+
 // Names the state file's folder when no snapshot has given the interface's identifier.
 inline constexpr std::string_view IDENTIFIANT_PAQUET_REPLI = "com.kovali.app";
 inline constexpr std::uint16_t PORT_WIFI_DEFAUT = 47820;
@@ -40,6 +44,8 @@ struct WifiState {
   std::uint16_t port = PORT_WIFI_DEFAUT;
   bool comptes_maj = false;
   bool invitations_maj = false;
+  // The served snapshot of the last revision a phone read, kept until the revision moves.
+  std::shared_ptr<const equipe::SnapshotServi> snapshot_servi;
 };
 
 // The single lock and the state it guards, shared between commands and server threads.

@@ -6,7 +6,12 @@
 #include <set>
 #include <string_view>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "team_server/echange.hpp"
+#include "team_server/fichier_etat.hpp"
 #include "team_server/sessions.hpp"
 
 using namespace kovali;
@@ -72,5 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   // The served snapshot always writes out and reads back.
   verifier(json::accept(route_snapshot(etat, jeton, outils).corps));
+  // The queue not yet pulled survives a restart through the state file, once.
+  static const std::filesystem::path dossier =
+      std::filesystem::temp_directory_path() / ("kovali-fuzz-echange-" + std::to_string(::getpid()));
+  const DossierLocal local = [] { return std::optional<std::filesystem::path>(dossier); };
+  ecrire_fichier_etat(etat, local);
+  WifiState relance;
+  relance.identifiant_paquet = etat.identifiant_paquet;
+  const json restauree = charger_fichier_etat(relance, local, T0);
+  verifier(relance.mutations == etat.mutations);
+  verifier(restauree.size() == etat.mutations.size());
+  verifier(charger_fichier_etat(relance, local, T0).empty());
   return 0;
 }

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/../.."
 SECONDES=${1:-5}
 SORTIE=build/fuzz-equipe
 mkdir -p "$SORTIE"
-SOURCES=(host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp
+SOURCES=(host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
+  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do
   # The command registration needs the host's table, which the targets do not use.
@@ -29,10 +30,10 @@ graines() {  # a few valid inputs so that a short run starts from real requests
   mkdir -p "$dossier"
   case $2 in
     requete)
-      printf '\x07GET /api/wifi/info HTTP/1.1\r\nHost: x\r\n\r\n' >"$dossier/info"
-      printf '\x03POST /api/wifi/login HTTP/1.1\r\nContent-Length: 64\r\n\r\n{"identifiant":"awa","pin_hash_hex":"p","nouveau_sel_hex":"s"}' >"$dossier/login"
-      printf '\x10POST /api/wifi/rejoindre HTTP/1.1\r\ncontent-length: +15\r\n\r\n{"code":"111111"}' >"$dossier/rejoindre"
-      printf '\x05GET /rejoindre-equipe%%2Fx?invite=1 HTTP/1.1\r\nAuthorization: bearer abc\r\n\r\n' >"$dossier/page"
+      printf '\x07GET /api/wifi/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >"$dossier/info"
+      printf '\x03POST /api/wifi/login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 64\r\n\r\n{"identifiant":"awa","pin_hash_hex":"p","nouveau_sel_hex":"s"}' >"$dossier/login"
+      printf '\x10POST /api/wifi/rejoindre HTTP/1.1\r\nhost: [::1]:80\r\ncontent-length: +15\r\n\r\n{"code":"111111"}' >"$dossier/rejoindre"
+      printf '\x05GET /rejoindre-equipe%%2Fx?invite=1 HTTP/1.1\r\nHost: 10.0.0.2:47820\r\nAuthorization: bearer abc\r\n\r\n' >"$dossier/page"
       ;;
     echange)
       printf '{"tables":{"module1":[{"id":"f1","version_enregistrement":3}]},"tombstones":[]}\n{"type":"upsert","table":"module1","op_uuid":"a","base_version":2,"record":{"id":"f1"}}\n{"type":"delete","table":"module1","op_uuid":"b","id":"f1"}\n{"type":"upsert","table":"module1","op_uuid":"a","record":{"id":"f1"}}\n' >"$dossier/suite"
@@ -42,7 +43,7 @@ graines() {  # a few valid inputs so that a short run starts from real requests
 
 for cible in requete echange; do
   clang++ "${DRAPEAUX[@]}" -fsanitize=fuzzer "host/fuzz/equipe_${cible}_fuzz.cpp" "${OBJETS[@]}" \
-    -o "$SORTIE/equipe_${cible}_fuzz"
+    -lz -o "$SORTIE/equipe_${cible}_fuzz"
   corpus="$SORTIE/corpus-$cible"
   graines "$corpus" "$cible"
   journal="$SORTIE/$cible.log"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "team_server/echange.hpp"
+#include "team_server/limiteur_essais.hpp"
 #include "team_server/requete_lan.hpp"
 #include "team_server/routage.hpp"
 
@@ -14,10 +15,17 @@ using namespace kovali::equipe;
 
 namespace {
 
+// The clock moves a second per input, so that throttled keys are locked, then freed, then forgotten.
+std::int64_t maintenant_ms = 1795857302123;
+
 ContexteServeur contexte_essai() {
   ContexteServeur contexte;
   contexte.partage = std::make_shared<WifiStatePartage>();
-  contexte.horloge_ms = [] { return std::int64_t{1795857302123}; };
+  contexte.horloge_ms = [] { return maintenant_ms; };
+  // A small table, so that its bound and its overflow key are reached.
+  contexte.limiteur = std::make_shared<LimiteurEssais>(ReglagesLimiteur{.essais_libres = 2, .attente_initiale_ms = 1000,
+                                                                        .attente_max_ms = 8000, .oubli_ms = 30000,
+                                                                        .entrees_max = 16});
   contexte.interface = [](std::string_view) -> std::optional<FichierInterface> {
     return FichierInterface{"<html><head></head></html>", "text/html; charset=utf-8"};
   };
@@ -49,9 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   if (requete->body.size() > CORPS_MAX || requete->body.size() > recu) std::abort();
 
   static ContexteServeur contexte = contexte_essai();
-  const ReponseLan reponse = repondre(contexte, *requete);
+  maintenant_ms += 1000;
+  // The chunk byte also names the peer, among a few more addresses than the table holds.
+  LanRequest avec_adresse = *requete;
+  avec_adresse.adresse = "10.0.0." + std::to_string(donnees[0] % 24);
+  const ReponseLan reponse = repondre(contexte, avec_adresse);
   const std::string tete = tete_reponse(reponse);
   if (!tete.starts_with("HTTP/1.1 ") || !tete.ends_with("\r\n\r\n")) std::abort();
-  if (reponse.type_media.starts_with("application/json") && !nlohmann::json::accept(reponse.corps)) std::abort();
+  const bool comprime = reponse.entetes.find("Content-Encoding: gzip") != std::string::npos;
+  if (reponse.type_media.starts_with("application/json") && reponse.statut != 304 && !comprime &&
+      !nlohmann::json::accept(reponse.corps)) {
+    std::abort();
+  }
+  if (comprime && (reponse.corps.size() < 18 || reponse.corps[0] != '\x1f')) std::abort();
   return 0;
 }

@@ -29,11 +29,12 @@ std::optional<std::string> tout_ecrire(int fd, std::string_view octets) {
 
 }  // namespace
 
-std::optional<std::string> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets) {
+std::optional<std::string> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets,
+                                                     bool prive) {
   const auto temporaire = cible.parent_path() / ("." + cible.filename().string() + "." + hex_aleatoire(6) + ".tmp");
   std::optional<std::string> erreur;
   {
-    DescripteurFichier fd(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    DescripteurFichier fd(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, prive ? 0600 : 0644));
     if (!fd.valide()) return erreur_systeme(errno);
     erreur = tout_ecrire(fd.get(), octets);
     if (!erreur && ::fsync(fd.get()) != 0) erreur = erreur_systeme(errno);

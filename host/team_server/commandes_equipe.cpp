@@ -27,7 +27,8 @@ std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std
     const std::int64_t maintenant = runtime.horloge_ms();
     std::lock_guard verrou(runtime.state->verrou);
     appliquer_snapshot(runtime.state->etat, *snapshot);
-    charger_fichier_etat(runtime.state->etat, runtime.dossier_local, maintenant);
+    // Changes acknowledged before a crash and never pulled come back, on the tables too.
+    rejouer_sur_tables(runtime.state->etat, charger_fichier_etat(runtime.state->etat, runtime.dossier_local, maintenant));
   }
   if (runtime.running->load()) return statut_sous_verrou(runtime);
 
@@ -44,11 +45,16 @@ std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std
     runtime.state->etat.port = ecoute.port;
   }
   runtime.running->store(true);
+  // The loop, its sockets and its threads are made here, so that any failure is this
+  // command's error and never ends the owner's program.
+  auto preparee = preparer_boucle(std::move(ecoute.prise), runtime.running, contexte_de(runtime), reglages);
+  if (auto* message = std::get_if<std::string>(&preparee)) {
+    runtime.running->store(false);
+    return Echec{std::move(*message)};
+  }
   try {
-    runtime.fil_accept = std::thread(boucle_ecoute, std::move(ecoute.prise), runtime.running, contexte_de(runtime),
-                                     reglages);
+    runtime.fil_accept = std::thread(executer_boucle, std::move(std::get<BoucleEcoute>(preparee)));
   } catch (const std::system_error& e) {
-    // Without its thread the server cannot run: report it rather than end the owner's program.
     runtime.running->store(false);
     return Echec{std::string("Impossible d'ouvrir le port Wi-Fi local : ") + e.what()};
   }
@@ -71,7 +77,10 @@ std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::st
 std::string tirer_mutations_wifi(WifiRuntime& runtime) {
   const std::uint64_t maintenant = ms_non_signe(runtime.horloge_ms());
   std::lock_guard verrou(runtime.state->verrou);
-  return json_compact(tirer_mutations(runtime.state->etat, maintenant));
+  const json resultat = tirer_mutations(runtime.state->etat, maintenant);
+  // The saved queue must not hand the same changes over again after a restart.
+  if (!resultat["mutations"].empty()) ecrire_fichier_etat(runtime.state->etat, runtime.dossier_local);
+  return json_compact(resultat);
 }
 
 void revoquer_session_wifi(WifiRuntime& runtime, std::string_view token) {

@@ -137,6 +137,11 @@ ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& t
 
 }  // namespace
 
+void rejouer_sur_tables(WifiState& etat, const json& file) {
+  if (!etat.tables.is_object()) return;
+  rejouer_file(etat.tables, file);
+}
+
 void appliquer_snapshot(WifiState& etat, const json& snapshot) {
   if (snapshot.is_object()) {
     remplacer_chaine(snapshot, "app_nom", etat.app_nom);
@@ -181,25 +186,28 @@ json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {
   return resultat;
 }
 
-ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils) {
+std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, std::string_view jeton,
+                                                         const Outils& outils) {
   auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
   if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
   const auto& session = std::get<SessionVerifiee>(verifiee);
-  // Written piece by piece, keys in ascending order, so that the whole table map is not
-  // copied under the lock before being serialised.
-  std::string corps = "{\"compte\":" + json_compact(compte_public(session.compte));
-  corps += ",\"ok\":true,\"revision\":" + std::to_string(etat.revision);
-  corps += ",\"structure\":" + json_compact(etat.structure);
-  corps += ",\"tables\":" + json_compact(etat.tables);
-  corps += ",\"tombstones\":" + json_compact(etat.tombstones) + "}";
-  return {200, std::string(TYPE_JSON), std::move(corps)};
+  return SnapshotAServir{snapshot_de_la_revision(etat), "{\"compte\":" + json_compact(compte_public(session.compte))};
+}
+
+ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils) {
+  auto prepare = preparer_snapshot(etat, jeton, outils);
+  if (auto* reponse = std::get_if<ReponseLan>(&prepare)) return std::move(*reponse);
+  return servir_snapshot(std::get<SnapshotAServir>(prepare), LanRequest{});
 }
 
 ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils) {
+  return route_mutate_lu(etat, jeton, corps_objet(corps), outils);
+}
+
+ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils) {
   auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
   if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
   const json& compte = std::get<SessionVerifiee>(verifiee).compte;
-  const json mutation = corps_objet(corps);
 
   const auto role_it = compte.find("role");
   const std::string role = role_it != compte.end() && role_it->is_string() ? role_it->get<std::string>() : "lecteur";

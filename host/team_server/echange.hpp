@@ -2,11 +2,13 @@
 // Snapshot and mutation exchange. Every function here expects the state lock to be held.
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 #include "app/wifi_runtime.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/reponse_lan.hpp"
 #include "team_server/sessions.hpp"
+#include "team_server/snapshot_servi.hpp"
 
 namespace kovali::equipe {
 
@@ -15,11 +17,19 @@ inline constexpr std::size_t FENETRE_OP_UUIDS = 1000;
 // Applies a published snapshot, replaying the changes not yet pulled onto its tables.
 void appliquer_snapshot(WifiState& etat, const json& snapshot);
 
+// Replays queue entries (restored from the state file) onto the tables held now.
+void rejouer_sur_tables(WifiState& etat, const json& file);
+
 json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant);
 // Empties the queue and clears the two update flags.
 json tirer_mutations(WifiState& etat, std::uint64_t maintenant);
 
+// The session check, then what the answer needs; the answer itself is made after the lock.
+std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, std::string_view jeton,
+                                                         const Outils& outils);
+// Both steps at once, without negotiation: the plain JSON answer.
 ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils);
 ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils);
+ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils);
 
 }  // namespace kovali::equipe

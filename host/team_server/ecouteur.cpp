@@ -2,13 +2,14 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <list>
 #include <mutex>
 #include <netinet/in.h>
-#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -16,15 +17,23 @@
 #include <utility>
 #include <vector>
 
-#include <chrono>
+#include "platform/boucle_evenements.hpp"
+#include "platform/limite_fichiers.hpp"
 
 namespace kovali::equipe {
 
 namespace {
 
 using Horloge = std::chrono::steady_clock;
-constexpr int PAUSE_ACCEPT_MS = 30;
-constexpr int PAUSE_ECHEC_ACCEPT_MS = 60;
+using plateforme::BoucleEvenements;
+constexpr int PAUSE_BOUCLE_MS = 30;
+constexpr auto PAUSE_ECHEC_ACCEPT = std::chrono::milliseconds(60);
+constexpr auto INTERVALLE_ECHEANCES = std::chrono::milliseconds(100);
+// A connection younger than this is never pushed out to make room: a burst of real phones
+// does not push itself out.
+constexpr auto AGE_MIN_EVICTION = std::chrono::milliseconds(500);
+constexpr std::string_view MSG_OCCUPE = "Serveur occupé : trop de données reçues à la fois. Réessayez dans un instant.";
+constexpr std::string_view MSG_ERREUR_INTERNE = "Erreur interne du serveur Wi-Fi.";
 
 std::string description_systeme(int erreur) { return std::strerror(erreur); }
 
@@ -49,95 +58,174 @@ std::variant<Prise, int> ecouter_sur(std::uint16_t port) {
   return prise;
 }
 
-// The request being read on one connection.
-struct Connexion {
-  Prise prise;
-  LectureRequete lecture;
-  Horloge::time_point derniere_activite;
+std::string adresse_du_pair(const sockaddr_storage& pair) {
+  char texte[INET6_ADDRSTRLEN] = {};
+  if (pair.ss_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(pair).sin_addr, texte, sizeof texte);
+  } else if (pair.ss_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(pair).sin6_addr, texte, sizeof texte);
+  }
+  return texte;
+}
+
+// Bytes of bodies being received, shared by every connection; a reservation gives its share
+// back when the request is answered or dropped.
+class BudgetCorps {
+ public:
+  explicit BudgetCorps(std::size_t total) : restant_(total) {}
+  bool prendre(std::size_t octets) {
+    std::lock_guard verrou(mutex_);
+    if (octets > restant_) return false;
+    restant_ -= octets;
+    return true;
+  }
+  void rendre(std::size_t octets) {
+    std::lock_guard verrou(mutex_);
+    restant_ += octets;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t restant_;
 };
 
-using Avancee = LectureRequete::Avancee;
-
-void regler_delais(int fd, int delai_ms) {
-  timeval delai{};
-  delai.tv_sec = delai_ms / 1000;
-  delai.tv_usec = (delai_ms % 1000) * 1000;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
-}
-
-void envoyer_tout(int fd, std::string_view octets) {
-  while (!octets.empty()) {
-    const ssize_t n = ::send(fd, octets.data(), octets.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // write failures are ignored
-    octets.remove_prefix(static_cast<std::size_t>(n));
+class Reservation {
+ public:
+  Reservation() = default;
+  Reservation(std::shared_ptr<BudgetCorps> budget, std::size_t octets) : budget_(std::move(budget)), octets_(octets) {}
+  Reservation(Reservation&& autre) noexcept
+      : budget_(std::move(autre.budget_)), octets_(std::exchange(autre.octets_, 0)) {}
+  Reservation& operator=(Reservation&& autre) noexcept {
+    if (this != &autre) {
+      liberer();
+      budget_ = std::move(autre.budget_);
+      octets_ = std::exchange(autre.octets_, 0);
+    }
+    return *this;
   }
+  ~Reservation() { liberer(); }
+
+ private:
+  void liberer() {
+    if (budget_ && octets_ > 0) budget_->rendre(std::exchange(octets_, 0));
+  }
+  std::shared_ptr<BudgetCorps> budget_;
+  std::size_t octets_ = 0;
+};
+
+std::string en_octets(const ReponseLan& reponse) {
+  std::string octets = tete_reponse(reponse);
+  octets += reponse.corps;
+  return octets;
 }
 
-// Answers complete requests; its queue never holds more than the loop's connection bound.
+// Work for the pool and what it gives back: connections are named by descriptor and a
+// number, so that a reused descriptor is never mistaken for the one that asked.
+struct Travail {
+  int fd;
+  std::uint64_t numero;
+  LanRequest requete;
+  Reservation reservation;
+};
+struct Termine {
+  int fd;
+  std::uint64_t numero;
+  std::string octets;
+};
+
+// Answers complete requests; the loop sends the answers, so a slow reader holds no thread.
 class PoolReponses {
  public:
-  PoolReponses(std::size_t fils, ContexteServeur contexte, int delai_ms, std::atomic<std::size_t>& ouvertes)
-      : contexte_(std::move(contexte)), delai_ms_(delai_ms), ouvertes_(ouvertes) {
-    for (std::size_t i = 0; i < fils; ++i) fils_.emplace_back([this] { travailler(); });
+  PoolReponses(std::size_t fils, ContexteServeur contexte, BoucleEvenements& boucle)
+      : contexte_(std::move(contexte)), boucle_(boucle) {
+    try {
+      for (std::size_t i = 0; i < fils; ++i) fils_.emplace_back([this] { travailler(); });
+    } catch (...) {
+      arreter();
+      throw;
+    }
   }
-  ~PoolReponses() {
+  ~PoolReponses() { arreter(); }
+  PoolReponses(const PoolReponses&) = delete;
+  PoolReponses& operator=(const PoolReponses&) = delete;
+
+  void confier(Travail travail) {
+    {
+      std::lock_guard verrou(mutex_);
+      travaux_.push_back(std::move(travail));
+    }
+    signal_.notify_one();
+  }
+  // Waits until every request handed over has its answer.
+  void attendre_les_reponses() {
+    std::unique_lock verrou(mutex_);
+    vide_.wait(verrou, [this] { return travaux_.empty() && occupes_ == 0; });
+  }
+  std::vector<Termine> recuperer() {
+    std::lock_guard verrou(mutex_);
+    std::vector<Termine> termines(std::make_move_iterator(termines_.begin()), std::make_move_iterator(termines_.end()));
+    termines_.clear();
+    return termines;
+  }
+
+ private:
+  void arreter() {
     {
       std::lock_guard verrou(mutex_);
       fin_ = true;
     }
     signal_.notify_all();
-    for (auto& fil : fils_) fil.join();
-  }
-  PoolReponses(const PoolReponses&) = delete;
-  PoolReponses& operator=(const PoolReponses&) = delete;
-
-  void confier(Prise prise, LanRequest requete) {
-    {
-      std::lock_guard verrou(mutex_);
-      travaux_.emplace_back(std::move(prise), std::move(requete));
+    for (auto& fil : fils_) {
+      if (fil.joinable()) fil.join();
     }
-    signal_.notify_one();
   }
 
- private:
   void travailler() {
     while (true) {
-      std::pair<Prise, LanRequest> travail;
+      Travail travail;
       {
         std::unique_lock verrou(mutex_);
         signal_.wait(verrou, [this] { return fin_ || !travaux_.empty(); });
         if (travaux_.empty()) return;  // asked to end and nothing left to answer
         travail = std::move(travaux_.front());
         travaux_.pop_front();
+        ++occupes_;
       }
-      repondre_sur(travail.first, travail.second);
-      travail.first.fermer();
-      ouvertes_.fetch_sub(1);
+      std::string octets = repondre_sans_exception(travail.requete);
+      travail.reservation = Reservation();  // the body is no longer needed
+      travail.requete = LanRequest();
+      {
+        std::lock_guard verrou(mutex_);
+        termines_.push_back({travail.fd, travail.numero, std::move(octets)});
+        --occupes_;
+      }
+      vide_.notify_all();
+      boucle_.reveiller();
     }
   }
 
-  void repondre_sur(const Prise& prise, const LanRequest& requete) {
-    const ReponseLan reponse = repondre(contexte_, requete);
-    const int fd = prise.get();
-    const int drapeaux = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, drapeaux & ~O_NONBLOCK);
-    regler_delais(fd, delai_ms_);
-    envoyer_tout(fd, tete_reponse(reponse));
-    envoyer_tout(fd, reponse.corps);
-    ::shutdown(fd, SHUT_WR);
+  std::string repondre_sans_exception(const LanRequest& requete) {
+    try {
+      return en_octets(repondre(contexte_, requete));
+    } catch (const std::exception&) {
+      // Out of memory or a library failure on one request: that request fails, not the program.
+      return en_octets(refus(500, MSG_ERREUR_INTERNE));
+    }
   }
 
   ContexteServeur contexte_;
-  int delai_ms_;
-  std::atomic<std::size_t>& ouvertes_;
+  BoucleEvenements& boucle_;
   std::mutex mutex_;
   std::condition_variable signal_;
-  std::deque<std::pair<Prise, LanRequest>> travaux_;
+  std::condition_variable vide_;
+  std::size_t occupes_ = 0;
+  std::deque<Travail> travaux_;
+  std::vector<Termine> termines_;
   bool fin_ = false;
   std::vector<std::thread> fils_;
 };
+
+}  // namespace
 
 class Boucle {
  public:
@@ -145,83 +233,135 @@ class Boucle {
       : ecoute_(std::move(ecoute)),
         running_(std::move(running)),
         reglages_(reglages),
-        epoll_(::epoll_create1(EPOLL_CLOEXEC)),
-        pool_(reglages.fils, std::move(contexte), reglages.delai_lecture_ms, ouvertes_) {}
+        budget_(std::make_shared<BudgetCorps>(reglages.budget_corps)),
+        pool_(reglages.fils, std::move(contexte), boucle_) {
+    // The cap stays well below the open-file limit: the rest is the owner's.
+    const std::size_t limite = plateforme::relever_limite_fichiers();
+    const std::size_t disponibles = limite > reglages_.reserve_descripteurs ? limite - reglages_.reserve_descripteurs : 0;
+    cap_ = std::max<std::size_t>(1, std::min({reglages_.connexions_max, disponibles, limite / 2}));
+  }
+  bool valide() const { return boucle_.valide(); }
 
   void executer() {
-    if (!epoll_.valide()) {
-      attendre_sans_epoll();
+    if (!boucle_.ajouter(ecoute_.get(), BoucleEvenements::lecture)) {
+      running_->store(false);
       return;
     }
-    armer_ecoute(true);
-    std::vector<epoll_event> evenements(256);
+    ecoute_armee_ = true;
+    std::vector<BoucleEvenements::Evenement> evenements;
+    auto prochaines_echeances = Horloge::now();
     while (running_->load()) {
-      if (!ecoute_armee_ && ouvertes_.load() < reglages_.connexions_max) armer_ecoute(true);
-      const int n = ::epoll_wait(epoll_.get(), evenements.data(), static_cast<int>(evenements.size()), PAUSE_ACCEPT_MS);
-      for (int i = 0; i < n; ++i) {
-        const int fd = evenements[static_cast<std::size_t>(i)].data.fd;
-        if (fd == ecoute_.get()) accepter();
-        else lire(fd);
+      armer_ecoute();
+      if (!boucle_.attendre(evenements, PAUSE_BOUCLE_MS)) {
+        running_->store(false);  // the status now says the server stopped
+        break;
       }
-      couper_inactives();
+      for (const auto& e : evenements) {
+        if (e.fd == ecoute_.get()) accepter();
+        else traiter(e);
+      }
+      envoyer_terminees();
+      if (Horloge::now() >= prochaines_echeances) {
+        couper_echues();
+        prochaines_echeances = Horloge::now() + INTERVALLE_ECHEANCES;
+      }
     }
-    // Requests still being read get no answer; those in the pool are finished by its destructor.
-    connexions_.clear();
+    // Requests still being read get no answer; those handed over are answered with what the
+    // peers' sockets take at once.
     ecoute_.fermer();
+    pool_.attendre_les_reponses();
+    envoyer_terminees();
   }
+
+  ~Boucle() = default;
 
  private:
-  void attendre_sans_epoll() {
-    while (running_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(PAUSE_ACCEPT_MS));
-  }
+  enum class Phase { lecture, traitement, ecriture };
+  struct Connexion {
+    Prise prise;
+    std::uint64_t numero = 0;
+    std::string adresse;
+    Phase phase = Phase::lecture;
+    LectureRequete lecture;
+    Reservation reservation;
+    bool reservation_faite = false;
+    Horloge::time_point ouverte;
+    Horloge::time_point derniere_activite;
+    Horloge::time_point debut_envoi;
+    std::string sortie;
+    std::size_t envoyes = 0;
+    std::list<int>::iterator place;  // in `en_lecture_` while reading
+  };
+  using Iterateur = std::unordered_map<int, Connexion>::iterator;
 
-  void armer_ecoute(bool armer) {
-    epoll_event evenement{};
-    evenement.events = EPOLLIN;
-    evenement.data.fd = ecoute_.get();
-    if (armer && !ecoute_ajoutee_) {
-      ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, ecoute_.get(), &evenement);
-      ecoute_ajoutee_ = true;
-    } else {
-      if (!armer) evenement.events = 0;
-      ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, ecoute_.get(), &evenement);
-    }
+  void armer_ecoute() {
+    const bool voulue = connexions_.size() < cap_ || evincable();
+    const bool permise = Horloge::now() >= pause_accept_jusqua_;
+    const bool armer = voulue && permise;
+    if (armer == ecoute_armee_) return;
+    boucle_.modifier(ecoute_.get(), armer ? BoucleEvenements::lecture : 0);
     ecoute_armee_ = armer;
   }
 
+  bool evincable() const {
+    if (en_lecture_.empty()) return false;
+    const auto it = connexions_.find(en_lecture_.front());
+    return it != connexions_.end() && Horloge::now() - it->second.ouverte >= AGE_MIN_EVICTION;
+  }
+
   void accepter() {
-    while (ouvertes_.load() < reglages_.connexions_max) {
-      Prise client(::accept4(ecoute_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    while (true) {
+      if (connexions_.size() >= cap_) {
+        // Full: the oldest request still being received makes room (a connection that
+        // dribbles its head cannot keep a phone out); none old enough, the rest waits.
+        if (!evincable()) return;
+        fermer(connexions_.find(en_lecture_.front()));
+      }
+      sockaddr_storage pair{};
+      socklen_t taille = sizeof pair;
+      Prise client(::accept4(ecoute_.get(), reinterpret_cast<sockaddr*>(&pair), &taille, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!client.valide()) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         if (errno == EINTR || errno == ECONNABORTED) continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(PAUSE_ECHEC_ACCEPT_MS));
+        // Out of descriptors or memory: stop accepting for a moment instead of spinning.
+        pause_accept_jusqua_ = Horloge::now() + PAUSE_ECHEC_ACCEPT;
         return;
       }
-      epoll_event evenement{};
-      evenement.events = EPOLLIN | EPOLLRDHUP;
-      evenement.data.fd = client.get();
-      if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, client.get(), &evenement) != 0) continue;
-      ouvertes_.fetch_add(1);
+      if (reglages_.tampon_envoi > 0) {
+        ::setsockopt(client.get(), SOL_SOCKET, SO_SNDBUF, &reglages_.tampon_envoi, sizeof reglages_.tampon_envoi);
+      }
       const int fd = client.get();
-      connexions_.emplace(fd, Connexion{std::move(client), {}, Horloge::now()});
+      if (!boucle_.ajouter(fd, BoucleEvenements::lecture)) continue;
+      const auto maintenant = Horloge::now();
+      Connexion c;
+      c.prise = std::move(client);
+      c.numero = ++numero_;
+      c.adresse = adresse_du_pair(pair);
+      c.ouverte = maintenant;
+      c.derniere_activite = maintenant;
+      c.place = en_lecture_.insert(en_lecture_.end(), fd);
+      connexions_.emplace(fd, std::move(c));
     }
-    // Full: further connections wait in the backlog until one ends.
-    armer_ecoute(false);
   }
 
-  void lire(int fd) {
-    const auto it = connexions_.find(fd);
+  void traiter(const BoucleEvenements::Evenement& e) {
+    const auto it = connexions_.find(e.fd);
     if (it == connexions_.end()) return;
+    if (it->second.phase == Phase::lecture && e.lisible) lire(it);
+    else if (it->second.phase == Phase::ecriture && e.inscriptible) ecrire(it);
+  }
+
+  void lire(Iterateur it) {
     Connexion& c = it->second;
     char morceau[TAILLE_MORCEAU];
     while (true) {
-      const ssize_t n = ::recv(fd, morceau, sizeof morceau, 0);
+      const ssize_t n = ::recv(it->first, morceau, sizeof morceau, 0);
       if (n > 0) {
         c.derniere_activite = Horloge::now();
-        const Avancee avancee = c.lecture.recevoir(std::string_view(morceau, static_cast<std::size_t>(n)));
-        if (avancee == Avancee::prete) return confier(it);
-        if (avancee == Avancee::abandon) return abandonner(it);
+        const auto avancee = c.lecture.recevoir(std::string_view(morceau, static_cast<std::size_t>(n)));
+        if (avancee == LectureRequete::Avancee::abandon) return fermer(it);
+        if (!reserver(it)) return;
+        if (avancee == LectureRequete::Avancee::prete) return confier(it);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -230,62 +370,157 @@ class Boucle {
     }
   }
 
-  using Iterateur = std::unordered_map<int, Connexion>::iterator;
+  // Once the head is read, its body's size is taken from the shared budget; when the budget
+  // is spent the request is refused at once rather than buffered.
+  bool reserver(Iterateur it) {
+    Connexion& c = it->second;
+    if (c.reservation_faite) return true;
+    const auto attendu = c.lecture.corps_attendu();
+    if (!attendu) return true;
+    c.reservation_faite = true;
+    if (*attendu == 0) return true;
+    if (!budget_->prendre(*attendu)) {
+      repondre_directement(it, refus(503, MSG_OCCUPE));
+      return false;
+    }
+    c.reservation = Reservation(budget_, *attendu);
+    return true;
+  }
 
   // A short body is processed as received; an incomplete head gets no answer.
   void fin_de_flux(Iterateur it) {
-    if (it->second.lecture.fin_de_flux() == Avancee::prete) confier(it);
-    else abandonner(it);
+    if (it->second.lecture.fin_de_flux() == LectureRequete::Avancee::prete) confier(it);
+    else fermer(it);
+  }
+
+  void quitter_la_lecture(Connexion& c) {
+    if (c.phase == Phase::lecture) en_lecture_.erase(c.place);
   }
 
   void confier(Iterateur it) {
-    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, it->first, nullptr);
-    LanRequest requete = it->second.lecture.prendre();
-    Prise prise = std::move(it->second.prise);
-    connexions_.erase(it);
-    pool_.confier(std::move(prise), std::move(requete));
+    Connexion& c = it->second;
+    quitter_la_lecture(c);
+    c.phase = Phase::traitement;
+    boucle_.retirer(it->first);
+    LanRequest requete = c.lecture.prendre();
+    requete.adresse = c.adresse;
+    c.lecture = LectureRequete();
+    pool_.confier({it->first, c.numero, std::move(requete), std::move(c.reservation)});
   }
 
-  void abandonner(Iterateur it) {
-    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, it->first, nullptr);
-    connexions_.erase(it);
-    ouvertes_.fetch_sub(1);
+  void repondre_directement(Iterateur it, const ReponseLan& reponse) {
+    Connexion& c = it->second;
+    quitter_la_lecture(c);
+    c.phase = Phase::traitement;
+    c.lecture = LectureRequete();
+    boucle_.retirer(it->first);
+    commencer_envoi(it, en_octets(reponse));
   }
 
-  void couper_inactives() {
-    const auto limite = Horloge::now() - std::chrono::milliseconds(reglages_.delai_lecture_ms);
-    std::vector<int> echues;
-    for (const auto& [fd, c] : connexions_) {
-      if (c.derniere_activite < limite) echues.push_back(fd);
+  void envoyer_terminees() {
+    for (Termine& t : pool_.recuperer()) {
+      const auto it = connexions_.find(t.fd);
+      if (it == connexions_.end() || it->second.numero != t.numero) continue;
+      commencer_envoi(it, std::move(t.octets));
     }
-    for (int fd : echues) fin_de_flux(connexions_.find(fd));
+  }
+
+  void commencer_envoi(Iterateur it, std::string octets) {
+    Connexion& c = it->second;
+    c.phase = Phase::ecriture;
+    c.sortie = std::move(octets);
+    c.envoyes = 0;
+    c.debut_envoi = c.derniere_activite = Horloge::now();
+    if (!ecrire_ce_qui_passe(it)) return;
+    // The peer reads slowly: the rest goes when its socket has room, no thread waiting.
+    if (!boucle_.ajouter(it->first, BoucleEvenements::ecriture)) fermer(it);
+  }
+
+  void ecrire(Iterateur it) { ecrire_ce_qui_passe(it); }
+
+  // Sends what the socket takes now; true when more remains (the connection is still open).
+  bool ecrire_ce_qui_passe(Iterateur it) {
+    Connexion& c = it->second;
+    while (c.envoyes < c.sortie.size()) {
+      const ssize_t n = ::send(it->first, c.sortie.data() + c.envoyes, c.sortie.size() - c.envoyes, MSG_NOSIGNAL);
+      if (n > 0) {
+        c.envoyes += static_cast<std::size_t>(n);
+        c.derniere_activite = Horloge::now();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      fermer(it);  // write failures end the connection, nothing else
+      return false;
+    }
+    ::shutdown(it->first, SHUT_WR);
+    fermer(it);
+    return false;
+  }
+
+  void fermer(Iterateur it) {
+    if (it == connexions_.end()) return;
+    quitter_la_lecture(it->second);
+    if (it->second.phase != Phase::traitement) boucle_.retirer(it->first);
+    connexions_.erase(it);
+  }
+
+  void couper_echues() {
+    const auto maintenant = Horloge::now();
+    const auto inactivite = std::chrono::milliseconds(reglages_.delai_lecture_ms);
+    const auto tete = std::chrono::milliseconds(reglages_.delai_tete_ms);
+    const auto reponse = std::chrono::milliseconds(reglages_.delai_reponse_ms);
+    std::vector<int> lectures_echues, envois_echus;
+    for (const auto& [fd, c] : connexions_) {
+      if (c.phase == Phase::lecture) {
+        const bool tete_en_retard = !c.lecture.corps_attendu() && maintenant - c.ouverte > tete;
+        if (tete_en_retard || maintenant - c.derniere_activite > inactivite) lectures_echues.push_back(fd);
+      } else if (c.phase == Phase::ecriture) {
+        // A large answer gets more time: about 16 kB/s, the pace of a poor Wi-Fi link.
+        const auto permis = reponse + std::chrono::milliseconds(c.sortie.size() / 16);
+        if (maintenant - c.derniere_activite > inactivite || maintenant - c.debut_envoi > permis) envois_echus.push_back(fd);
+      }
+    }
+    for (int fd : lectures_echues) {
+      const auto it = connexions_.find(fd);
+      // A head that never completed is given up; a short body is processed as received.
+      if (!it->second.lecture.corps_attendu()) fermer(it);
+      else fin_de_flux(it);
+    }
+    for (int fd : envois_echus) fermer(connexions_.find(fd));
   }
 
   Prise ecoute_;
   std::shared_ptr<std::atomic<bool>> running_;
   ReglagesEcoute reglages_;
-  Prise epoll_;
-  std::atomic<std::size_t> ouvertes_{0};
+  std::size_t cap_ = 1;
+  BoucleEvenements boucle_;
+  std::shared_ptr<BudgetCorps> budget_;
   std::unordered_map<int, Connexion> connexions_;
-  bool ecoute_ajoutee_ = false;
+  std::list<int> en_lecture_;  // connections still receiving, oldest first
+  std::uint64_t numero_ = 0;
   bool ecoute_armee_ = false;
-  PoolReponses pool_;  // last: destroyed first, so answers in hand finish before the rest goes
+  Horloge::time_point pause_accept_jusqua_{};
+  // Last: destroyed first, so answers in hand finish before the connections go.
+  PoolReponses pool_;
 };
 
-}  // namespace
+BoucleEcoute::BoucleEcoute(std::unique_ptr<Boucle> b) : boucle(std::move(b)) {}
+BoucleEcoute::BoucleEcoute(BoucleEcoute&&) noexcept = default;
+BoucleEcoute::~BoucleEcoute() = default;
 
-Prise::~Prise() { fermer(); }
-Prise::Prise(Prise&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)) {}
-Prise& Prise::operator=(Prise&& autre) noexcept {
-  if (this != &autre) {
-    fermer();
-    fd_ = std::exchange(autre.fd_, -1);
+std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
+                                                        ContexteServeur contexte, ReglagesEcoute reglages) {
+  try {
+    auto boucle = std::make_unique<Boucle>(std::move(ecoute), std::move(running), std::move(contexte), reglages);
+    if (!boucle->valide()) return "Impossible de surveiller les connexions Wi-Fi : " + description_systeme(errno);
+    return BoucleEcoute(std::move(boucle));
+  } catch (const std::system_error& e) {
+    return std::string("Impossible de démarrer les fils du serveur Wi-Fi : ") + e.what();
   }
-  return *this;
 }
-void Prise::fermer() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
+
+void executer_boucle(BoucleEcoute boucle) { boucle.boucle->executer(); }
 
 std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port) {
   const std::uint16_t depart = port == 0 ? 47820 : port;
@@ -343,12 +578,6 @@ std::string adresse_annoncee() {
     return texte;
   }
   return "127.0.0.1";
-}
-
-void boucle_ecoute(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, ContexteServeur contexte,
-                   ReglagesEcoute reglages) {
-  Boucle boucle(std::move(ecoute), std::move(running), std::move(contexte), reglages);
-  boucle.executer();
 }
 
 }  // namespace kovali::equipe

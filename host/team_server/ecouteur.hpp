@@ -7,34 +7,43 @@
 #include <string>
 #include <variant>
 
+#include "platform/descripteur_fichier.hpp"
 #include "team_server/routage.hpp"
 
 namespace kovali::equipe {
 
-// Sole owner of one socket.
-class Prise {
- public:
-  Prise() = default;
-  explicit Prise(int fd) : fd_(fd) {}
-  ~Prise();
-  Prise(Prise&& autre) noexcept;
-  Prise& operator=(Prise&& autre) noexcept;
-  Prise(const Prise&) = delete;
-  Prise& operator=(const Prise&) = delete;
-  int get() const { return fd_; }
-  bool valide() const { return fd_ >= 0; }
-  void fermer();
-
- private:
-  int fd_ = -1;
-};
+// The one owner type of descriptors: a socket is closed when its owner goes away.
+using Prise = plateforme::DescripteurFichier;
 
 // Settings of the loop; fixed in the program, smaller in tests.
 struct ReglagesEcoute {
-  int delai_lecture_ms = 5000;  // read and write timeouts of a connection
-  std::size_t fils = 16;        // threads answering complete requests
-  std::size_t connexions_max = 1024;  // beyond it, new connections wait in the backlog
+  int delai_lecture_ms = 5000;   // read and write timeouts of a connection (without progress)
+  int delai_tete_ms = 10000;     // a head must be complete this long after the connection
+  int delai_reponse_ms = 60000;  // a whole answer must be taken within this (more for a large one)
+  std::size_t fils = 16;         // threads answering complete requests
+  std::size_t connexions_max = 1024;  // beyond it, the oldest unfinished request makes room
+  // Descriptors never taken by connections, for the owner's own files and the program.
+  std::size_t reserve_descripteurs = 256;
+  std::size_t budget_corps = 64U << 20;  // bodies being received, all connections together
+  int tampon_envoi = 0;  // when > 0, the send buffer of each connection (tests: small)
 };
+
+// The loop ready to run: its sockets and threads exist, so a failure is known before start.
+class Boucle;
+struct BoucleEcoute {
+  std::unique_ptr<Boucle> boucle;
+  BoucleEcoute(std::unique_ptr<Boucle> b);
+  BoucleEcoute(BoucleEcoute&&) noexcept;
+  ~BoucleEcoute();
+};
+
+// Makes the loop for `ecoute`: the French message to reject the command with on failure.
+std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
+                                                        ContexteServeur contexte, ReglagesEcoute reglages = {});
+
+// Runs until `running` is cleared or the loop fails (then `running` is cleared too); then
+// closes the listener and waits for the answers in hand.
+void executer_boucle(BoucleEcoute boucle);
 
 struct EcouteOuverte {
   Prise prise;
@@ -48,8 +57,5 @@ std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port);
 // The local address of the interface that leads to the usual gateways, or "127.0.0.1".
 std::string adresse_annoncee();
 
-// Runs until `running` is cleared; then closes the listener and waits for the answers in hand.
-void boucle_ecoute(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, ContexteServeur contexte,
-                   ReglagesEcoute reglages = {});
 
 }  // namespace kovali::equipe

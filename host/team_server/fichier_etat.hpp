@@ -17,7 +17,8 @@ std::optional<std::filesystem::path> chemin_fichier_etat(const WifiState& etat, 
 // Failures are ignored: the server keeps working from memory.
 void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier);
 
-// Missing, unreadable or non-JSON file: nothing changes.
-void charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms);
+// Missing, unreadable or non-JSON file: nothing changes. Returns the queued changes it restored
+// (not yet in memory), which the caller replays onto the tables.
+nlohmann::json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms);
 
 }  // namespace kovali::equipe

@@ -6,12 +6,16 @@ std::string_view raison(int statut) {
   switch (statut) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 421: return "Misdirected Request";
+    case 429: return "Too Many Requests";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
 }
@@ -21,11 +25,16 @@ std::string tete_reponse(const ReponseLan& reponse) {
   tete += std::to_string(reponse.statut);
   tete += ' ';
   tete += raison(reponse.statut);
-  tete += "\r\nContent-Type: ";
-  tete += reponse.type_media;
-  tete += "\r\nContent-Length: ";
-  tete += std::to_string(reponse.corps.size());
-  tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  tete += "\r\n";
+  if (reponse.statut != 304) {
+    tete += "Content-Type: ";
+    tete += reponse.type_media;
+    tete += "\r\nContent-Length: ";
+    tete += std::to_string(reponse.corps.size());
+    tete += "\r\n";
+  }
+  tete += reponse.entetes;
+  tete += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
   return tete;
 }
 

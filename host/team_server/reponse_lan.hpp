@@ -12,14 +12,21 @@ inline constexpr std::string_view TYPE_TEXTE = "text/plain";
 inline constexpr std::string_view TYPE_HTML = "text/html; charset=utf-8";
 
 struct ReponseLan {
+  ReponseLan() = default;
+  ReponseLan(int statut_, std::string type_media_, std::string corps_, std::string entetes_ = {})
+      : statut(statut_), type_media(std::move(type_media_)), corps(std::move(corps_)), entetes(std::move(entetes_)) {}
+
   int statut = 200;
   std::string type_media;
   std::string corps;
+  // Further header lines, each ending in CRLF; empty for almost every answer.
+  std::string entetes;
 };
 
 std::string_view raison(int statut);
 
-// Status line, the four fixed headers and the blank line; nothing else.
+// Status line, the four fixed headers (a 304 has neither type nor length), the further headers
+// and the blank line; nothing else.
 std::string tete_reponse(const ReponseLan& reponse);
 
 // Compact JSON, keys ascending (the default object of the JSON library keeps them sorted);

@@ -17,14 +17,6 @@ int valeur_hex(char c) {
   return -1;
 }
 
-std::string minuscules_ascii(std::string_view texte) {
-  std::string resultat(texte);
-  for (char& c : resultat) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return resultat;
-}
-
 bool est_blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::vector<std::string_view> mots(std::string_view ligne) {
@@ -164,6 +156,13 @@ std::optional<TeteLan> analyser_tete(std::string_view tete_brute) {
       if (auto jeton = lire_bearer(valeur)) resultat.requete.token = std::move(*jeton);
     } else if (nom == "content-length") {
       resultat.content_length = lire_content_length(valeur);
+    } else if (nom == "if-none-match") {
+      resultat.requete.if_none_match = std::string(valeur);
+    } else if (nom == "accept-encoding") {
+      resultat.requete.accept_encoding = std::string(valeur);
+    } else if (nom == "host") {
+      // Two Host headers name no single host: the check refuses the empty value.
+      resultat.requete.host = resultat.requete.host ? std::string() : std::string(valeur);
     }
   }
   return resultat;

@@ -21,6 +21,11 @@ struct LanRequest {
   std::string query;  // after the first "?", raw
   std::string token;  // bearer token, or empty
   std::string body;
+  // Headers present in the request, as sent (trimmed).
+  std::optional<std::string> if_none_match;
+  std::optional<std::string> accept_encoding;
+  std::optional<std::string> host;
+  std::string adresse;  // the peer's address, set by the listener
 };
 
 // Head fields, before the body is read.
@@ -54,6 +59,10 @@ class LectureRequete {
   Avancee fin_de_flux() const { return tete_ ? Avancee::prete : Avancee::abandon; }
   // Only once `prete`.
   LanRequest prendre();
+  // The body's announced size once the head is read; nothing before.
+  std::optional<std::size_t> corps_attendu() const {
+    return tete_ ? std::optional<std::size_t>(tete_->content_length) : std::nullopt;
+  }
 
  private:
   std::string tampon_;

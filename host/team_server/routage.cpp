@@ -1,6 +1,9 @@
 #include "team_server/routage.hpp"
 
 #include "team_server/echange.hpp"
+#include "team_server/hote.hpp"
+#include "team_server/outils_json.hpp"
+#include "team_server/texte.hpp"
 #include "team_server/service_statique.hpp"
 #include "team_server/sessions.hpp"
 
@@ -25,6 +28,28 @@ ReponseLan sous_verrou(const ContexteServeur& contexte, Gestion&& gestion) {
   return gestion(contexte.partage->etat, outils);
 }
 
+// Guessing is throttled per address and, where the request names one, per account. The check
+// comes before the route's own checks; a refusal of the route counts as a failure.
+template <typename Route>
+ReponseLan avec_limite(const ContexteServeur& contexte, const LanRequest& requete, std::string_view compte,
+                       Route&& route) {
+  LimiteurEssais& limiteur = *contexte.limiteur;
+  const std::uint64_t maintenant = ms_non_signe(contexte.horloge_ms());
+  const std::string cle_adresse = "adresse:" + requete.adresse;
+  const std::string cle_compte = compte.empty() ? std::string() : "compte:" + std::string(compte);
+  auto attente = limiteur.attente(cle_adresse, maintenant);
+  if (!attente && !cle_compte.empty()) attente = limiteur.attente(cle_compte, maintenant);
+  if (attente) return refus(429, message_trop_de_tentatives(*attente));
+  ReponseLan reponse = route();
+  if (reponse.statut == 200) {
+    if (!cle_compte.empty()) limiteur.succes(cle_compte);
+  } else {
+    limiteur.echec(cle_adresse, maintenant);
+    if (!cle_compte.empty()) limiteur.echec(cle_compte, maintenant);
+  }
+  return reponse;
+}
+
 }  // namespace
 
 ContexteServeur contexte_de(const WifiRuntime& runtime) {
@@ -32,6 +57,7 @@ ContexteServeur contexte_de(const WifiRuntime& runtime) {
 }
 
 ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) {
+  if (!hote_autorise(requete.host)) return refus(421, MSG_HOTE_REFUSE);
   const std::string& methode = requete.method;
   const std::string& chemin = requete.path;
   if (methode == "OPTIONS") return reponse_texte(204, "");
@@ -39,26 +65,40 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     return sous_verrou(contexte, [](WifiState& etat, const Outils&) { return route_info(etat); });
   }
   if (methode == "GET" && chemin == "/api/wifi/salt") {
-    return sous_verrou(contexte, [&](WifiState& etat, const Outils&) { return route_salt(etat, requete.query); });
+    return avec_limite(contexte, requete, {}, [&] {
+      return sous_verrou(contexte, [&](WifiState& etat, const Outils&) { return route_salt(etat, requete.query); });
+    });
   }
+  // Bodies are parsed before the lock: a large one never holds the owner's commands up.
   if (methode == "POST" && chemin == "/api/wifi/login") {
-    return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_login(etat, requete.body, o); });
+    const json corps = corps_objet(requete.body);
+    return avec_limite(contexte, requete, rogner(texte_ou_vide(corps, "identifiant")), [&] {
+      return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_login_lu(etat, corps, o); });
+    });
   }
   if (methode == "POST" && chemin == "/api/wifi/logout") {
     return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_logout(etat, requete.token, o); });
   }
   if (methode == "POST" && chemin == "/api/wifi/rejoindre") {
-    return sous_verrou(contexte,
-                       [&](WifiState& etat, const Outils& o) { return route_rejoindre(etat, requete.body, o); });
+    const json corps = corps_objet(requete.body);
+    return avec_limite(contexte, requete, {}, [&] {
+      return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_rejoindre_lu(etat, corps, o); });
+    });
   }
   if (methode == "GET" && chemin == "/api/wifi/snapshot") {
-    return sous_verrou(contexte,
-                       [&](WifiState& etat, const Outils& o) { return route_snapshot(etat, requete.token, o); });
+    auto prepare = [&] {
+      const Outils outils{contexte.horloge_ms(), contexte.dossier_local};
+      std::lock_guard verrou(contexte.partage->verrou);
+      return preparer_snapshot(contexte.partage->etat, requete.token, outils);
+    }();
+    // Joining and compressing happen after the lock, so phones reading never hold the owner up.
+    if (auto* refus_session = std::get_if<ReponseLan>(&prepare)) return std::move(*refus_session);
+    return servir_snapshot(std::get<SnapshotAServir>(prepare), requete);
   }
   if (methode == "POST" && chemin == "/api/wifi/mutate") {
-    return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) {
-      return route_mutate(etat, requete.token, requete.body, o);
-    });
+    const json mutation = corps_objet(requete.body);
+    return sous_verrou(contexte,
+                       [&](WifiState& etat, const Outils& o) { return route_mutate_lu(etat, requete.token, mutation, o); });
   }
   if (methode == "GET" || methode == "HEAD") return servir_statique(contexte.interface, chemin);
   return reponse_texte(405, "Method Not Allowed");

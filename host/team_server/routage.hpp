@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/wifi_runtime.hpp"
+#include "team_server/limiteur_essais.hpp"
 #include "team_server/reponse_lan.hpp"
 #include "team_server/requete_lan.hpp"
 
@@ -14,6 +15,8 @@ struct ContexteServeur {
   HorlogeMs horloge_ms;
   DossierLocal dossier_local;
   ResolveurInterface interface;
+  // Failed attempts of this server run; the owner's commands never go through it.
+  std::shared_ptr<LimiteurEssais> limiteur = std::make_shared<LimiteurEssais>();
 };
 
 ContexteServeur contexte_de(const WifiRuntime& runtime);

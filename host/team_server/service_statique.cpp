@@ -17,10 +17,11 @@ bool finit_par(std::string_view texte, std::string_view fin) {
   return texte.size() >= fin.size() && texte.substr(texte.size() - fin.size()) == fin;
 }
 
-ReponseLan servir_page(const ResolveurInterface& interface) {
-  const auto page = interface ? interface(PAGE) : std::nullopt;
-  if (!page) return reponse_texte(404, "index.html introuvable");
-  std::string texte = utf8_remplace(page->corps);
+bool est_html(std::string_view type_media) { return type_media.starts_with("text/html"); }
+
+// Every copy of the page a phone gets carries the marker, whatever path reached it.
+ReponseLan page_marquee(std::string_view page) {
+  std::string texte = utf8_remplace(page);
   static constexpr std::string_view FIN_TETE = "</head>";
   if (texte.find(FIN_TETE) == std::string::npos) {
     texte.insert(0, MARQUEUR_PAGE);
@@ -37,6 +38,12 @@ ReponseLan servir_page(const ResolveurInterface& interface) {
     texte = std::move(marque);
   }
   return {200, std::string(TYPE_HTML), std::move(texte)};
+}
+
+ReponseLan servir_page(const ResolveurInterface& interface) {
+  const auto page = interface ? interface(PAGE) : std::nullopt;
+  if (!page) return reponse_texte(404, "index.html introuvable");
+  return page_marquee(page->corps);
 }
 
 bool est_route_de_page(std::string_view chemin) {
@@ -82,6 +89,7 @@ ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view
   if (fichier.find("..") != std::string_view::npos) return reponse_texte(404, "Not Found");
   if (interface) {
     if (auto trouve = interface(std::string("/") + std::string(fichier))) {
+      if (est_html(trouve->type_media)) return page_marquee(trouve->corps);
       return {200, std::move(trouve->type_media), std::move(trouve->corps)};
     }
   }
@@ -92,7 +100,9 @@ ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view
   if (!flux) return reponse_texte(404, "Not Found");
   std::ostringstream contenu;
   contenu << flux.rdbuf();
-  return {200, std::string(type_media_par_extension(fichier)), contenu.str()};
+  const std::string_view type = type_media_par_extension(fichier);
+  if (est_html(type)) return page_marquee(contenu.str());
+  return {200, std::string(type), contenu.str()};
 }
 
 }  // namespace kovali::equipe

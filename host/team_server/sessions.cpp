@@ -181,7 +181,10 @@ ReponseLan route_salt(WifiState& etat, std::string_view query) {
 }
 
 ReponseLan route_login(WifiState& etat, std::string_view corps_brut, const Outils& outils) {
-  const json corps = corps_objet(corps_brut);
+  return route_login_lu(etat, corps_objet(corps_brut), outils);
+}
+
+ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outils) {
   json* compte = premier_compte_par(etat, "identifiant", rogner(texte_ou_vide(corps, "identifiant")));
   if (compte == nullptr) return refus(401, MSG_LOGIN_INTROUVABLE);
   if (!compte_actif(*compte)) return refus(403, MSG_LOGIN_REVOQUE);
@@ -241,13 +244,16 @@ ReponseLan route_login(WifiState& etat, std::string_view corps_brut, const Outil
 }
 
 ReponseLan route_logout(WifiState& etat, std::string_view jeton, const Outils& outils) {
-  revoquer_jeton(etat, jeton);
-  ecrire_fichier_etat(etat, outils.dossier_local);
+  // Without a token that matches, nothing changed: no write (an anonymous flood costs no disk).
+  if (revoquer_jeton(etat, jeton)) ecrire_fichier_etat(etat, outils.dossier_local);
   return reponse_json(200, {{"ok", true}});
 }
 
 ReponseLan route_rejoindre(WifiState& etat, std::string_view corps_brut, const Outils& outils) {
-  const json corps = corps_objet(corps_brut);
+  return route_rejoindre_lu(etat, corps_objet(corps_brut), outils);
+}
+
+ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& outils) {
   const std::string code = std::string(rogner(texte_ou_vide(corps, "code")));
   json* invitation = nullptr;
   for (auto& candidate : etat.invitations) {

@@ -47,8 +47,11 @@ bool revoquer_jeton(WifiState& etat, std::string_view jeton);
 void revoquer_sessions_orphelines(WifiState& etat);
 
 ReponseLan route_salt(WifiState& etat, std::string_view query);
+// The body as received, or already parsed (a non-object counts as an empty object).
 ReponseLan route_login(WifiState& etat, std::string_view corps, const Outils& outils);
+ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outils);
 ReponseLan route_logout(WifiState& etat, std::string_view jeton, const Outils& outils);
 ReponseLan route_rejoindre(WifiState& etat, std::string_view corps, const Outils& outils);
+ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& outils);
 
 }  // namespace kovali::equipe

@@ -1,4 +1,6 @@
 #pragma once
+// Small ASCII text helpers shared by the request reader and the answers.
+#include <string>
 #include <string_view>
 
 namespace kovali::equipe {
@@ -10,6 +12,26 @@ inline std::string_view rogner(std::string_view texte) {
   if (debut == std::string_view::npos) return {};
   const std::size_t fin = texte.find_last_not_of(blancs);
   return texte.substr(debut, fin - debut + 1);
+}
+
+inline std::string minuscules_ascii(std::string_view texte) {
+  std::string resultat(texte);
+  for (char& c : resultat) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return resultat;
+}
+
+// Calls `f` with each comma-separated element, trimmed, empty ones skipped.
+template <typename Fonction>
+void pour_chaque_element(std::string_view liste, Fonction&& f) {
+  while (true) {
+    const std::size_t virgule = liste.find(',');
+    const std::string_view element = rogner(liste.substr(0, virgule));
+    if (!element.empty()) f(element);
+    if (virgule == std::string_view::npos) return;
+    liste.remove_prefix(virgule + 1);
+  }
 }
 
 }  // namespace kovali::equipe

@@ -60,7 +60,7 @@ inline std::string echanger(std::uint16_t port, std::string_view requete) {
 
 inline std::string requete(std::string_view methode, std::string_view cible, std::string_view corps = {},
                            std::string_view jeton = {}) {
-  std::string texte = std::string(methode) + " " + std::string(cible) + " HTTP/1.1\r\nHost: essai\r\n";
+  std::string texte = std::string(methode) + " " + std::string(cible) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   if (!jeton.empty()) texte += "Authorization: Bearer " + std::string(jeton) + "\r\n";
   if (!corps.empty()) texte += "Content-Type: application/json\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n";
   return texte + "\r\n" + std::string(corps);

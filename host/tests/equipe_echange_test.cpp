@@ -336,7 +336,7 @@ TEST_F(EquipeFichierEtat, AllerRetourEtFiltreAuChargement) {
   ASSERT_TRUE(std::filesystem::exists(chemin));
   std::ifstream flux(chemin);
   const std::string texte((std::istreambuf_iterator<char>(flux)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(texte.starts_with(R"({"applied_op_uuids":["a","b"],"revision":42,"sessions":[{)")) << texte;
+  EXPECT_TRUE(texte.starts_with(R"({"applied_op_uuids":["a","b"],"mutations":[],"revision":42,"sessions":[{)")) << texte;
   std::size_t fichiers = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(chemin.parent_path())) ++fichiers;
   EXPECT_EQ(fichiers, 1U) << "no temporary file left behind";
@@ -381,6 +381,32 @@ TEST_F(EquipeFichierEtat, FichierIncompletOuIllisible) {
   ecrire_fichier_etat(etat, DossierLocal{});
   charger_fichier_etat(etat, DossierLocal{}, 0);
   EXPECT_EQ(etat.applied_op_uuids, std::vector<std::string>{"x"});
+}
+
+TEST_F(EquipeEchange, FileNonTireeSurvitAuRedemarrage) {
+  muter("awa", upsert("op-u", "f7", {{"montant", 700}}));
+  muter("awa", {{"type", "delete"}, {"table", "module1"}, {"op_uuid", "op-d"}, {"id", "f1"}});
+  ASSERT_EQ(etat.mutations.size(), 2U);
+  EXPECT_EQ(fichier_etat()["mutations"], etat.mutations) << "saved before the 200 goes out";
+
+  // A new process: the owner publishes its store, which does not have the two changes yet.
+  WifiState relance;
+  appliquer_snapshot(relance, snapshot_de_base());
+  rejouer_sur_tables(relance, charger_fichier_etat(relance, dossier.dossier(), T0));
+  ASSERT_EQ(relance.mutations.size(), 2U);
+  EXPECT_EQ(relance.mutations[0]["op_uuid"], "op-u");
+  EXPECT_EQ(relance.mutations[1]["op_uuid"], "op-d");
+  const auto& module1 = relance.tables["module1"];
+  ASSERT_EQ(module1.size(), 1U) << "the deletion replayed, the upsert replayed";
+  EXPECT_EQ(module1[0]["id"], "f7");
+  EXPECT_EQ(module1[0]["montant"], 700);
+  // Loading twice queues nothing twice.
+  EXPECT_TRUE(charger_fichier_etat(relance, dossier.dossier(), T0).empty());
+  EXPECT_EQ(relance.mutations.size(), 2U);
+  // The phone's resend is idempotent, and the change is still there to be pulled.
+  const json rejoue = corps(route_mutate(relance, jetons["awa"], upsert("op-u", "f7").dump(), outils()));
+  EXPECT_EQ(rejoue["idempotent"], true);
+  EXPECT_EQ(tirer_mutations(relance, T0)["mutations"].size(), 2U);
 }
 
 TEST(EquipeNettoyage, NomDuDossier) {

@@ -5,6 +5,8 @@
 
 #include "equipe_fixtures.hpp"
 #include "team_server/echange.hpp"
+#include "team_server/hote.hpp"
+#include "team_server/limiteur_essais.hpp"
 #include "team_server/routage.hpp"
 #include "team_server/service_statique.hpp"
 
@@ -29,6 +31,16 @@ ResolveurInterface fausse_interface(std::string page = std::string(PAGE)) {
   };
 }
 
+LanRequest demande(std::string methode, std::string chemin, std::string corps = "", std::string query = "") {
+  LanRequest requete;
+  requete.method = std::move(methode);
+  requete.path = std::move(chemin);
+  requete.query = std::move(query);
+  requete.body = std::move(corps);
+  requete.host = "127.0.0.1";
+  return requete;
+}
+
 class EquipeRoutage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,7 +50,7 @@ class EquipeRoutage : public ::testing::Test {
     appliquer_snapshot(contexte.partage->etat, snapshot_de_base());
   }
   ReponseLan demander(std::string methode, std::string chemin, std::string corps_envoye = "") {
-    return repondre(contexte, LanRequest{std::move(methode), std::move(chemin), "", "", std::move(corps_envoye)});
+    return repondre(contexte, demande(std::move(methode), std::move(chemin), std::move(corps_envoye)));
   }
   ContexteServeur contexte;
 };
@@ -67,7 +79,7 @@ TEST_F(EquipeRoutage, TableDeRoutage) {
       {"GET", "/assets/../index.html", 404, "text/plain", "Not Found"},
       {"GET", "/assets/app.js", 200, "application/javascript; charset=utf-8", "console.log(1)"},
       {"HEAD", "/icones/a.svg", 200, "image/svg+xml", "<svg/>"},
-      {"GET", "/manquant.png", 200, "text/html; charset=utf-8", std::string(PAGE)},
+      {"GET", "/manquant.png", 200, "text/html; charset=utf-8", page},
       {"GET", "/api/wifi/snapshot", 401, "application/json; charset=utf-8",
        R"({"erreur":"Jeton de session manquant.","ok":false})"},
       {"POST", "/api/wifi/mutate", 401, "application/json; charset=utf-8",
@@ -117,6 +129,123 @@ TEST_F(EquipeRoutage, MarqueurDePage) {
   EXPECT_EQ(sans.statut, 404);
   EXPECT_EQ(sans.corps, "index.html introuvable");
   EXPECT_EQ(demander("GET", "/x.js").corps, "Not Found") << "nothing embedded and no ../dist file";
+}
+
+TEST_F(EquipeRoutage, MarqueurSurChaqueCheminDeLaPage) {
+  // Routes of the page, the page by its own name, and a missing file answered with the page.
+  for (const char* chemin : {"/", "/rejoindre-equipe", "/rejoindre-equipe/abc", "/tableau", "/index.html",
+                             "/INDEX.HTML", "/absent.png", "/assets/absent.js", "/%69ndex.html"}) {
+    const auto reponse = demander("GET", chemin);
+    EXPECT_EQ(reponse.statut, 200) << chemin;
+    EXPECT_EQ(reponse.corps, PAGE_MARQUEE) << chemin;
+  }
+  EXPECT_EQ(demander("GET", "/assets/app.js").corps, "console.log(1)") << "other files stay as they are";
+}
+
+TEST(EquipeHote, SeulesLesAdressesIpEtLocalhost) {
+  struct Cas {
+    std::optional<std::string> host;
+    bool autorise;
+  };
+  const Cas cas[] = {
+      {"192.168.1.20", true},        {"192.168.1.20:47820", true}, {"127.0.0.1", true},
+      {"127.0.0.1:65535", true},     {"10.0.0.7:1", true},         {"localhost", true},
+      {"LocalHost:47820", true},     {"[::1]", true},              {"[::1]:47820", true},
+      {"[fe80::1%25wlan0]", false},  {"[2001:db8::7]:80", true},   {"::1", false},
+      {"piege.example", false},      {"piege.example:47820", false}, {"localhost.", false},
+      {"localhost.piege.example", false}, {"192.168.1.20.nip.io", false}, {"1.2.3", false},
+      {"192.168.1.20:", false},      {"192.168.1.20:99999", false}, {"192.168.1.20:80x", false},
+      {"[::1", false},               {"[::1]x", false},            {"", false},
+      {std::nullopt, false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(hote_autorise(c.host), c.autorise) << c.host.value_or("(absent)");
+}
+
+TEST_F(EquipeRoutage, HoteRefuseAvantToutLeReste) {
+  for (const char* chemin : {"/api/wifi/info", "/", "/api/wifi/login"}) {
+    LanRequest requete = demande("GET", chemin);
+    requete.host = "piege.example";
+    const auto reponse = repondre(contexte, requete);
+    EXPECT_EQ(reponse.statut, 421) << chemin;
+    EXPECT_EQ(corps(reponse)["erreur"], std::string(MSG_HOTE_REFUSE));
+  }
+}
+
+TEST(EquipeLimiteur, DelaisQuiDoublentPuisOubli) {
+  LimiteurEssais limiteur({.essais_libres = 3, .attente_initiale_ms = 1000, .attente_max_ms = 8000,
+                           .oubli_ms = 60000, .entrees_max = 8});
+  const std::uint64_t t = 1'000'000;
+  // Failures at the same instant: free, free, free, then 1 s, 2 s, 4 s, 8 s, capped at 8 s.
+  const std::optional<std::uint64_t> attendu[] = {std::nullopt, std::nullopt, std::nullopt, 1000, 2000, 4000, 8000, 8000};
+  for (const auto& attente : attendu) {
+    limiteur.echec("adresse:a", t);
+    EXPECT_EQ(limiteur.attente("adresse:a", t), attente);
+  }
+  EXPECT_EQ(limiteur.attente("adresse:a", t + 7999), 1U);
+  EXPECT_EQ(limiteur.attente("adresse:a", t + 8000), std::nullopt) << "the lock ends";
+  EXPECT_EQ(limiteur.attente("adresse:b", t), std::nullopt) << "another key is untouched";
+  // Still counted after the lock: the next failure locks for the maximum again.
+  limiteur.echec("adresse:a", t + 8000);
+  EXPECT_EQ(limiteur.attente("adresse:a", t + 8000), 8000U);
+  // Idle past the forgetting delay: counted from zero.
+  limiteur.echec("adresse:a", t + 8000 + 8000 + 60000);
+  EXPECT_EQ(limiteur.attente("adresse:a", t + 8000 + 8000 + 60000), std::nullopt);
+  // A success forgets the failures.
+  for (int i = 0; i < 4; ++i) limiteur.echec("compte:awa", t);
+  EXPECT_TRUE(limiteur.attente("compte:awa", t).has_value());
+  limiteur.succes("compte:awa");
+  EXPECT_EQ(limiteur.attente("compte:awa", t), std::nullopt);
+}
+
+TEST(EquipeLimiteur, TableBorneeAvecDebordementPartage) {
+  LimiteurEssais limiteur({.essais_libres = 1, .attente_initiale_ms = 1000, .attente_max_ms = 1000,
+                           .oubli_ms = 60000, .entrees_max = 8});
+  const std::uint64_t t = 1'000'000;
+  for (int i = 0; i < 100; ++i) limiteur.echec("adresse:" + std::to_string(i), t);
+  EXPECT_LE(limiteur.taille(), 8U);
+  // The flood shares the overflow key, which is locked: a new address is refused at once.
+  EXPECT_TRUE(limiteur.attente("adresse:nouvelle", t).has_value());
+  EXPECT_FALSE(limiteur.attente("adresse:0", t).has_value()) << "keys already held keep their own count";
+  // Once the old keys are forgotten, new ones get their own place again.
+  limiteur.echec("adresse:tardive", t + 61000 + 1000);
+  EXPECT_LE(limiteur.taille(), 8U);
+  EXPECT_FALSE(limiteur.attente("adresse:tardive", t + 61000 + 1000).has_value());
+}
+
+TEST_F(EquipeRoutage, EssaisLimitesParAdresseEtParCompte) {
+  std::int64_t maintenant = T0;
+  contexte.horloge_ms = [&] { return maintenant; };
+  auto envoyer = [&](std::string methode, std::string chemin, std::string adresse, std::string corps_envoye = "",
+                     std::string query = "") {
+    LanRequest requete = demande(std::move(methode), std::move(chemin), std::move(corps_envoye), std::move(query));
+    requete.adresse = std::move(adresse);
+    return repondre(contexte, requete);
+  };
+  const std::string mauvais_pin = R"({"identifiant":"awa","pin_hash_hex":"faux"})";
+  const std::string bon = R"({"identifiant":"awa","pin_hash_hex":"pin-awa","mot_de_passe_hash_hex":"mdp-awa"})";
+  // Five free failures, each with its own message, then 429 before any check.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(corps(envoyer("POST", "/api/wifi/login", "10.0.0.9", mauvais_pin))["erreur"], "Code PIN incorrect.");
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.9", mauvais_pin).statut, 401);
+  const auto bloquee = envoyer("POST", "/api/wifi/login", "10.0.0.9", bon);
+  EXPECT_EQ(bloquee.statut, 429);
+  EXPECT_EQ(corps(bloquee)["erreur"], "Trop de tentatives échouées. Réessayez dans 1 seconde.");
+  // The account is locked from any address; another account from another address is not.
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10", bon).statut, 429);
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10",
+                    R"({"identifiant":"binta","pin_hash_hex":"pin-binta","mot_de_passe_hash_hex":"mdp-binta"})")
+                .statut,
+            200);
+  // After the delay the right PIN gets in.
+  maintenant += 1000;
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10", bon).statut, 200);
+
+  // Invitation codes and salts: per address.
+  for (int i = 0; i < 6; ++i) envoyer("POST", "/api/wifi/rejoindre", "10.0.0.11", R"({"code":"000000"})");
+  EXPECT_EQ(envoyer("POST", "/api/wifi/rejoindre", "10.0.0.11", R"({"code":"111111"})").statut, 429);
+  EXPECT_EQ(envoyer("POST", "/api/wifi/rejoindre", "10.0.0.12", R"({"code":"111111"})").statut, 200);
+  for (int i = 0; i < 6; ++i) envoyer("GET", "/api/wifi/salt", "10.0.0.13", "", "identifiant=x" + std::to_string(i));
+  EXPECT_EQ(envoyer("GET", "/api/wifi/salt", "10.0.0.13", "", "identifiant=awa").statut, 429);
+  EXPECT_EQ(envoyer("GET", "/api/wifi/salt", "10.0.0.14", "", "identifiant=awa").statut, 200);
 }
 
 TEST(EquipeTypesMedia, ParExtension) {

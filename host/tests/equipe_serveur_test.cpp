@@ -11,6 +11,7 @@
 #include "equipe_fixtures.hpp"
 #include "commands/table_commandes.hpp"
 #include "team_server/commandes_equipe.hpp"
+#include "team_server/hote.hpp"
 
 namespace kovali::equipe {
 namespace {
@@ -62,22 +63,26 @@ TEST_F(EquipeServeur, TetesDeReponseOctetPourOctet) {
   const std::string info =
       R"({"app_nom":"KOVALI Moziba Pro","app_version":"2.0.0","mode_principal":true,"revision":1,)"
       R"("structure_nom":"Tontine des Marchandes"})";
-  EXPECT_EQ(echanger(port_, "GET /api%2Fwifi%2Finfo HTTP/1.1\r\nHost: x\r\n\r\n"),
+  EXPECT_EQ(echanger(port_, "GET /api%2Fwifi%2Finfo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
             "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
                 std::to_string(info.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + info);
-  EXPECT_EQ(echanger(port_, "OPTIONS /api/wifi/mutate HTTP/1.1\r\n\r\n"),
+  EXPECT_EQ(echanger(port_, "OPTIONS /api/wifi/mutate HTTP/1.1\r\nHost: localhost\r\n\r\n"),
             "HTTP/1.1 204 No Content\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
             "Cache-Control: no-store\r\nConnection: close\r\n\r\n");
   const std::string page = R"(<html><head><meta name="kovali-wifi-host" content="1" /></head></html>)";
-  EXPECT_EQ(echanger(port_, "GET /rejoindre-equipe?invite=123456 HTTP/1.1\r\n\r\n"),
+  EXPECT_EQ(echanger(port_, "GET /rejoindre-equipe?invite=123456 HTTP/1.1\r\nHost: localhost\r\n\r\n"),
             "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                 std::to_string(page.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page);
-  EXPECT_EQ(echanger(port_, "GET /assets/../index.html HTTP/1.1\r\n\r\n"),
+  EXPECT_EQ(echanger(port_, "GET /assets/../index.html HTTP/1.1\r\nHost: localhost\r\n\r\n"),
             "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
             "Cache-Control: no-store\r\nConnection: close\r\n\r\nNot Found");
-  EXPECT_EQ(echanger(port_, "POST /api/wifi/inconnu HTTP/1.1\r\n\r\n"),
+  EXPECT_EQ(echanger(port_, "POST /api/wifi/inconnu HTTP/1.1\r\nHost: localhost\r\n\r\n"),
             "HTTP/1.1 405 Method Not Allowed\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
             "Cache-Control: no-store\r\nConnection: close\r\n\r\nMethod Not Allowed");
+  // A DNS name (a page rebinding its name to this machine) is refused before anything else.
+  const auto [statut_nom, corps_nom] = statut_et_corps(echanger(port_, "GET /api/wifi/info HTTP/1.1\r\nHost: piege.example\r\n\r\n"));
+  EXPECT_EQ(statut_nom, 421);
+  EXPECT_EQ(json::parse(corps_nom)["erreur"], std::string(MSG_HOTE_REFUSE));
 }
 
 // Through the host's command table, as both bridges call it: names, arguments, JSON text results.
@@ -128,7 +133,7 @@ TEST_F(EquipeServeur, RequetesMalformeesFermeesSansReponse) {
   }
   {  // Content-Length 9 999 999 with a 10-byte body: processed once the peer stops sending
     const Prise prise = connecter(port_);
-    envoyer(prise, "POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Length: 9999999\r\n\r\n{\"code\":1}");
+    envoyer(prise, "POST /api/wifi/rejoindre HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 9999999\r\n\r\n{\"code\":1}");
     ::shutdown(prise.get(), SHUT_WR);
     const auto [statut, corps] = statut_et_corps(lire_jusqu_a_fermeture(prise).value_or(""));
     EXPECT_EQ(statut, 404);
@@ -136,7 +141,7 @@ TEST_F(EquipeServeur, RequetesMalformeesFermeesSansReponse) {
   }
   {  // the same, but the peer keeps the connection open: the read timeout ends the wait
     const Prise prise = connecter(port_);
-    envoyer(prise, "POST /api/wifi/rejoindre HTTP/1.1\r\nContent-Length: 9999999\r\n\r\n{\"code\":1}");
+    envoyer(prise, "POST /api/wifi/rejoindre HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 9999999\r\n\r\n{\"code\":1}");
     EXPECT_EQ(statut_et_corps(lire_jusqu_a_fermeture(prise).value_or("")).first, 404);
   }
   EXPECT_EQ(statut_et_corps(echanger(port_, requete("GET", "/api/wifi/info"))).first, 200);

@@ -239,10 +239,11 @@ TEST_F(EquipeSessions, DeconnexionEtRevocation) {
   const auto inconnu = route_logout(etat, "inconnu", a(T0));
   EXPECT_EQ(inconnu.statut, 200);
   EXPECT_EQ(inconnu.corps, R"({"ok":true})");
-  EXPECT_TRUE(std::filesystem::exists(chemin)) << "written even when nothing matched";
   EXPECT_EQ(route_logout(etat, "", a(T0)).corps, R"({"ok":true})");
+  EXPECT_FALSE(std::filesystem::exists(chemin)) << "a logout without a valid token writes nothing";
   EXPECT_EQ(etat.sessions[0]["revoquee"], false);
   route_logout(etat, jeton, a(T0));
+  EXPECT_TRUE(std::filesystem::exists(chemin)) << "a real logout is saved";
   EXPECT_EQ(etat.sessions[0]["revoquee"], true);
   EXPECT_EQ(verifier(jeton, T0).second, "Session révoquée par le Propriétaire.");
 
