@@ -69,7 +69,7 @@ export function Accueil() {
         {mode.type === 'collaborateur' && (
           <div className="kovali-kpi">
             <span className="kovali-kpi-libelle">Mode collaborateur</span>
-            <strong className="kovali-kpi-valeur kovali-kpi-texte">{mode.info ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
+            <strong className="kovali-kpi-valeur kovali-kpi-texte">{shell.collaborateur?.etat.enLigne === false ? 'Hors ligne' : 'Wi-Fi synchronisé'}</strong>
           </div>
         )}
       </div>

@@ -3,9 +3,12 @@ import { useMemo } from 'react';
 import { DEVISE_DEFAUT, trouverModule } from '../../catalogue';
 import { useRevisionDonneesEquipe } from '../equipe/ConsoleEquipe';
 import { useShell } from '../shell/contexte';
-import { ecrituresLocales } from './ecritures';
+import { ecrituresCollaborateur, ecrituresLocales } from './ecritures';
 import { EspaceModuleVue } from './EspaceModule';
+import type { TablesExternes } from './lecture';
 import { servicesEspace } from './services-sortie';
+
+const AUCUNE_TABLE: TablesExternes = Object.freeze({});
 
 export function EspaceModule() {
   const shell = useShell();
@@ -13,7 +16,14 @@ export function EspaceModule() {
   const module = trouverModule(shell.moduleId);
   const table = module?.table ?? '';
   const utilisateur = shell.compte.identifiant;
-  const ecritures = useMemo(() => ecrituresLocales(table, utilisateur, shell.formation), [table, utilisateur, shell.formation]);
+  // On a phone, records are the main device's: written through it, read from its snapshot. Training
+  // records stay on the device that made them.
+  const session = shell.collaborateur?.session ?? null;
+  const ecritures = useMemo(
+    () => (session && !shell.formation ? ecrituresCollaborateur(table, session.envoyerOperation) : ecrituresLocales(table, utilisateur, shell.formation)),
+    [session, table, utilisateur, shell.formation],
+  );
+  const tablesExternes = shell.collaborateur ? (shell.collaborateur.etat.tables ?? AUCUNE_TABLE) : undefined;
   if (!module) return null;
   return (
     <EspaceModuleVue
@@ -24,6 +34,7 @@ export function EspaceModule() {
       formation={shell.formation}
       ecritures={ecritures}
       revisionDonnees={revisionDonnees}
+      tablesExternes={tablesExternes}
       services={servicesEspace}
       onDonneesModifiees={shell.signalerDonneesModifiees}
       onFormulaireModifie={shell.signalerFormulaireModifie}

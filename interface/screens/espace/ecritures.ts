@@ -33,8 +33,8 @@ export function ecrituresLocales(table: string, utilisateur: string, formation: 
   };
 }
 
-/** What a collaborator's phone sends for one change, and what it answers. */
-export type OperationEquipe =
+/** What the workspace asks a collaborator's phone to send for one change, and what it answers. */
+export type DemandeOperationEquipe =
   | { type: 'upsert'; table: string; record: Record<string, unknown>; base_version?: number }
   | { type: 'delete'; table: string; id: string };
 
@@ -50,7 +50,7 @@ export const MESSAGE_SUPPRESSION_REFUSEE = "Suppression refusée par l'appareil 
 
 export function ecrituresCollaborateur(
   table: string,
-  envoyerOperation: (operation: OperationEquipe) => Promise<ResultatOperationEquipe>,
+  envoyerOperation: (demande: DemandeOperationEquipe) => Promise<ResultatOperationEquipe>,
 ): EcrituresModule {
   return {
     async enregistrer(fiche, versionBase) {

@@ -10,11 +10,21 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { CATALOGUE, type IdModule } from '../../catalogue';
 import type { Compte } from '../../access/compte';
 import { publierSiServeurActif } from '../../access/crochets-equipe';
-import { decisionDemarrage, lireSession, memoriserSession, oublierSession, RAISONS_VERROUILLAGE } from '../../access/session';
+import {
+  decisionDemarrage,
+  LIMITE_INACTIVITE_COLLABORATEUR_MS,
+  lireSession,
+  memoriserSession,
+  oublierSession,
+  RAISONS_VERROUILLAGE,
+} from '../../access/session';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../../profil/structure';
 import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, enLecture, lireParametre, TABLE_COMPTES } from '../../store';
+import { creerSessionCollaborateur } from '../../team/navigateur';
+import type { SessionCollaborateur } from '../../team/session-collaborateur';
+import { acteurCollaborateur, comptesDesTables, useEtatCollaborateur } from '../rejoindre/useCollaborateur';
 import { Bannieres } from './Bannieres';
 import { BarreContextuelle } from './BarreContextuelle';
 import { BarreLaterale } from './BarreLaterale';
@@ -45,7 +55,7 @@ import {
   gabaritDe,
 } from './gabarit';
 import { depiler, empiler, entreeDe, type EntreeHistorique } from './historique';
-import { detecterMode, type ModeAppareil } from './mode';
+import { detecterModeCollaborateur, type ModeAppareil } from './mode';
 import { ecranPermis } from './offre';
 import {
   CLASSE_CALENDRIER,
@@ -126,11 +136,26 @@ export function Shell() {
   const [clavier, setClavier] = useState(false);
   const [message, setMessage] = useState<MessageShell | null>(null);
   const [ouvertureJournal, setOuvertureJournal] = useState(0);
+  const [sessionCollaborateur, setSessionCollaborateur] = useState<SessionCollaborateur | null>(null);
+  const etatCollaborateur = useEtatCollaborateur(sessionCollaborateur);
+  const surTelephoneEquipe = mode.type === 'collaborateur';
+  const compteCollaborateur = etatCollaborateur?.compte ?? null;
   const dialoguesRetour = useRef(new Map<EtapeRetourExterne, Set<DialogueRetour>>());
 
-  const compte = useMemo(
-    () => (compteCourant ? acteurDuCompte(compteCourant) : COMPTE_PROPRIETAIRE_PROVISOIRE),
-    [compteCourant],
+  const compte = useMemo(() => {
+    if (surTelephoneEquipe) return acteurCollaborateur(compteCollaborateur);
+    return compteCourant ? acteurDuCompte(compteCourant) : COMPTE_PROPRIETAIRE_PROVISOIRE;
+  }, [surTelephoneEquipe, compteCollaborateur, compteCourant]);
+  // On a phone the profile and the counts come from the main device's snapshot.
+  const structureCollaborateur = etatCollaborateur?.structure;
+  const structureEnUsage = useMemo(
+    () => (surTelephoneEquipe ? fusionnerStructure(structureCollaborateur) : structure),
+    [surTelephoneEquipe, structureCollaborateur, structure],
+  );
+  const tablesCollaborateur = etatCollaborateur?.tables ?? null;
+  const comptesEnUsage = useMemo(
+    () => (surTelephoneEquipe ? comptesDesTables(tablesCollaborateur) : comptes),
+    [surTelephoneEquipe, tablesCollaborateur, comptes],
   );
   const gabarit = gabaritDe(fenetre.largeur);
   const dispositionTelephone = estDispositionTelephone(fenetre.largeur, fenetre.hauteur, fenetre.grossier);
@@ -157,7 +182,7 @@ export function Shell() {
   useEffect(() => {
     let actif = true;
     void (async () => {
-      const detecte = await detecterMode(
+      const detecte = await detecterModeCollaborateur(
         {
           hotePresent: hotePresent(),
           chemin: window.location.pathname,
@@ -168,6 +193,15 @@ export function Shell() {
       );
       if (!actif) return;
       setMode(detecte);
+      if (detecte.type === 'collaborateur') {
+        // The owner's start-up (accounts, PIN lock) never runs on a phone.
+        const session = creerSessionCollaborateur();
+        await session.demarrer();
+        if (!actif) return;
+        setSessionCollaborateur(session);
+        setCharge(true);
+        return;
+      }
       if (detecte.type === 'proprietaire') {
         const lus = await lireComptesUtilisateurs();
         const decision = decisionDemarrage(lus, lireSession());
@@ -191,6 +225,19 @@ export function Shell() {
       actif = false;
     };
   }, []);
+
+  // A collaborator who signs in lands on the home screen, whatever was open before the last sign-out,
+  // and the poll runs while signed in.
+  const idCollaborateur = compteCollaborateur?.id ?? null;
+  useEffect(() => {
+    if (idCollaborateur === null || !sessionCollaborateur) return;
+    setEcran('accueil');
+    setHistorique([]);
+    setFormulaireModifie(false);
+    setTiroir(null);
+    sessionCollaborateur.demarrerSondage();
+    return () => sessionCollaborateur.arreterSondage();
+  }, [idCollaborateur, sessionCollaborateur]);
 
   // Theme and form display settings follow the signed-in account.
   // Until start-up has read the accounts, only the device's own keys are used.
@@ -350,6 +397,11 @@ export function Shell() {
 
   const verrouiller = useCallback(
     (raison: string = RAISONS_VERROUILLAGE.manuel) => {
+      if (sessionCollaborateur) {
+        setTiroir(null);
+        void sessionCollaborateur.deconnecter();
+        return;
+      }
       if (ECRANS_ACCES.verrouillage === null || comptesUtilisateurs.length === 0) {
         afficherMessage("Aucun code PIN n'est encore défini : la session ne peut pas être verrouillée.", 'info');
         return;
@@ -360,12 +412,19 @@ export function Shell() {
       setVerrouille(true);
       setRaisonVerrouillage(raison);
     },
-    [afficherMessage, comptesUtilisateurs.length],
+    [afficherMessage, comptesUtilisateurs.length, sessionCollaborateur],
   );
 
   // Inactivity and background lock, restarted at each unlock.
   useVeilleSession(mode.type === 'proprietaire' && compteCourant !== null && !verrouille, compteCourant?.id ?? '', (cause) =>
     verrouiller(raisonExpiration(cause)),
+  );
+  // A phone signs out after 5 minutes without a touch, or when it comes back after 5 minutes hidden.
+  useVeilleSession(
+    sessionCollaborateur !== null && compteCollaborateur !== null,
+    compteCollaborateur?.id ?? '',
+    (cause) => void sessionCollaborateur?.expirer(cause),
+    LIMITE_INACTIVITE_COLLABORATEUR_MS,
   );
 
   const rechargerComptes = useCallback(async () => {
@@ -415,10 +474,11 @@ export function Shell() {
       verrouille,
       raisonVerrouillage,
       verrouiller,
-      structure,
+      structure: structureEnUsage,
       definirStructure: setStructure,
-      comptes,
+      comptes: comptesEnUsage,
       recompter,
+      collaborateur: sessionCollaborateur && etatCollaborateur ? { session: sessionCollaborateur, etat: etatCollaborateur } : null,
       theme,
       changerTheme,
       gabarit,
@@ -436,8 +496,8 @@ export function Shell() {
     }),
     [
       mode, ecran, moduleId, visiteModule, historique, ouvrirModule, allerA, formulaireModifie, vueEspace, recompter, formation,
-      compte, comptesUtilisateurs, rechargerComptes, verrouille, raisonVerrouillage, verrouiller, structure, comptes,
-      theme, changerTheme, gabarit, dispositionTelephone, afficherMessage, ouvertureJournal,
+      compte, comptesUtilisateurs, rechargerComptes, verrouille, raisonVerrouillage, verrouiller, structureEnUsage, comptesEnUsage,
+      theme, changerTheme, gabarit, dispositionTelephone, afficherMessage, ouvertureJournal, sessionCollaborateur, etatCollaborateur,
     ],
   );
 
@@ -449,7 +509,8 @@ export function Shell() {
       </div>
     );
   } else {
-    const cle = ecranAcces({ mode, signe: compteCourant !== null, nombreComptes: comptesUtilisateurs.length, verrouille });
+    const signe = mode.type === 'collaborateur' ? compteCollaborateur !== null : compteCourant !== null;
+    const cle = ecranAcces({ mode, signe, nombreComptes: comptesUtilisateurs.length, verrouille });
     // A start-up screen that is not plugged in lets the frame open for the owner fallback.
     const Acces = cle ? ECRANS_ACCES[cle] : null;
     contenu = Acces ? (

@@ -12,6 +12,7 @@ import { EcranJournal } from '../journal/EcranJournal';
 import { EcranParametres } from '../parametres/EcranParametres';
 import type { Ecran } from './ecrans';
 import { EspaceModule } from '../espace/Espace';
+import { EcranRejoindre } from '../rejoindre/EcranRejoindre';
 
 export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
   accueil: Accueil,
@@ -35,5 +36,5 @@ export const ECRANS_ACCES: {
 } = {
   creation: PremierDemarrage,
   verrouillage: EcranConnexion,
-  rejoindre: null,
+  rejoindre: EcranRejoindre,
 };

@@ -4,6 +4,7 @@ import type { IdModule } from '../../catalogue';
 import { droitsDuRole, type DroitsRole } from '../../access/droits';
 import type { Compte } from '../../access/compte';
 import type { Structure } from '../../profil/structure';
+import type { EtatCollaborateur, SessionCollaborateur } from '../../team/session-collaborateur';
 import type { Ecran } from './ecrans';
 import type { Gabarit } from './gabarit';
 import type { EntreeHistorique } from './historique';
@@ -45,6 +46,12 @@ export interface DialogueRetour {
 }
 
 export type ComptesParModule = Readonly<Record<string, number>>;
+
+/** On a collaborator's phone: the session with the main device and its current state. */
+export interface CollaborateurShell {
+  readonly session: SessionCollaborateur;
+  readonly etat: EtatCollaborateur;
+}
 
 export interface ApiShell {
   readonly mode: ModeAppareil;
@@ -90,6 +97,9 @@ export interface ApiShell {
   /** Non-training records per module id. */
   readonly comptes: ComptesParModule;
   recompter(): Promise<void>;
+
+  /** Null on the owner's device. */
+  readonly collaborateur: CollaborateurShell | null;
 
   readonly theme: Theme;
   changerTheme(theme?: Theme): void;

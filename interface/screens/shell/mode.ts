@@ -31,7 +31,11 @@ function texteOuRien(valeur: unknown): string | undefined {
   return typeof valeur === 'string' ? valeur : undefined;
 }
 
-export async function detecterMode(indices: IndicesMode, interroger: Interroger): Promise<ModeAppareil> {
+/**
+ * Decided once at start-up. The status is read before the body: a join link opened on a phone must
+ * reach the join screen even when the server answers an error page that is not JSON.
+ */
+export async function detecterModeCollaborateur(indices: IndicesMode, interroger: Interroger): Promise<ModeAppareil> {
   const codeInvitation = (new URLSearchParams(indices.recherche).get('invite') ?? '').trim();
   const cheminRejoindre = indices.chemin.includes(CHEMIN_REJOINDRE);
   const signeEquipe = cheminRejoindre || codeInvitation !== '';
@@ -44,6 +48,7 @@ export async function detecterMode(indices: IndicesMode, interroger: Interroger)
   } catch {
     return repli;
   }
+  if (!reponse.ok) return repli;
   let corps: unknown;
   try {
     corps = JSON.parse(await reponse.text());
@@ -51,7 +56,7 @@ export async function detecterMode(indices: IndicesMode, interroger: Interroger)
     // Something that is not the team server answered: this is the owner's own page.
     return { type: 'proprietaire' };
   }
-  if (!reponse.ok || corps === null || typeof corps !== 'object') return repli;
+  if (corps === null || typeof corps !== 'object') return repli;
   const objet = corps as Record<string, unknown>;
   if (!objet.mode_principal) return repli;
   const info: InfoServeurEquipe = {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ajusterTitre, clavierOuvert, estDispositionTelephone, gabaritDe } from './gabarit';
 import { TAILLE_MAX_HISTORIQUE, depiler, empiler, type EntreeHistorique } from './historique';
-import { detecterMode, type IndicesMode, type Interroger } from './mode';
+import { detecterModeCollaborateur, type IndicesMode, type Interroger } from './mode';
 import { etapeRetour, type EtatRetour } from './retour';
 import { lireTheme, memoriserTheme } from './theme';
 
@@ -129,8 +129,8 @@ describe('mode detection', () => {
   };
 
   it('never asks the server from the desktop host or a plain browser', async () => {
-    expect(await detecterMode(indices({ hotePresent: true, marqueurPresent: true }), jamais)).toEqual({ type: 'proprietaire' });
-    expect(await detecterMode(indices({}), jamais)).toEqual({ type: 'proprietaire' });
+    expect(await detecterModeCollaborateur(indices({ hotePresent: true, marqueurPresent: true }), jamais)).toEqual({ type: 'proprietaire' });
+    expect(await detecterModeCollaborateur(indices({}), jamais)).toEqual({ type: 'proprietaire' });
   });
 
   it.each([
@@ -140,12 +140,18 @@ describe('mode detection', () => {
     ['invitation, HTML answer', indices({ hotePresent: true, recherche: '?invite=123456' }), repondre(200, '<!doctype html>'), 'proprietaire'],
     ['invitation, error status', indices({ recherche: '?invite=123456' }), repondre(500, '{"ok":false}'), 'collaborateur'],
     ['marker, answer without the flag', indices({ marqueurPresent: true }), repondre(200, '{"app_nom":"K"}'), 'proprietaire'],
+    ['invitation, error status with a text body', indices({ marqueurPresent: true, recherche: '?invite=123456' }), repondre(404, 'Not Found'), 'collaborateur'],
+    ['join path, error page in HTML', indices({ chemin: '/rejoindre-equipe' }), repondre(502, '<html>Bad Gateway</html>'), 'collaborateur'],
+    ['join path, answer without the flag', indices({ marqueurPresent: true, chemin: '/rejoindre-equipe/' }), repondre(200, '{"app_nom":"K"}'), 'collaborateur'],
+    ['marker only, error status', indices({ marqueurPresent: true }), repondre(500, '{"ok":false}'), 'proprietaire'],
+    ['marker only, answer that is not JSON', indices({ marqueurPresent: true }), repondre(200, 'index.html introuvable'), 'proprietaire'],
+    ['invitation from the desktop host, team server answers', indices({ hotePresent: true, recherche: '?invite=123456' }), repondre(200, '{"mode_principal":true}'), 'collaborateur'],
   ] as const)('%s → %s', async (_cas, ind, interroger, attendu) => {
-    expect((await detecterMode(ind, interroger)).type).toBe(attendu);
+    expect((await detecterModeCollaborateur(ind, interroger)).type).toBe(attendu);
   });
 
   it('keeps the trimmed invitation code and the server facts', async () => {
-    const mode = await detecterMode(
+    const mode = await detecterModeCollaborateur(
       indices({ chemin: '/rejoindre-equipe', recherche: '?invite=%20654321' }),
       repondre(200, '{"mode_principal":true,"structure_nom":"Tontine Poto-Poto","revision":3}'),
     );

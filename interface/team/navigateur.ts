@@ -1,0 +1,21 @@
+// The collaborator session as the page builds it: the browser's fetch, storages and the catalogue's tables.
+import { TABLES_MODULES } from '../catalogue';
+import { ClientHttpEquipe } from './protocole';
+import { SessionCollaborateur } from './session-collaborateur';
+
+function stockage(nom: 'localStorage' | 'sessionStorage'): Storage | undefined {
+  try {
+    return window[nom];
+  } catch {
+    return undefined;
+  }
+}
+
+export function creerSessionCollaborateur(): SessionCollaborateur {
+  return new SessionCollaborateur({
+    http: new ClientHttpEquipe((adresse, init) => window.fetch(adresse, init)),
+    tablesModules: TABLES_MODULES,
+    stockageLocal: stockage('localStorage'),
+    stockageSession: stockage('sessionStorage'),
+  });
+}

@@ -1,0 +1,226 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ajouterALaFile, lireFileAttente } from './file-attente';
+import type { OperationEquipe } from './operation';
+import { ClientHttpEquipe } from './protocole';
+import { CLE_JETON_COLLABORATEUR, MESSAGES_COLLABORATEUR, PERIODE_SONDAGE_MS, SessionCollaborateur } from './session-collaborateur';
+import { ServeurFactice, StockageMemoire } from './outils-test';
+
+const queued = (op: string, id: string, extra: Record<string, unknown> = {}): OperationEquipe => ({
+  op_uuid: op,
+  type: 'upsert',
+  table: 'module1',
+  record: { id, op_uuid: op, ...extra },
+  cree_le: '2026-12-13T10:00:00.000Z',
+});
+
+/** A phone signed in with a token kept by its tab, against the fake server. */
+async function telephone(preparer: (serveur: ServeurFactice, local: StockageMemoire) => void = () => {}) {
+  const serveur = new ServeurFactice();
+  const local = new StockageMemoire();
+  const session = new StockageMemoire();
+  session.setItem(CLE_JETON_COLLABORATEUR, 'jeton');
+  preparer(serveur, local);
+  const client = new SessionCollaborateur({
+    http: new ClientHttpEquipe(serveur.interroger),
+    tablesModules: ['module1', 'module2'],
+    stockageLocal: local,
+    stockageSession: session,
+    deviceLabel: 'Navigateur collaborateur',
+  });
+  await client.demarrer();
+  const file = () => lireFileAttente(local).map((o) => o.op_uuid);
+  return { serveur, local, session, client, file };
+}
+
+const attendreQue = (condition: () => boolean) => vi.waitFor(() => expect(condition()).toBe(true));
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('flushing the offline queue', () => {
+  it('stops at the first operation that cannot reach the host and keeps it with the ones after it', async () => {
+    const t = await telephone((_s, local) => ['q1', 'q2', 'q3'].forEach((op, i) => ajouterALaFile(local, queued(op, `f${i}`))));
+    t.serveur.surMutation = (op) => {
+      if (op.op_uuid === 'q2') t.serveur.joignable = false;
+    };
+    await t.client.viderFileAttente();
+    expect(t.serveur.recues.map((m) => m.op_uuid)).toEqual(['q1']);
+    expect(t.file()).toEqual(['q2', 'q3']);
+    expect(t.client.lireEtat()).toMatchObject({ enLigne: false, enAttente: 2 });
+
+    t.serveur.surMutation = null;
+    t.serveur.joignable = true;
+    await t.client.synchroniser();
+    expect(t.serveur.recues.map((m) => m.op_uuid)).toEqual(['q1', 'q2', 'q3']);
+    expect(t.file()).toEqual([]);
+    expect(t.client.lireEtat()).toMatchObject({ enLigne: true, enAttente: 0 });
+    expect(t.client.lireEtat().tables?.module1.map((f) => f.id)).toEqual(['f0', 'f1', 'f2']);
+  });
+
+  it('an operation made during a flush is sent after it, and nothing is sent twice', async () => {
+    const t = await telephone((_s, local) => ['q1', 'q2'].forEach((op, i) => ajouterALaFile(local, queued(op, `f${i}`))));
+    const lever = t.serveur.bloquer();
+    const vidage = t.client.viderFileAttente();
+    await attendreQue(() => t.serveur.recues.length === 0 && t.file().length === 2);
+    // A save and two poll ticks while the first queued operation is still on the wire.
+    const sauvegarde = t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f0', op_uuid: 'n1', nom: 'modifié' }, base_version: 1 });
+    t.client.sonder();
+    t.client.sonder();
+    lever();
+    await vidage;
+    expect(await sauvegarde).toMatchObject({ ok: true, record: { id: 'f0', version_enregistrement: 2 } });
+    expect(t.serveur.recues.map((m) => m.op_uuid)).toEqual(['q1', 'q2', 'n1']);
+    expect(t.file()).toEqual([]);
+  });
+
+  it('an operation made while a flush goes offline is queued behind the rest, not sent ahead of it', async () => {
+    const t = await telephone((_s, local) => ['q1', 'q2'].forEach((op, i) => ajouterALaFile(local, queued(op, `f${i}`))));
+    t.serveur.joignable = false;
+    const vidage = t.client.viderFileAttente();
+    const sauvegarde = t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f9', op_uuid: 'n1' } });
+    await vidage;
+    expect(await sauvegarde).toMatchObject({ ok: true, horsLigne: true, message: MESSAGES_COLLABORATEUR.horsLigne });
+    expect(t.file()).toEqual(['q1', 'q2', 'n1']);
+    expect(t.client.lireEtat().tables?.module1[0]).toMatchObject({ id: 'f9' });
+  });
+
+  it('a save made while changes wait in the queue sends them first, in order', async () => {
+    const t = await telephone((_s, local) => ajouterALaFile(local, queued('q1', 'f1', { nom_membre: 'Hors ligne' })));
+    const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1', nom_membre: 'Corrigé' }, base_version: 1 });
+    expect(r).toMatchObject({ ok: true, record: { nom_membre: 'Corrigé', version_enregistrement: 2 } });
+    expect(t.serveur.recues.map((m) => m.op_uuid)).toEqual(['q1', 'n1']);
+    expect(t.file()).toEqual([]);
+  });
+
+  it('a refused operation leaves the queue and the user is told which record and why; a conflict opens the window', async () => {
+    const t = await telephone((serveur, local) => {
+      serveur.tables.module1 = [{ id: 'f2', nom_membre: 'Serveur', version_enregistrement: 4 }];
+      ajouterALaFile(local, queued('q1', 'f1', { nom_membre: 'Refusée' }));
+      ajouterALaFile(local, queued('q2', 'f2', { nom_membre: 'Locale', version_enregistrement: 3 }));
+      ajouterALaFile(local, { ...queued('q2', 'f2', { nom_membre: 'Locale' }), base_version: 2 });
+      ajouterALaFile(local, queued('q3', 'f3'));
+      serveur.refus.set('q1', { statut: 403, erreur: 'Rôle Lecteur : accès strictement en lecture seule.' });
+    });
+    await t.client.viderFileAttente();
+    expect(t.file()).toEqual([]);
+    const etat = t.client.lireEtat();
+    expect(etat.refus).toEqual([
+      { table: 'module1', id: 'f1', record: expect.objectContaining({ nom_membre: 'Refusée' }), message: 'Rôle Lecteur : accès strictement en lecture seule.' },
+    ]);
+    expect(etat.conflits).toEqual([
+      { id: 'f2', table: 'module1', local: expect.objectContaining({ nom_membre: 'Locale' }), distant: expect.objectContaining({ nom_membre: 'Serveur' }), source: 'wifi' },
+    ]);
+    expect(etat.tables?.module1.map((f) => f.id)).toEqual(['f2', 'f3']);
+  });
+});
+
+describe('saving from the workspace', () => {
+  it('offline: queued, counted, shown first; the next poll sends it and the counter goes', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f1', version_enregistrement: 1 }];
+    });
+    t.client.demarrerSondage();
+    t.serveur.joignable = false;
+    const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f2', op_uuid: 'n1' } });
+    expect(r).toMatchObject({ ok: true, horsLigne: true, record: { id: 'f2' } });
+    expect(t.client.lireEtat()).toMatchObject({ enLigne: false, enAttente: 1 });
+    expect(t.client.lireEtat().tables?.module1.map((f) => f.id)).toEqual(['f2', 'f1']);
+
+    t.serveur.joignable = true;
+    vi.advanceTimersByTime(PERIODE_SONDAGE_MS);
+    await attendreQue(() => t.client.lireEtat().enAttente === 0);
+    expect(t.serveur.recues.map((m) => m.op_uuid)).toEqual(['n1']);
+    expect(t.client.lireEtat()).toMatchObject({ enLigne: true });
+  });
+
+  it.each([
+    ['403', { statut: 403, erreur: '' }, 'Action refusée pour votre rôle.'],
+    ['400 with its message', { statut: 400, erreur: 'Paramètres de mutation incomplets (table/op_uuid).' }, 'Paramètres de mutation incomplets (table/op_uuid).'],
+  ])('refused (%s): not saved, with the server message or the default', async (_cas, refus, message) => {
+    const t = await telephone((serveur) => serveur.refus.set('n1', refus));
+    const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1' } });
+    expect(r).toEqual({ ok: false, message });
+    expect(t.file()).toEqual([]);
+  });
+
+  it('a 409 adds a Wi-Fi conflict; keeping the local version sends it with force over the server version', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f1', nom_membre: 'Maître', version_enregistrement: 3 }];
+    });
+    const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1', nom_membre: 'Téléphone' }, base_version: 2 });
+    expect(r).toEqual({ ok: false, conflit: true, message: MESSAGES_COLLABORATEUR.conflit });
+    const [conflit] = t.client.lireEtat().conflits;
+    ajouterALaFile(t.local, queued('plus-tard', 'f1', { nom_membre: 'Encore' }));
+    await t.client.resoudreConflit(conflit!, 'local');
+    expect(t.serveur.recues.at(-1)).toMatchObject({ id: 'f1', force: true, base_version: 3 });
+    expect(t.file()).toEqual([]);
+    expect(t.client.lireEtat().conflits).toEqual([]);
+    expect(t.client.lireEtat().tables?.module1[0]).toMatchObject({ nom_membre: 'Téléphone', version_enregistrement: 4 });
+  });
+
+  it('without a session nothing is sent', async () => {
+    const t = await telephone();
+    t.session.removeItem(CLE_JETON_COLLABORATEUR);
+    expect(await t.client.envoyerOperation({ type: 'delete', table: 'module1', id: 'f1' })).toEqual({ ok: false, message: 'Session Wi-Fi non active.' });
+    expect(t.serveur.recues).toEqual([]);
+  });
+});
+
+describe('session', () => {
+  it('a revoked session ends at the next request with the server message; the queue stays', async () => {
+    const t = await telephone((_s, local) => ajouterALaFile(local, queued('q1', 'f1')));
+    expect(t.client.lireEtat().compte?.identifiant).toBe('awa');
+    t.serveur.revoque = 'Session révoquée par le Propriétaire.';
+    await t.client.synchroniser();
+    expect(t.client.lireEtat()).toMatchObject({ compte: null, tables: null, messageAcces: 'Session révoquée par le Propriétaire.' });
+    expect(t.session.getItem(CLE_JETON_COLLABORATEUR)).toBeNull();
+    expect(t.file()).toEqual(['q1']);
+  });
+
+  it('a stored token the server refuses is dropped at start-up with its message', async () => {
+    const t = await telephone((serveur) => {
+      serveur.revoque = 'Session inconnue ou expirée.';
+    });
+    expect(t.client.lireEtat()).toMatchObject({ compte: null, messageAcces: 'Session inconnue ou expirée.' });
+    expect(t.session.getItem(CLE_JETON_COLLABORATEUR)).toBeNull();
+  });
+
+  it('sign-out and idle expiry forget the token and say why', async () => {
+    const t = await telephone();
+    await t.client.expirer('inactivite');
+    expect(t.client.lireEtat()).toMatchObject({ compte: null, messageAcces: "Session Wi-Fi expirée après 5 minutes d'inactivité." });
+    expect(t.session.getItem(CLE_JETON_COLLABORATEUR)).toBeNull();
+  });
+
+  it('an unchanged snapshot answers 304 to the last validator; a server without validators is read in full', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f1' }];
+    });
+    await t.client.rafraichirEquipe();
+    await t.client.rafraichirEquipe();
+    expect(t.serveur.snapshots).toEqual([
+      { ifNoneMatch: null, statut: 200 },
+      { ifNoneMatch: '"r1"', statut: 304 },
+      { ifNoneMatch: '"r1"', statut: 304 },
+    ]);
+    expect(t.client.lireEtat().tables?.module1.map((f) => f.id)).toEqual(['f1']);
+
+    const sans = await telephone((serveur) => {
+      serveur.avecEtag = false;
+    });
+    await sans.client.rafraichirEquipe();
+    expect(sans.serveur.snapshots.map((s) => [s.ifNoneMatch, s.statut])).toEqual([[null, 200], [null, 200]]);
+  });
+
+  it('a network failure of a snapshot read only clears the online flag', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f1' }];
+    });
+    t.serveur.joignable = false;
+    await t.client.rafraichirEquipe();
+    expect(t.client.lireEtat()).toMatchObject({ enLigne: false, compte: { identifiant: 'awa' } });
+    expect(t.client.lireEtat().tables?.module1).toHaveLength(1);
+  });
+});

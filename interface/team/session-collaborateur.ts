@@ -1,0 +1,486 @@
+// A collaborator's phone as a thin client of the main device: its session, its copy of the data, the
+// offline queue, the poll, conflicts and sign-out. One object per collaborator-mode page; all state
+// lives here and is dropped at sign-out, except the offline queue, which waits for the next session.
+import type { DemandeOperationEquipe, ResultatOperationEquipe } from '../screens/espace/ecritures';
+import { instantIso, nouvelUuid } from '../store';
+import { connecterCollaborateur, rejoindreEquipe, type CompteConnu, type ResultatConnexion, type ResultatRejoindre, type SaisieConnexion } from './connexion';
+import { ajouterALaFile, ecrireFileAttente, lireFileAttente, retirerDeLaFile } from './file-attente';
+import { libelleAppareil } from './libelle-appareil';
+import { appliquerOperation, donneesPartagees, idCible, type OperationEquipe, type TablesEquipe } from './operation';
+import { estObjet, texte, type ClientHttpEquipe, type ReponseMutation } from './protocole';
+import type { Fiche } from '../store';
+
+export const CLE_JETON_COLLABORATEUR = 'kovali-wifi-secondary-token';
+export const PERIODE_SONDAGE_MS = 4000;
+
+export const MESSAGES_COLLABORATEUR = {
+  sessionInactive: 'Session Wi-Fi non active.',
+  horsLigne: 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.',
+  conflit: 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.',
+  refusee: "Action refusée par l'appareil maître.",
+  deconnexion: "Vous avez été déconnecté de l'équipe.",
+  inactivite: "Session Wi-Fi expirée après 5 minutes d'inactivité.",
+  arrierePlan: "Session Wi-Fi fermée après 5 minutes d'inactivité.",
+} as const;
+
+/** The signed-in account as the server exposes it (no salt, no derived values). */
+export interface CompteCollaborateur {
+  readonly id: string;
+  readonly identifiant: string;
+  readonly nom_complet: string;
+  readonly role: string;
+}
+
+/** A version conflict the server reported, waiting for the user's choice. */
+export interface ConflitWifi {
+  readonly id: string;
+  readonly table: string;
+  readonly local: Record<string, unknown>;
+  readonly distant: Record<string, unknown>;
+  readonly source: 'wifi';
+}
+
+/** An operation the main device refused while the queue was sent: the user is told which and why. */
+export interface RefusFile {
+  readonly table: string;
+  readonly id: string;
+  readonly record: Record<string, unknown> | null;
+  readonly message: string;
+}
+
+/** "La modification de la fiche « Awa » (Cotisations) n'a pas été acceptée par l'appareil maître : …" */
+export function messageRefus(refus: RefusFile, nomModule: string, libelle: string): string {
+  const action = refus.record ? 'La modification' : 'La suppression';
+  return `${action} de la fiche « ${libelle} » (${nomModule}) n'a pas été acceptée par l'appareil maître : ${refus.message}`;
+}
+
+export interface EtatCollaborateur {
+  readonly compte: CompteCollaborateur | null;
+  /** The profile as the server sent it; the shell lays it over the defaults. */
+  readonly structure: unknown;
+  /** Null until a snapshot with tables was read in this session. */
+  readonly tables: TablesEquipe | null;
+  readonly enLigne: boolean;
+  readonly enAttente: number;
+  readonly conflits: readonly ConflitWifi[];
+  readonly refus: readonly RefusFile[];
+  /** Shown on the join screen: why the user is back there. */
+  readonly messageAcces: string;
+}
+
+export interface DependancesCollaborateur {
+  readonly http: ClientHttpEquipe;
+  readonly tablesModules: readonly string[];
+  readonly stockageLocal: Storage | undefined;
+  readonly stockageSession: Storage | undefined;
+  readonly deviceLabel?: string;
+  readonly deriver?: (texte: string, selHex: string) => Promise<string>;
+  readonly genererSel?: () => string;
+}
+
+function lireCompte(valeur: unknown): CompteCollaborateur | null {
+  if (!estObjet(valeur)) return null;
+  return { ...valeur, id: texte(valeur.id), identifiant: texte(valeur.identifiant), nom_complet: texte(valeur.nom_complet), role: texte(valeur.role) };
+}
+
+function version(fiche: Readonly<Record<string, unknown>>): number {
+  const v = fiche.version_enregistrement;
+  return typeof v === 'number' && Number.isInteger(v) && v >= 1 ? v : 1;
+}
+
+type Issue = 'envoyee' | 'stop';
+
+export class SessionCollaborateur {
+  private etat: EtatCollaborateur;
+  private readonly abonnes = new Set<() => void>();
+  private tablesServeur: Readonly<Record<string, unknown>> | null = null;
+  private etag: string | null = null;
+  /** Bumped at each sign-in and sign-out: an answer for an older session is dropped. */
+  private generation = 0;
+  /** Network work runs one piece at a time, in the order asked, so queue and sends never interleave. */
+  private chaine: Promise<unknown> = Promise.resolve();
+  private occupees = 0;
+  private sondage: ReturnType<typeof setInterval> | null = null;
+  private readonly deviceLabel: string;
+
+  constructor(private readonly dep: DependancesCollaborateur) {
+    this.deviceLabel = dep.deviceLabel ?? libelleAppareil();
+    this.etat = {
+      compte: null,
+      structure: null,
+      tables: null,
+      enLigne: true,
+      enAttente: lireFileAttente(dep.stockageLocal).length,
+      conflits: [],
+      refus: [],
+      messageAcces: '',
+    };
+  }
+
+  // --- observed by the screens ---
+
+  readonly abonner = (rappel: () => void): (() => void) => {
+    this.abonnes.add(rappel);
+    return () => this.abonnes.delete(rappel);
+  };
+
+  readonly lireEtat = (): EtatCollaborateur => this.etat;
+
+  private changer(partiel: Partial<EtatCollaborateur>): void {
+    this.etat = { ...this.etat, ...partiel };
+    for (const rappel of this.abonnes) rappel();
+  }
+
+  // --- token ---
+
+  private jeton(): string {
+    try {
+      return this.dep.stockageSession?.getItem(CLE_JETON_COLLABORATEUR) ?? '';
+    } catch {
+      return '';
+    }
+  }
+
+  private memoriserJeton(token: string | null): void {
+    try {
+      if (token === null) this.dep.stockageSession?.removeItem(CLE_JETON_COLLABORATEUR);
+      else this.dep.stockageSession?.setItem(CLE_JETON_COLLABORATEUR, token);
+    } catch {
+      // Only the survival of the session across a reload is lost.
+    }
+  }
+
+  // --- serialisation ---
+
+  private enSerie<T>(travail: () => Promise<T>): Promise<T> {
+    this.occupees++;
+    const suite = this.chaine.then(travail, travail);
+    this.chaine = suite.catch(() => undefined);
+    return suite.finally(() => {
+      this.occupees--;
+    });
+  }
+
+  // --- start-up, sign-in, sign-out ---
+
+  /** A token kept by this tab resumes its session when the server still knows it. */
+  async demarrer(): Promise<void> {
+    const token = this.jeton();
+    if (token === '') return;
+    await this.enSerie(async () => {
+      const generation = this.generation;
+      const r = await this.dep.http.snapshot(token, null);
+      if (generation !== this.generation) return;
+      const compte = r.type === 'snapshot' ? lireCompte(r.corps.compte) : null;
+      if (r.type !== 'snapshot' || !compte) {
+        this.memoriserJeton(null);
+        this.changer({ messageAcces: r.type === 'snapshot' ? texte(r.corps.erreur) : r.type === 'inchange' ? '' : r.message });
+        return;
+      }
+      this.generation++;
+      this.changer({ compte, messageAcces: '' });
+      this.adopterSnapshot(r.corps, r.etag);
+    });
+  }
+
+  rejoindre(code: string): Promise<ResultatRejoindre> {
+    return rejoindreEquipe(this.dep.http, code, this.deviceLabel);
+  }
+
+  async connecter(connu: CompteConnu, saisie: SaisieConnexion, avantDerivation?: () => void): Promise<ResultatConnexion> {
+    const r = await connecterCollaborateur(this.dep.http, connu, saisie, {
+      deriver: this.dep.deriver,
+      genererSel: this.dep.genererSel,
+      deviceLabel: this.deviceLabel,
+      avantDerivation,
+    });
+    if (r.type !== 'ok') return r;
+    this.memoriserJeton(r.token);
+    this.generation++;
+    this.tablesServeur = null;
+    this.etag = null;
+    this.changer({ compte: lireCompte(r.compte), structure: r.structure, messageAcces: '', enLigne: true, conflits: [], refus: [] });
+    void this.rafraichirEquipe();
+    return r;
+  }
+
+  /** Sign-out by the user or by the idle watch: the server is told, the queue stays. */
+  async deconnecter(message: string = MESSAGES_COLLABORATEUR.deconnexion): Promise<void> {
+    const token = this.jeton();
+    this.finSession(message);
+    if (token !== '') await this.dep.http.deconnexion(token);
+  }
+
+  expirer(cause: 'inactivite' | 'arriere-plan'): Promise<void> {
+    return this.deconnecter(cause === 'inactivite' ? MESSAGES_COLLABORATEUR.inactivite : MESSAGES_COLLABORATEUR.arrierePlan);
+  }
+
+  private finSession(message: string): void {
+    this.memoriserJeton(null);
+    this.arreterSondage();
+    this.generation++;
+    this.tablesServeur = null;
+    this.etag = null;
+    this.changer({
+      compte: null,
+      structure: null,
+      tables: null,
+      conflits: [],
+      refus: [],
+      enLigne: true,
+      enAttente: lireFileAttente(this.dep.stockageLocal).length,
+      messageAcces: message,
+    });
+  }
+
+  // --- the poll ---
+
+  /** Every 4 s while a collaborator is signed in; the owner of the session starts and stops it. */
+  demarrerSondage(): void {
+    this.arreterSondage();
+    this.sondage = setInterval(() => this.sonder(), PERIODE_SONDAGE_MS);
+  }
+
+  arreterSondage(): void {
+    if (this.sondage !== null) clearInterval(this.sondage);
+    this.sondage = null;
+  }
+
+  /** One poll: skipped while earlier network work is still running, never stacked behind it. */
+  sonder(): void {
+    if (this.occupees > 0 || !this.etat.compte || this.jeton() === '') return;
+    void this.synchroniser();
+  }
+
+  /** The "Synchroniser" button and the poll: the queue first when it holds anything. */
+  synchroniser(): Promise<void> {
+    return lireFileAttente(this.dep.stockageLocal).length > 0 ? this.viderFileAttente() : this.rafraichirEquipe();
+  }
+
+  // --- reading the snapshot ---
+
+  rafraichirEquipe(): Promise<void> {
+    return this.enSerie(() => this.rafraichirMaintenant());
+  }
+
+  private async rafraichirMaintenant(): Promise<void> {
+    const token = this.jeton();
+    if (token === '' || !this.etat.compte) return;
+    const generation = this.generation;
+    const r = await this.dep.http.snapshot(token, this.tablesServeur ? this.etag : null);
+    if (generation !== this.generation) return;
+    switch (r.type) {
+      case 'revoque':
+        this.finSession(r.message);
+        return;
+      case 'echec':
+        this.changer({ enLigne: false });
+        return;
+      case 'inchange':
+        this.changer({ enLigne: true });
+        this.recalculer();
+        return;
+      case 'snapshot': {
+        const compte = lireCompte(r.corps.compte);
+        this.changer({ enLigne: true, ...(compte ? { compte } : {}) });
+        this.adopterSnapshot(r.corps, r.etag);
+      }
+    }
+  }
+
+  private adopterSnapshot(corps: Readonly<Record<string, unknown>>, etag: string | null): void {
+    if (corps.structure !== undefined) this.changer({ structure: corps.structure });
+    if (!estObjet(corps.tables)) return;
+    this.tablesServeur = corps.tables;
+    this.etag = etag;
+    this.recalculer();
+  }
+
+  /** Shared data = the last snapshot's tables with what is still queued replayed on them. */
+  private recalculer(): void {
+    const file = lireFileAttente(this.dep.stockageLocal);
+    const tables = this.tablesServeur ? donneesPartagees(this.tablesServeur, this.dep.tablesModules, file) : this.etat.tables;
+    this.changer({ enAttente: file.length, tables });
+  }
+
+  // --- writing ---
+
+  /** The workspace's write on this device: sent at once, or queued while the main device is out of reach. */
+  envoyerOperation = (demande: DemandeOperationEquipe): Promise<ResultatOperationEquipe> => {
+    if (this.jeton() === '') return Promise.resolve({ ok: false, message: MESSAGES_COLLABORATEUR.sessionInactive });
+    const operation: OperationEquipe =
+      demande.type === 'delete'
+        ? { op_uuid: nouvelUuid(), type: 'delete', table: demande.table, id: demande.id, cree_le: instantIso() }
+        : {
+            op_uuid: typeof demande.record.op_uuid === 'string' && demande.record.op_uuid !== '' ? demande.record.op_uuid : nouvelUuid(),
+            type: 'upsert',
+            table: demande.table,
+            record: demande.record,
+            ...(demande.base_version !== undefined ? { base_version: demande.base_version } : {}),
+            cree_le: instantIso(),
+          };
+    return this.enSerie(() => this.envoyerMaintenant(operation));
+  };
+
+  private async envoyerMaintenant(operation: OperationEquipe): Promise<ResultatOperationEquipe> {
+    const token = this.jeton();
+    if (token === '' || !this.etat.compte) return { ok: false, message: MESSAGES_COLLABORATEUR.sessionInactive };
+    // Queued changes go first: a new change must never overtake an older one to the same record.
+    if (lireFileAttente(this.dep.stockageLocal).length > 0) {
+      await this.viderMaintenant();
+      if (!this.etat.compte || this.jeton() !== token) return { ok: false, message: this.etat.messageAcces || MESSAGES_COLLABORATEUR.sessionInactive };
+      if (lireFileAttente(this.dep.stockageLocal).length > 0) return this.mettreEnFile(operation);
+    }
+    const generation = this.generation;
+    const r = await this.dep.http.muter(token, operation, false);
+    if (generation !== this.generation) return { ok: false, message: MESSAGES_COLLABORATEUR.sessionInactive };
+    switch (r.type) {
+      case 'revoque':
+        this.finSession(r.message);
+        return { ok: false, message: r.message };
+      case 'hors-ligne':
+        this.changer({ enLigne: false });
+        return this.mettreEnFile(operation);
+      case 'conflit':
+        if (operation.type === 'upsert' && r.current) {
+          this.ajouterConflits([this.conflitDe(operation, r.current)]);
+          return { ok: false, conflit: true, message: MESSAGES_COLLABORATEUR.conflit };
+        }
+        return { ok: false, message: r.message };
+      case 'refusee':
+        return { ok: false, message: r.message };
+      case 'reponse': {
+        if (r.corps.ok !== true) return { ok: false, message: texte(r.corps.erreur) || MESSAGES_COLLABORATEUR.refusee };
+        const record = estObjet(r.corps.record) ? r.corps.record : operation.record;
+        this.changer({ enLigne: true });
+        this.appliquerAccepte(operation, record);
+        await this.rafraichirMaintenant();
+        return record ? { ok: true, record } : { ok: true };
+      }
+    }
+  }
+
+  private mettreEnFile(operation: OperationEquipe): ResultatOperationEquipe {
+    const ecrit = ajouterALaFile(this.dep.stockageLocal, operation);
+    if (!ecrit.ok) return { ok: false, message: ecrit.message };
+    this.recalculer();
+    return operation.record
+      ? { ok: true, horsLigne: true, record: operation.record, message: MESSAGES_COLLABORATEUR.horsLigne }
+      : { ok: true, horsLigne: true, message: MESSAGES_COLLABORATEUR.horsLigne };
+  }
+
+  /** The accepted change shows at once, even if the refresh that follows fails. */
+  private appliquerAccepte(operation: OperationEquipe, record: Record<string, unknown> | undefined): void {
+    if (!this.tablesServeur) return;
+    const tables: Record<string, Fiche[]> = {};
+    for (const [table, liste] of Object.entries(this.tablesServeur)) if (Array.isArray(liste)) tables[table] = liste as Fiche[];
+    appliquerOperation(tables, record && operation.type === 'upsert' ? { ...operation, record } : operation);
+    this.tablesServeur = tables;
+    this.recalculer();
+  }
+
+  private conflitDe(operation: OperationEquipe, current: Record<string, unknown>): ConflitWifi {
+    return { id: idCible(operation), table: operation.table, local: operation.record ?? {}, distant: current, source: 'wifi' };
+  }
+
+  private ajouterConflits(nouveaux: readonly ConflitWifi[]): void {
+    if (nouveaux.length > 0) this.changer({ conflits: [...this.etat.conflits, ...nouveaux] });
+  }
+
+  // --- the offline queue ---
+
+  viderFileAttente(): Promise<void> {
+    return this.enSerie(async () => {
+      const issue = await this.viderMaintenant();
+      if (issue === 'envoyee') await this.rafraichirMaintenant();
+    });
+  }
+
+  /**
+   * Sends the queue in order. Each settled operation (accepted, refused, in conflict) leaves the
+   * stored queue at once, so a reload never sends it again; the first one that cannot reach the
+   * main device stops the flush and stays, with everything after it.
+   */
+  private async viderMaintenant(): Promise<Issue> {
+    const token = this.jeton();
+    if (token === '' || !this.etat.compte) return 'stop';
+    const generation = this.generation;
+    const file = lireFileAttente(this.dep.stockageLocal);
+    const conflits: ConflitWifi[] = [];
+    const refus: RefusFile[] = [];
+    let issue: Issue = 'envoyee';
+    for (const operation of file) {
+      const r: ReponseMutation = await this.dep.http.muter(token, operation, false);
+      if (generation !== this.generation) return 'stop';
+      if (r.type === 'revoque') {
+        this.finSession(r.message);
+        return 'stop';
+      }
+      if (r.type === 'hors-ligne') {
+        this.changer({ enLigne: false });
+        issue = 'stop';
+        break;
+      }
+      if (r.type === 'conflit' && operation.type === 'upsert' && r.current) conflits.push(this.conflitDe(operation, r.current));
+      else if (r.type === 'reponse' && r.corps.ok === true) this.changer({ enLigne: true });
+      else {
+        const message = r.type === 'reponse' ? texte(r.corps.erreur) || MESSAGES_COLLABORATEUR.refusee : r.type === 'conflit' || r.type === 'refusee' ? r.message : MESSAGES_COLLABORATEUR.refusee;
+        refus.push({ table: operation.table, id: idCible(operation), record: operation.record ?? null, message });
+      }
+      retirerDeLaFile(this.dep.stockageLocal, new Set([operation.op_uuid]));
+    }
+    this.ajouterConflits(conflits);
+    if (refus.length > 0) this.changer({ refus: [...this.etat.refus, ...refus] });
+    this.recalculer();
+    return issue;
+  }
+
+  /** The user read the refusals. */
+  oublierRefus(): void {
+    this.changer({ refus: [] });
+  }
+
+  // --- conflicts ---
+
+  /** "Reporter": the pending conflicts are forgotten; their local versions are not sent again. */
+  oublierConflits(): void {
+    this.changer({ conflits: [] });
+  }
+
+  /**
+   * Settles a Wi-Fi conflict: "local" sends the local version over the server's, "distant" keeps the
+   * server's. Either way the queued changes to that record are dropped, and the conflict leaves the list.
+   */
+  resoudreConflit(conflit: ConflitWifi, choix: 'local' | 'distant'): Promise<void> {
+    return this.enSerie(async () => {
+      const file = lireFileAttente(this.dep.stockageLocal);
+      ecrireFileAttente(
+        this.dep.stockageLocal,
+        file.filter((o) => !(o.table === conflit.table && o.type === 'upsert' && idCible(o) === conflit.id)),
+      );
+      this.changer({ conflits: this.etat.conflits.filter((c) => c !== conflit) });
+      const token = this.jeton();
+      if (choix === 'local' && token !== '') {
+        const operation: OperationEquipe = {
+          op_uuid: nouvelUuid(),
+          type: 'upsert',
+          table: conflit.table,
+          record: conflit.local,
+          base_version: version(conflit.distant),
+          cree_le: instantIso(),
+        };
+        const generation = this.generation;
+        const r = await this.dep.http.muter(token, operation, true);
+        if (generation !== this.generation) return;
+        if (r.type === 'revoque') return this.finSession(r.message);
+        // Kept as an ordinary change against the server's version: the choice survives an outage.
+        if (r.type === 'hors-ligne') {
+          this.changer({ enLigne: false });
+          ajouterALaFile(this.dep.stockageLocal, operation);
+        }
+      }
+      this.recalculer();
+      await this.rafraichirMaintenant();
+    });
+  }
+}
