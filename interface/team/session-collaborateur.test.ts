@@ -151,12 +151,13 @@ describe('saving from the workspace', () => {
     });
     const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1', nom_membre: 'Téléphone' }, base_version: 2 });
     expect(r).toEqual({ ok: false, conflit: true, message: MESSAGES_COLLABORATEUR.conflit });
-    const [conflit] = t.client.lireEtat().conflits;
+    const [conflit] = t.client.prendreConflits();
+    expect(conflit).toMatchObject({ id: 'f1', source: 'wifi', distant: { nom_membre: 'Maître', version_enregistrement: 3 } });
+    expect(t.client.lireEtat().conflits).toEqual([]);
     ajouterALaFile(t.local, queued('plus-tard', 'f1', { nom_membre: 'Encore' }));
-    await t.client.resoudreConflit(conflit!, 'local');
+    expect(await t.client.resoudreConflit(conflit!, 'local')).toEqual({ ok: true, message: '' });
     expect(t.serveur.recues.at(-1)).toMatchObject({ id: 'f1', force: true, base_version: 3 });
     expect(t.file()).toEqual([]);
-    expect(t.client.lireEtat().conflits).toEqual([]);
     expect(t.client.lireEtat().tables?.module1[0]).toMatchObject({ nom_membre: 'Téléphone', version_enregistrement: 4 });
   });
 

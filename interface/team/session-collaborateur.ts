@@ -3,6 +3,7 @@
 // lives here and is dropped at sign-out, except the offline queue, which waits for the next session.
 import type { DemandeOperationEquipe, ResultatOperationEquipe } from '../screens/espace/ecritures';
 import { instantIso, nouvelUuid } from '../store';
+import { versionConflit, type ChoixConflit, type ConflitSync, type ResultatResolution } from './conflits';
 import { connecterCollaborateur, rejoindreEquipe, type CompteConnu, type ResultatConnexion, type ResultatRejoindre, type SaisieConnexion } from './connexion';
 import { ajouterALaFile, ecrireFileAttente, lireFileAttente, retirerDeLaFile } from './file-attente';
 import { libelleAppareil } from './libelle-appareil';
@@ -31,15 +32,6 @@ export interface CompteCollaborateur {
   readonly role: string;
 }
 
-/** A version conflict the server reported, waiting for the user's choice. */
-export interface ConflitWifi {
-  readonly id: string;
-  readonly table: string;
-  readonly local: Record<string, unknown>;
-  readonly distant: Record<string, unknown>;
-  readonly source: 'wifi';
-}
-
 /** An operation the main device refused while the queue was sent: the user is told which and why. */
 export interface RefusFile {
   readonly table: string;
@@ -62,7 +54,8 @@ export interface EtatCollaborateur {
   readonly tables: TablesEquipe | null;
   readonly enLigne: boolean;
   readonly enAttente: number;
-  readonly conflits: readonly ConflitWifi[];
+  /** Conflicts the server reported and the conflict window has not taken yet. */
+  readonly conflits: readonly ConflitSync[];
   readonly refus: readonly RefusFile[];
   /** Shown on the join screen: why the user is back there. */
   readonly messageAcces: string;
@@ -81,11 +74,6 @@ export interface DependancesCollaborateur {
 function lireCompte(valeur: unknown): CompteCollaborateur | null {
   if (!estObjet(valeur)) return null;
   return { ...valeur, id: texte(valeur.id), identifiant: texte(valeur.identifiant), nom_complet: texte(valeur.nom_complet), role: texte(valeur.role) };
-}
-
-function version(fiche: Readonly<Record<string, unknown>>): number {
-  const v = fiche.version_enregistrement;
-  return typeof v === 'number' && Number.isInteger(v) && v >= 1 ? v : 1;
 }
 
 type Issue = 'envoyee' | 'stop';
@@ -379,11 +367,11 @@ export class SessionCollaborateur {
     this.recalculer();
   }
 
-  private conflitDe(operation: OperationEquipe, current: Record<string, unknown>): ConflitWifi {
+  private conflitDe(operation: OperationEquipe, current: Record<string, unknown>): ConflitSync {
     return { id: idCible(operation), table: operation.table, local: operation.record ?? {}, distant: current, source: 'wifi' };
   }
 
-  private ajouterConflits(nouveaux: readonly ConflitWifi[]): void {
+  private ajouterConflits(nouveaux: readonly ConflitSync[]): void {
     if (nouveaux.length > 0) this.changer({ conflits: [...this.etat.conflits, ...nouveaux] });
   }
 
@@ -406,7 +394,7 @@ export class SessionCollaborateur {
     if (token === '' || !this.etat.compte) return 'stop';
     const generation = this.generation;
     const file = lireFileAttente(this.dep.stockageLocal);
-    const conflits: ConflitWifi[] = [];
+    const conflits: ConflitSync[] = [];
     const refus: RefusFile[] = [];
     let issue: Issue = 'envoyee';
     for (const operation of file) {
@@ -442,45 +430,51 @@ export class SessionCollaborateur {
 
   // --- conflicts ---
 
-  /** "Reporter": the pending conflicts are forgotten; their local versions are not sent again. */
-  oublierConflits(): void {
-    this.changer({ conflits: [] });
+  /** The conflict window takes the new conflicts; "Reporter" there forgets them for good. */
+  prendreConflits(): ConflitSync[] {
+    const conflits = [...this.etat.conflits];
+    if (conflits.length > 0) this.changer({ conflits: [] });
+    return conflits;
   }
 
   /**
    * Settles a Wi-Fi conflict: "local" sends the local version over the server's, "distant" keeps the
-   * server's. Either way the queued changes to that record are dropped, and the conflict leaves the list.
+   * server's. Either way the queued changes to that record are dropped.
    */
-  resoudreConflit(conflit: ConflitWifi, choix: 'local' | 'distant'): Promise<void> {
+  resoudreConflit(conflit: ConflitSync, choix: ChoixConflit): Promise<ResultatResolution> {
     return this.enSerie(async () => {
-      const file = lireFileAttente(this.dep.stockageLocal);
-      ecrireFileAttente(
-        this.dep.stockageLocal,
-        file.filter((o) => !(o.table === conflit.table && o.type === 'upsert' && idCible(o) === conflit.id)),
-      );
-      this.changer({ conflits: this.etat.conflits.filter((c) => c !== conflit) });
-      const token = this.jeton();
-      if (choix === 'local' && token !== '') {
-        const operation: OperationEquipe = {
-          op_uuid: nouvelUuid(),
-          type: 'upsert',
-          table: conflit.table,
-          record: conflit.local,
-          base_version: version(conflit.distant),
-          cree_le: instantIso(),
-        };
-        const generation = this.generation;
-        const r = await this.dep.http.muter(token, operation, true);
-        if (generation !== this.generation) return;
-        if (r.type === 'revoque') return this.finSession(r.message);
-        // Kept as an ordinary change against the server's version: the choice survives an outage.
-        if (r.type === 'hors-ligne') {
-          this.changer({ enLigne: false });
-          ajouterALaFile(this.dep.stockageLocal, operation);
-        }
-      }
-      this.recalculer();
-      await this.rafraichirMaintenant();
+      await this.resoudreMaintenant(conflit, choix);
+      return { ok: true, message: '' };
     });
+  }
+
+  private async resoudreMaintenant(conflit: ConflitSync, choix: ChoixConflit): Promise<void> {
+    const file = lireFileAttente(this.dep.stockageLocal);
+    ecrireFileAttente(
+      this.dep.stockageLocal,
+      file.filter((o) => !(o.table === conflit.table && o.type === 'upsert' && idCible(o) === conflit.id)),
+    );
+    const token = this.jeton();
+    if (choix === 'local' && token !== '') {
+      const operation: OperationEquipe = {
+        op_uuid: nouvelUuid(),
+        type: 'upsert',
+        table: conflit.table,
+        record: { ...conflit.local },
+        base_version: versionConflit(conflit.distant),
+        cree_le: instantIso(),
+      };
+      const generation = this.generation;
+      const r = await this.dep.http.muter(token, operation, true);
+      if (generation !== this.generation) return;
+      if (r.type === 'revoque') return this.finSession(r.message);
+      // Kept as an ordinary change against the server's version: the choice survives an outage.
+      if (r.type === 'hors-ligne') {
+        this.changer({ enLigne: false });
+        ajouterALaFile(this.dep.stockageLocal, operation);
+      }
+    }
+    this.recalculer();
+    await this.rafraichirMaintenant();
   }
 }

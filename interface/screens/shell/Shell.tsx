@@ -24,6 +24,7 @@ import { fusionnerStructure, structureParDefaut, type Structure } from '../../pr
 import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, enLecture, lireParametre, TABLE_COMPTES } from '../../store';
 import { creerSessionCollaborateur } from '../../team/navigateur';
 import type { SessionCollaborateur } from '../../team/session-collaborateur';
+import { PontConflitsCollaborateur } from '../rejoindre/PontConflits';
 import { acteurCollaborateur, comptesDesTables, useEtatCollaborateur } from '../rejoindre/useCollaborateur';
 import { Bannieres } from './Bannieres';
 import { BarreContextuelle } from './BarreContextuelle';
@@ -544,6 +545,7 @@ export function Shell() {
   return (
     <ContexteShell.Provider value={api}>
       <FournisseurEquipe>
+        {sessionCollaborateur && etatCollaborateur && <PontConflitsCollaborateur session={sessionCollaborateur} etat={etatCollaborateur} />}
         {contenu}
         {message && (
           <div className={`kovali-toast kovali-toast-${message.genre}`} role="status" key={message.numero}>
