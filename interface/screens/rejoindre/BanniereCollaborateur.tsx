@@ -19,8 +19,8 @@ export function BanniereCollaborateur() {
         role="status"
         data-testid="banniere-wifi-secondaire"
       >
-        <Icone nom="wifi" />
-        <span data-testid="statut-wifi-secondaire">
+        <span className="kovali-banniere-wifi-statut" data-testid="statut-wifi-secondaire">
+          <Icone nom="wifi" taille={18} />
           {etat.enLigne ? 'Connecté au Wi-Fi équipe' : 'Hors ligne (brouillons locaux actifs)'}
           {' · '}
           {compte.nom_complet} ({libelleRole(compte.role)})
