@@ -134,8 +134,11 @@ test.describe('formation', () => {
       await expect(fenetre).toContainText('DIPLÔME OFFICIEL KOVALI DE FIN DE FORMATION');
       await expect(fenetre).toContainText(`KOVALI certifie que ${APPRENANTE} a réussi l'intégralité des 5 modules de formation à l'utilisation de KOVALI Moziba Pro.`);
       references.push(/Réf\. : (DIPL-MZB-\d{4})/.exec(await fenetre.innerText())?.[1] ?? '');
-      await page.keyboard.press('Escape');
+      // Escape closes it, and so does the back action, which then stays on the screen.
+      if (i === 0) await page.keyboard.press('Escape');
+      else await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
       await expect(fenetre).toHaveCount(0);
+      await expect(page.getByTestId('ecran-formation')).toBeVisible();
       await page.waitForTimeout(15); // the reference reads the clock's last four digits
     }
     expect(references[0]).toMatch(/^DIPL-MZB-\d{4}$/);

@@ -6,6 +6,7 @@ import { EDITEUR } from '../../documents/editeur';
 import { estDiplome, type TitreFormation } from '../../documents/titreFormation';
 import { CATALOGUE } from '../../catalogue';
 import { NOTE_MAX } from '../../formation';
+import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 
 export function declarationTitre(t: TitreFormation): string {
   const application = DESCRIPTEUR_APPLICATION.nom;
@@ -33,9 +34,16 @@ export function FenetreTitre({ titre, occupe, message, onTelecharger, onFermer }
     const clavier = (e: KeyboardEvent) => {
       if (e.key === 'Escape') rappel.current();
     };
+    // The back action closes the window before it leaves the screen.
+    const retour = (e: Event) => {
+      e.preventDefault();
+      rappel.current();
+    };
     document.addEventListener('keydown', clavier);
+    window.addEventListener(EVENEMENT_RETOUR_MODULE, retour);
     return () => {
       document.removeEventListener('keydown', clavier);
+      window.removeEventListener(EVENEMENT_RETOUR_MODULE, retour);
       precedent?.focus?.();
     };
   }, []);
