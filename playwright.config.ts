@@ -25,7 +25,8 @@ export default defineConfig({
     command: 'scripts/serveur-e2e',
     url: `http://127.0.0.1:${PORT_E2E}/?jeton=${JETON_E2E}`,
     reuseExistingServer: false,
-    timeout: 30_000,
+    // kovali.exe under Wine (scripts/tester-windows) needs Wine's own start first.
+    timeout: process.env.KOVALI_E2E_WINE_PREFIXE ? 120_000 : 30_000,
     stdout: 'pipe',
   },
 });

@@ -3,3 +3,16 @@
 export const PORT_E2E = Number(process.env.KOVALI_PORT_E2E ?? 47901);
 export const JETON_E2E = 'eee0000000000000000000000000000000000000000000000000000000000eee';
 export const DOSSIER_CAPTURES = 'build/captures';
+
+// Under Wine (scripts/tester-windows) the host is kovali.exe in this prefix, and the paths it
+// answers are Windows paths inside the prefix's drive C.
+const WINE_PREFIXE = process.env.KOVALI_E2E_WINE_PREFIXE;
+export const PROGRAMME_E2E: readonly [string, readonly string[]] = WINE_PREFIXE
+  ? ['wine', ['build/windows/kovali.exe']]
+  : ['build/kovali', []];
+
+// The host's answer as a path this machine can read.
+export function cheminLocal(chemin: string): string {
+  if (WINE_PREFIXE === undefined || !/^[A-Za-z]:\\/.test(chemin)) return chemin;
+  return `${WINE_PREFIXE}/drive_${chemin[0].toLowerCase()}/${chemin.slice(3).replaceAll('\\', '/')}`;
+}

@@ -3,7 +3,7 @@ import { readFileSync, mkdirSync } from 'node:fs';
 import { request as requeteHttp } from 'node:http';
 import { test, expect } from './fixtures';
 import type { PontHote } from '../interface/host/pontHote';
-import { DOSSIER_CAPTURES, JETON_E2E, PORT_E2E } from './constantes';
+import { DOSSIER_CAPTURES, JETON_E2E, PORT_E2E, PROGRAMME_E2E, cheminLocal } from './constantes';
 
 // A raw request to the bridge, with exactly the headers a test chooses (Host included).
 function appelerPont(entetes: Record<string, string>, corps: unknown): Promise<{ statut: number; corps: unknown }> {
@@ -45,8 +45,8 @@ test('la page servie par l’hôte enregistre un fichier par window.__KOVALI_HOT
       ouvrirApres: false,
     }),
   );
-  expect(chemin).toMatch(/\/Documents\/KOVALI Moziba Pro\/Re_u n_12\.pdf$/);
-  expect(readFileSync(chemin as string, 'utf8')).toBe('Bonjour depuis le navigateur');
+  expect(chemin).toMatch(/[/\\]Documents[/\\]KOVALI Moziba Pro[/\\]Re_u n_12\.pdf$/);
+  expect(readFileSync(cheminLocal(chemin as string), 'utf8')).toBe('Bonjour depuis le navigateur');
 
   const refus = await page.evaluate(() =>
     (window.__KOVALI_HOTE__ as PontHote).invoke('enregistrer_fichier_local', {
@@ -89,7 +89,7 @@ test('le pont répond 422 à un base64 invalide et 400 à un appel mal formé', 
   });
   const ok = await appelerPont(entetes, enregistrement('TWE='));
   expect(ok.statut).toBe(200);
-  expect(readFileSync((ok.corps as { resultat: string }).resultat, 'utf8')).toBe('Ma');
+  expect(readFileSync(cheminLocal((ok.corps as { resultat: string }).resultat), 'utf8')).toBe('Ma');
   for (const corps of [
     { commande: 'inconnue', arguments: {} },
     { commande: 'enregistrer_fichier_local', arguments: { dossierApp: 'K', nomFichier: 'x', contenuBase64: '' } },
@@ -103,7 +103,10 @@ test('le pont répond 422 à un base64 invalide et 400 à un appel mal formé', 
 });
 
 test('une seconde instance sur le même port s’arrête avec un message clair', async () => {
-  const instance = spawn('build/kovali', ['--navigateur', '--port', String(PORT_E2E)], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const [programme, debut] = PROGRAMME_E2E;
+  const instance = spawn(programme, [...debut, '--navigateur', '--port', String(PORT_E2E)], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   let erreurs = '';
   let sortie = '';
   instance.stderr.on('data', (d: Buffer) => (erreurs += d.toString()));

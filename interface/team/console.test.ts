@@ -304,6 +304,20 @@ describe('the cycle', () => {
 });
 
 describe('start, stop and revocation', () => {
+  it('on Windows the first start tells of the firewall prompt, later starts do not', async () => {
+    const stockage = new StockageMemoire();
+    const surWindows = { demarrer: async () => JSON.stringify({ ...ETAT_ACTIF, systeme: 'windows' }) };
+    const premier = banc({ stockage, commandes: surWindows });
+    await premier.console.basculer();
+    expect(premier.messages).toEqual([[`${MESSAGES_CONSOLE.demarrage(URL)} ${MESSAGES_CONSOLE.pareFeuWindows}`, 'succes']]);
+    await premier.console.basculer();
+    await premier.console.basculer();
+    expect(premier.messages.at(-1)).toEqual([MESSAGES_CONSOLE.demarrage(URL), 'succes']);
+    const ailleurs = banc();
+    await ailleurs.console.basculer();
+    expect(ailleurs.messages).toEqual([[MESSAGES_CONSOLE.demarrage(URL), 'succes']]);
+  });
+
   it('start adopts the status, rebuilds links, journals and tells; stop resets and journals', async () => {
     const b = banc();
     await b.console.basculer();

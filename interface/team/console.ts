@@ -21,6 +21,8 @@ export const PERIODE_CYCLE_MS = 2000;
 export const TENTATIVES_AVANT_ALERTE = 3;
 /** Where received changes wait until stored: they survive a reload of the interface. */
 export const CLE_MODIFICATIONS_RECUES = 'kovali-equipe-modifications-recues';
+/** Set once the Windows firewall notice has been shown on this computer. */
+export const CLE_PARE_FEU_ANNONCE = 'kovali-equipe-pare-feu-annonce';
 
 export const MESSAGES_CONSOLE = {
   navigateur:
@@ -28,6 +30,8 @@ export const MESSAGES_CONSOLE = {
   arret: 'Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.',
   demarrage: (url: string) =>
     `Partage Wi-Fi local actif sur ${url}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
+  pareFeuWindows:
+    "Windows peut vous demander d'autoriser KOVALI Moziba Pro dans son pare-feu : acceptez pour les réseaux privés, sinon les téléphones ne pourront pas se connecter.",
   echecBascule: (erreur: string) => `Impossible de basculer le serveur Wi-Fi local : ${erreur}`,
   revocation: (appareil: string) => `Appareil « ${appareil} » déconnecté et révoqué immédiatement.`,
   modificationBloquee: (m: MutationEnAttente) =>
@@ -79,16 +83,19 @@ export function lireSessions(brutes: readonly unknown[]): SessionAffichee[] {
   }));
 }
 
+/** A host answer given as text (JSON) parsed, or as it is; text that is not JSON gives null. */
+function lireJsonSansErreur(brut: unknown): unknown {
+  if (typeof brut !== 'string') return brut;
+  try {
+    return JSON.parse(brut);
+  } catch {
+    return null;
+  }
+}
+
 /** A host answer read as a status: text (JSON) or an object; anything else is the initial status. */
 export function lireEtatServeur(brut: unknown): EtatServeurWifi {
-  let v = brut;
-  if (typeof v === 'string') {
-    try {
-      v = JSON.parse(v);
-    } catch {
-      return ETAT_SERVEUR_INITIAL;
-    }
-  }
+  const v = lireJsonSansErreur(brut);
   if (!estObjet(v)) return ETAT_SERVEUR_INITIAL;
   return {
     actif: v.actif === true,
@@ -276,13 +283,29 @@ export class ConsoleEquipe {
   private async demarrerServeur(): Promise<void> {
     const empreinte = await empreinteDonnees();
     const snapshot = await this.snapshot();
-    const etat = lireEtatServeur(await this.env.commandes.demarrer(PORT_SERVEUR_WIFI, snapshot));
+    const brut = await this.env.commandes.demarrer(PORT_SERVEUR_WIFI, snapshot);
+    const etat = lireEtatServeur(brut);
     this.generation++;
     this.dernierePublication = empreinte;
     this.adopter(etat);
     if (etat.url_base !== '') this.env.surDemarrage(etat.url_base);
     await this.journaliser(ACTIONS_JOURNAL.DEMARRAGE_WIFI_LOCAL, etat.url_base, 'actif');
-    this.env.surMessage(MESSAGES_CONSOLE.demarrage(etat.url_base), 'succes');
+    const pareFeu = this.premierDemarrageWindows(brut) ? ` ${MESSAGES_CONSOLE.pareFeuWindows}` : '';
+    this.env.surMessage(MESSAGES_CONSOLE.demarrage(etat.url_base) + pareFeu, 'succes');
+  }
+
+  /** The host says it runs on Windows, whose firewall asks the first time the port opens. */
+  private premierDemarrageWindows(brut: unknown): boolean {
+    const statut = lireJsonSansErreur(brut);
+    if (!estObjet(statut) || statut.systeme !== 'windows') return false;
+    const stockage = this.env.stockage;
+    try {
+      if (stockage?.getItem(CLE_PARE_FEU_ANNONCE) === '1') return false;
+      stockage?.setItem(CLE_PARE_FEU_ANNONCE, '1');
+    } catch {
+      // Storage refused: the notice is repeated at the next start, which is harmless.
+    }
+    return true;
   }
 
   /** "Révoquer cet appareil": a failure leaves everything as it was, silently. */
