@@ -2,8 +2,8 @@
 // orientation switch and the document actions.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { dateDuJour } from '../catalogue';
-import type { AlignementCellule, AlignementH, Orientation } from './preferences';
-import { PADDING_CSS } from './preferences';
+import type { Orientation } from './preferences';
+import { estTexteMontant, styleCellule } from './presentation';
 import { fonctionSignataire, imagesSignature, nomSignataire } from './definitionPdf';
 import { FORMAT_COURT, LIBELLE_ORIENTATION, MOT_ORIENTATION, SANS_VILLE } from './types';
 import type { DocumentA4 } from './types';
@@ -67,13 +67,6 @@ export interface ProprietesApercu {
   telephone?: boolean;
 }
 
-function styleCellule(a: Partial<AlignementCellule> | undefined, colonne: AlignementH | undefined, densite: string, defautH: AlignementH = 'left') {
-  return {
-    textAlign: a?.h ?? colonne ?? defautH,
-    verticalAlign: a?.v ?? 'middle',
-    padding: PADDING_CSS[(a?.pad ?? densite) as keyof typeof PADDING_CSS] ?? PADDING_CSS.normal,
-  } as const;
-}
 
 export function ApercuA4(p: ProprietesApercu) {
   const { doc } = p;
@@ -279,7 +272,10 @@ export function ApercuA4(p: ProprietesApercu) {
                           <td
                             key={i}
                             className={p.typeDocument === 'fiche' && (i === 0 || i === 2) ? 'kovali-feuille-libelle' : undefined}
-                            style={styleCellule(doc.alignementsCellules?.[debut + r]?.[i], doc.alignements[i], densite)}
+                            style={{
+                              ...styleCellule(doc.alignementsCellules?.[debut + r]?.[i], doc.alignements[i], densite),
+                              ...(estTexteMontant(ligne[i]) ? { whiteSpace: 'nowrap' } : {}),
+                            }}
                           >
                             {ligne[i] ?? ''}
                           </td>
@@ -289,7 +285,7 @@ export function ApercuA4(p: ProprietesApercu) {
                     {dernierePage && doc.ligneTotaux && doc.ligneTotaux.length > 0 && (
                       <tr className="kovali-feuille-totaux" data-testid="apercu-totaux">
                         {doc.entetes.map((_, i) => (
-                          <td key={i} style={styleCellule(undefined, doc.alignements[i], densite, i === 0 ? 'left' : 'right')}>
+                          <td key={i} style={{ ...styleCellule(undefined, doc.alignements[i], densite, i === 0 ? 'left' : 'right'), whiteSpace: 'nowrap' }}>
                             {doc.ligneTotaux?.[i] ?? ''}
                           </td>
                         ))}

@@ -5,10 +5,10 @@ import type { CSSProperties } from 'react';
 import { texteDe } from '../catalogue';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
 import { useDocumentsVisite } from './etatDocuments';
+import { styleCellule } from './presentation';
 import type { CibleAlignement, Portee, VisiteDocuments } from './etatDocuments';
 import {
   LIGNE_ENTETE,
-  PADDING_CSS,
   alignementEffectif,
   cleCellule,
   compterPersonnalisations,
@@ -50,7 +50,7 @@ export function attributsCellule(
     'data-align-h': a.h,
     'data-align-v': a.v,
     'data-align-pad': a.pad,
-    style: { textAlign: a.h, verticalAlign: a.v, padding: PADDING_CSS[a.pad] },
+    style: { ...styleCellule(a, undefined, a.pad) },
     ...(estCible ? { className: 'kovali-cellule-cible' } : {}),
   };
 }

@@ -1,5 +1,5 @@
 // The self-contained HTML page handed to the print dialog. Every inserted text is escaped.
-import { PADDING_CSS } from './preferences';
+import { estTexteMontant, styleCellule as presentationCellule, styleCelluleCss } from './presentation';
 import type { AlignementCellule, AlignementH } from './preferences';
 import { fonctionSignataire, imagesSignature, ligneFaitA, nomSignataire } from './definitionPdf';
 import { COULEURS, FORMAT_COURT, metriquesPage } from './types';
@@ -12,9 +12,14 @@ export function echapperHtml(texte: unknown): string {
 
 const avecSauts = (texte: string) => echapperHtml(texte).replace(/\n/g, '<br>');
 
-function styleCellule(a: Partial<AlignementCellule> | undefined, colonne: AlignementH | undefined, densite: string): string {
-  const pad = PADDING_CSS[(a?.pad ?? densite) as keyof typeof PADDING_CSS] ?? PADDING_CSS.normal;
-  return `text-align:${a?.h ?? colonne ?? 'left'};vertical-align:${a?.v ?? 'middle'};padding:${pad}`;
+function styleCellule(
+  a: Partial<AlignementCellule> | undefined,
+  colonne: AlignementH | undefined,
+  densite: string,
+  texte?: unknown,
+  defautH: AlignementH = 'left',
+): string {
+  return styleCelluleCss(presentationCellule(a, colonne, densite, defautH)) + (estTexteMontant(texte) ? ';white-space:nowrap' : '');
 }
 
 export function construirePageImpression(doc: DocumentA4): string {
@@ -36,7 +41,7 @@ export function construirePageImpression(doc: DocumentA4): string {
       (ligne, r) =>
         '<tr>' +
         doc.entetes
-          .map((_, i) => `<td style="${styleCellule(doc.alignementsCellules?.[r]?.[i], doc.alignements[i], densite)}">${echapperHtml(ligne[i])}</td>`)
+          .map((_, i) => `<td style="${styleCellule(doc.alignementsCellules?.[r]?.[i], doc.alignements[i], densite, ligne[i])}">${echapperHtml(ligne[i])}</td>`)
           .join('') +
         '</tr>',
     )
@@ -44,7 +49,7 @@ export function construirePageImpression(doc: DocumentA4): string {
   const totaux =
     doc.ligneTotaux && doc.ligneTotaux.length > 0
       ? `<tr class="tot">${doc.entetes
-          .map((_, i) => `<td style="${styleCellule(undefined, doc.alignements[i], densite)}">${echapperHtml(doc.ligneTotaux?.[i])}</td>`)
+          .map((_, i) => `<td style="${styleCellule(undefined, doc.alignements[i], densite, doc.ligneTotaux?.[i], i === 0 ? 'left' : 'right')}">${echapperHtml(doc.ligneTotaux?.[i])}</td>`)
           .join('')}</tr>`
       : '';
   const tableau = doc.entetes.length > 0 ? `<table><thead><tr>${entetes}</tr></thead><tbody>${lignes}${totaux}</tbody></table>` : '';

@@ -31,3 +31,34 @@ export function estImageAcceptee(dataUrl: string): boolean {
       return commencePar(octets, [0x52, 0x49, 0x46, 0x46]) && commencePar(octets, [0x57, 0x45, 0x42, 0x50], 8);
   }
 }
+
+/** The longest side a stored picture keeps: enough for an A4 header or a stamp printed at 300 dpi. */
+export const COTE_MAX_IMAGE_PX = 600;
+
+/**
+ * The picture scaled down so that its longest side is at most COTE_MAX_IMAGE_PX, before it is
+ * stored: the profile travels in every team snapshot. A JPEG stays a JPEG; PNG and WebP become PNG
+ * (transparency kept). A picture already small enough is returned as it is; null when the engine
+ * cannot decode it.
+ */
+export async function reduireImage(dataUrl: string, coteMax = COTE_MAX_IMAGE_PX): Promise<string | null> {
+  const image = new Image();
+  try {
+    image.src = dataUrl;
+    await image.decode();
+  } catch {
+    return null;
+  }
+  const { naturalWidth: l, naturalHeight: h } = image;
+  if (l === 0 || h === 0) return null;
+  const echelle = Math.min(1, coteMax / Math.max(l, h));
+  if (echelle === 1) return dataUrl;
+  const toile = document.createElement('canvas');
+  toile.width = Math.max(1, Math.round(l * echelle));
+  toile.height = Math.max(1, Math.round(h * echelle));
+  const contexte = toile.getContext('2d');
+  if (!contexte) return null;
+  contexte.imageSmoothingQuality = 'high';
+  contexte.drawImage(image, 0, 0, toile.width, toile.height);
+  return dataUrl.startsWith('data:image/jpeg') ? toile.toDataURL('image/jpeg', 0.88) : toile.toDataURL('image/png');
+}

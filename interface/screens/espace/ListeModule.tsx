@@ -182,7 +182,7 @@ export function ListeModule(p: Props) {
 
   const colonnes = module.colonnes.slice(0, 6);
   return (
-    <div className="kovali-table-defilement">
+    <div className="kovali-table-defilement" tabIndex={0} role="region" aria-label={`Liste ${module.nom}`}>
       <table className="kovali-table" data-testid={`liste-${module.id}`}>
         <thead>
           <tr>

@@ -27,6 +27,30 @@ describe('CSV export', () => {
     for (const champ of m1.champs) expect(fiche[champ.cle]).toEqual(origine[champ.cle as keyof typeof origine]);
     expect(fiche.est_exemple).toBe(false);
   });
+
+  it.each([
+    ['=HYPERLINK("http://x";"y")', `"'=HYPERLINK(""http://x"";""y"")"`],
+    ['+242 06 000', "'+242 06 000"],
+    ['-1+1', "'-1+1"],
+    ['@SUM(A1)', "'@SUM(A1)"],
+    ["'=déjà gardé", "''=déjà gardé"],
+    ["'apostrophe seule", "'apostrophe seule"],
+    ['Maman = trésorière', 'Maman = trésorière'],
+  ])('text %j is written as %s, so that no spreadsheet runs it, and reads back the same', (texte, cellule) => {
+    const m1 = mod('module1');
+    const origine = { ...m1.exemples[1], nom_membre: texte };
+    const csv = texteCsv(m1, [origine]);
+    expect(csv.split('\r\n')[1].split(';')).toContain(cellule.split(';')[0]);
+    const lu = lireLignesCsv(csv);
+    if (!lu.ok) throw new Error(lu.message);
+    expect(fichesDepuisCsv(m1, lu.lignes)[0].nom_membre).toBe(texte);
+  });
+
+  it('a negative stored number is a number, not a formula: written as it is', () => {
+    const m1 = mod('module1');
+    const csv = texteCsv(m1, [{ ...m1.exemples[1], reste_a_payer: -5000 }]);
+    expect(csv.split('\r\n')[1].split(';')).toContain('-5000');
+  });
 });
 
 describe('CSV reading', () => {

@@ -7,8 +7,23 @@ export const TYPE_CSV = 'text/csv;charset=utf-8';
 
 const BOM = '\uFEFF';
 
-function celluleCsv(valeur: unknown): string {
+// A spreadsheet runs a cell that begins with one of these as a formula. Text cells that do (after any
+// apostrophes) are written behind one more apostrophe, the usual guard, and read back without it.
+const DEBUT_FORMULE = /^'*[=+\-@]/;
+
+/** The cell as written: guarded when it is text that a spreadsheet would run as a formula. */
+export function texteSansFormule(valeur: unknown): string {
   const t = texteDe(valeur);
+  return typeof valeur === 'string' && DEBUT_FORMULE.test(t) ? `'${t}` : t;
+}
+
+/** The text a guarded cell stands for. */
+export function texteDepuisCellule(cellule: string): string {
+  return cellule.startsWith("'") && DEBUT_FORMULE.test(cellule.slice(1)) ? cellule.slice(1) : cellule;
+}
+
+function celluleCsv(valeur: unknown): string {
+  const t = texteSansFormule(valeur);
   return /[;"\r\n]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
 }
 
@@ -110,7 +125,7 @@ export function fichesDepuisCsv(module: ModuleMetier, lignes: readonly (readonly
     const fiche: Record<string, unknown> = { est_exemple: false };
     champsParColonne.forEach((champ, i) => {
       if (!champ || i >= cellules.length) return;
-      fiche[champ.cle] = champ.type === 'entier' || champ.type === 'montant' ? nombreCsv(cellules[i]) : cellules[i];
+      fiche[champ.cle] = champ.type === 'entier' || champ.type === 'montant' ? nombreCsv(cellules[i]) : texteDepuisCellule(cellules[i]);
     });
     const calculee: Record<string, unknown> = appliquerCalculs(module, fiche);
     for (const champ of module.champs) {

@@ -5,18 +5,26 @@ import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { empreinteCourte, horodatageAffiche, messageVerification, NOMBRE_ENTREES_AFFICHEES } from './affichage';
 
-// Coming back with the back action shows the list loaded last time: it outlives the screen.
-let derniereListe: { ouverture: number; entrees: readonly EntreeJournal[] } | null = null;
-let dernierResultat: { texte: string; intact: boolean } | null = null;
+interface MemoireJournal {
+  liste?: { ouverture: number; entrees: readonly EntreeJournal[] };
+  resultat?: { texte: string; intact: boolean };
+}
+
+// Coming back with the back action shows the list loaded last time: it outlives the screen, not the
+// session (the shell forgets it at a lock or a sign-in).
+const CLE_MEMOIRE = 'journal';
+const lireMemoire = (m: Map<string, unknown>): MemoireJournal => (m.get(CLE_MEMOIRE) as MemoireJournal | undefined) ?? {};
+const memoriser = (m: Map<string, unknown>, changement: MemoireJournal) => m.set(CLE_MEMOIRE, { ...lireMemoire(m), ...changement });
 
 export function EcranJournal() {
-  const { ouvertureJournal, afficherMessage } = useShell();
-  const [entrees, setEntrees] = useState<readonly EntreeJournal[]>(derniereListe?.entrees ?? []);
-  const [resultat, setResultat] = useState(dernierResultat);
+  const { ouvertureJournal, afficherMessage, memoireSession } = useShell();
+  const [memoire] = useState(() => lireMemoire(memoireSession()));
+  const [entrees, setEntrees] = useState<readonly EntreeJournal[]>(memoire.liste?.entrees ?? []);
+  const [resultat, setResultat] = useState(memoire.resultat ?? null);
   const [verification, setVerification] = useState(false);
 
   useEffect(() => {
-    if (derniereListe?.ouverture === ouvertureJournal) return;
+    if (memoire.liste?.ouverture === ouvertureJournal) return;
     let actif = true;
     void lireDernieresEntreesJournal(NOMBRE_ENTREES_AFFICHEES).then((lu) => {
       if (!actif) return;
@@ -24,20 +32,20 @@ export function EcranJournal() {
         afficherMessage(lu.message, 'erreur');
         return;
       }
-      derniereListe = { ouverture: ouvertureJournal, entrees: lu.valeur };
+      memoriser(memoireSession(), { liste: { ouverture: ouvertureJournal, entrees: lu.valeur } });
       setEntrees(lu.valeur);
     });
     return () => {
       actif = false;
     };
-  }, [ouvertureJournal, afficherMessage]);
+  }, [ouvertureJournal, afficherMessage, memoire, memoireSession]);
 
   const verifier = async () => {
     setVerification(true);
     const r = await verifierChaineJournal();
     setVerification(false);
     const nouveau = r.ok ? { texte: messageVerification(r.valeur), intact: r.valeur.intact } : { texte: r.message, intact: false };
-    dernierResultat = nouveau;
+    memoriser(memoireSession(), { resultat: nouveau });
     setResultat(nouveau);
   };
 
@@ -54,7 +62,7 @@ export function EcranJournal() {
           {resultat.texte}
         </p>
       )}
-      <div className="kovali-defilement-tableau">
+      <div className="kovali-defilement-tableau" tabIndex={0} role="region" aria-label="Entrées du journal">
         <table className="kovali-tableau">
           <thead>
             <tr>

@@ -1,6 +1,6 @@
 // Logo, signature and stamp pictures that documents may carry.
 import type { ChangeEvent } from 'react';
-import { estImageAcceptee, MESSAGE_IMAGE_ILLISIBLE, TYPES_IMAGES_ACCEPTES } from '../../profil/images';
+import { estImageAcceptee, MESSAGE_IMAGE_ILLISIBLE, reduireImage, TYPES_IMAGES_ACCEPTES } from '../../profil/images';
 import type { Structure } from '../../profil/structure';
 import { Icone } from '../shell/Icone';
 
@@ -49,11 +49,12 @@ export function CarteVisuels({ structure, enregistrer, signalerErreur }: Proprie
     e.target.value = '';
     if (!fichier) return;
     const dataUrl = await lireFichier(fichier);
-    if (!dataUrl || !estImageAcceptee(dataUrl)) {
+    const reduite = dataUrl && estImageAcceptee(dataUrl) ? await reduireImage(dataUrl) : null;
+    if (!reduite) {
       signalerErreur(MESSAGE_IMAGE_ILLISIBLE);
       return;
     }
-    enregistrer({ ...structure, [v.image]: dataUrl, [v.activation]: true }, MESSAGE_VISUEL_IMPORTE);
+    enregistrer({ ...structure, [v.image]: reduite, [v.activation]: true }, MESSAGE_VISUEL_IMPORTE);
   };
   return (
     <section className="kovali-carte" id="rubrique-visuels" aria-labelledby="titre-visuels">

@@ -21,7 +21,8 @@ import {
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../../profil/structure';
-import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, enLecture, lireParametre, TABLE_COMPTES } from '../../store';
+import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, lireParametre } from '../../store';
+import { lireComptes } from '../../access/collaborateurs';
 import { creerSessionCollaborateur } from '../../team/navigateur';
 import type { SessionCollaborateur } from '../../team/session-collaborateur';
 import { PontConflitsCollaborateur } from '../rejoindre/PontConflits';
@@ -90,13 +91,6 @@ function hotePresent(): boolean {
   return '__KOVALI_HOTE__' in window;
 }
 
-async function lireComptesUtilisateurs(): Promise<Compte[]> {
-  try {
-    return await enLecture([TABLE_COMPTES], async (tx) => (await tx.objectStore(TABLE_COMPTES).getAll()) as Compte[]);
-  } catch {
-    return [];
-  }
-}
 
 /** Non-training records per module, counted without reading the tables. Unreadable counts as empty. */
 async function compterFiches(): Promise<ComptesParModule> {
@@ -113,6 +107,7 @@ interface MessageShell {
 export function Shell() {
   const premierModule = CATALOGUE[0]?.id ?? 'module1';
   const [charge, setCharge] = useState(false);
+  const [erreurDemarrage, setErreurDemarrage] = useState<string | null>(null);
   const [mode, setMode] = useState<ModeAppareil>({ type: 'proprietaire' });
   const [comptesUtilisateurs, setComptesUtilisateurs] = useState<readonly Compte[]>([]);
   const [compteCourant, setCompteCourant] = useState<Compte | null>(null);
@@ -142,6 +137,7 @@ export function Shell() {
   const surTelephoneEquipe = mode.type === 'collaborateur';
   const compteCollaborateur = etatCollaborateur?.compte ?? null;
   const dialoguesRetour = useRef(new Map<EtapeRetourExterne, Set<DialogueRetour>>());
+  const memoireSession = useRef(new Map<string, unknown>());
 
   const compte = useMemo(() => {
     if (surTelephoneEquipe) return acteurCollaborateur(compteCollaborateur);
@@ -204,7 +200,15 @@ export function Shell() {
         return;
       }
       if (detecte.type === 'proprietaire') {
-        const lus = await lireComptesUtilisateurs();
+        const lecture = await lireComptes();
+        if (!actif) return;
+        // An unreadable account table is an error, never a device without accounts (the first-run screen).
+        if (!lecture.ok) {
+          setErreurDemarrage(lecture.message);
+          setCharge(true);
+          return;
+        }
+        const lus = lecture.comptes;
         const decision = decisionDemarrage(lus, lireSession());
         setComptesUtilisateurs(lus);
         if (decision.etat === 'ouvert') {
@@ -328,10 +332,11 @@ export function Shell() {
         montrer(destination);
         if (destination === 'accueil') void recompter();
         if (destination === 'journal') setOuvertureJournal((n) => n + 1);
-        if (destination === 'equipe') void lireComptesUtilisateurs().then(setComptesUtilisateurs);
+        if (destination === 'equipe')
+          void lireComptes().then((l) => (l.ok ? setComptesUtilisateurs(l.comptes) : afficherMessage(l.message, 'erreur')));
       });
     },
-    [garder, montrer, recompter],
+    [garder, montrer, recompter, afficherMessage],
   );
 
   const revenir = useCallback(() => {
@@ -408,6 +413,7 @@ export function Shell() {
         return;
       }
       oublierSession();
+      memoireSession.current = new Map();
       definirUtilisateurCourant(null);
       setTiroir(null);
       setVerrouille(true);
@@ -428,9 +434,13 @@ export function Shell() {
     LIMITE_INACTIVITE_COLLABORATEUR_MS,
   );
 
+  // A failed read keeps the accounts already known and says so.
   const rechargerComptes = useCallback(async () => {
-    setComptesUtilisateurs(await lireComptesUtilisateurs());
-  }, []);
+    const lecture = await lireComptes();
+    if (lecture.ok) setComptesUtilisateurs(lecture.comptes);
+    else afficherMessage(lecture.message, 'erreur');
+  }, [afficherMessage]);
+
 
   const api: ApiShell = useMemo(
     () => ({
@@ -439,6 +449,7 @@ export function Shell() {
       moduleId,
       historique,
       ouvrirModule,
+      memoireSession: () => memoireSession.current,
       visiteModule,
       allerA,
       retour: demanderRetour,
@@ -462,6 +473,7 @@ export function Shell() {
       rechargerComptes,
       ouvrirSession: (ouvert: Compte) => {
         memoriserSession(ouvert.id);
+        memoireSession.current = new Map();
         definirUtilisateurCourant(ouvert.identifiant);
         setCompteCourant(ouvert);
         setVerrouille(false);
@@ -508,6 +520,20 @@ export function Shell() {
       <div className="kovali-chargement" role="status">
         Chargement de {DESCRIPTEUR_APPLICATION.nom}...
       </div>
+    );
+  } else if (erreurDemarrage !== null) {
+    contenu = (
+      <>
+        <EnteteAcces gabarit={gabarit} />
+        <main className="kovali-acces">
+          <div className="kovali-info kovali-info-erreur" role="alert" data-testid="erreur-demarrage">
+            <span>{erreurDemarrage}</span>
+            <button type="button" className="kovali-bouton-secondaire" onClick={() => window.location.reload()}>
+              Réessayer
+            </button>
+          </div>
+        </main>
+      </>
     );
   } else {
     const signe = mode.type === 'collaborateur' ? compteCollaborateur !== null : compteCourant !== null;

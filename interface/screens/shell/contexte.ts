@@ -59,6 +59,8 @@ export interface ApiShell {
   readonly moduleId: IdModule;
   readonly historique: readonly EntreeHistorique[];
   ouvrirModule(id: IdModule): void;
+  /** What screens keep between their visits for the signed-in session; forgotten at a lock or sign-in. */
+  memoireSession(): Map<string, unknown>;
   /** Counts the choices of a module: the workspace starts a new visit at each. */
   readonly visiteModule: number;
   allerA(ecran: Ecran, reinitialiser?: boolean): void;
