@@ -170,10 +170,13 @@ describe('construirePageImpression', () => {
     const html = construirePageImpression(
       doc({ densiteTableau: 'compact', ligneTotaux: ['TOTAL (3)', '9'], alignementsCellules: [[{ h: 'center', v: 'top', pad: 'confort' }, { h: 'right', v: 'middle', pad: 'compact' }]] }),
     );
-    expect(html).toContain('<td style="text-align:center;vertical-align:top;padding:14px 16px">1</td>');
-    expect(html).toContain('<td style="text-align:right;vertical-align:middle;padding:6px 9px">4</td>');
+    expect(html).toContain('<td style="text-align:center;vertical-align:top;padding:14px 16px;white-space:nowrap">1</td>');
+    // Numbers and amounts never break across lines.
+    expect(html).toContain('<td style="text-align:right;vertical-align:middle;padding:6px 9px;white-space:nowrap">4</td>');
     expect(html).toContain('<tr class="tot"><td style="text-align:left;vertical-align:middle;padding:6px 9px">TOTAL (3)</td>');
     expect(html).toContain('Signature et cachet');
+    expect(construirePageImpression(doc({ lignes: [['Maman Ngalula', '1 250 000 FCFA']] }))).toContain('white-space:nowrap">1 250 000 FCFA</td>');
+    expect(construirePageImpression(doc({ lignes: [['Maman Ngalula', '1 250 000 FCFA']] }))).not.toContain('white-space:nowrap">Maman Ngalula');
     expect(construirePageImpression(doc({ signable: false }))).not.toContain('Fait à');
   });
 });
