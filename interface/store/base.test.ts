@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { NOM_BASE, ouvrirBase, VERSION_BASE } from './base';
+import { dansTransaction, NOM_BASE, ouvrirBase, VERSION_BASE } from './base';
 import { journaliser, lireJournal } from './journal';
 import { lireFiches } from './lecture';
 import { baseVierge, valeurDe } from './outils-test';
@@ -65,6 +65,10 @@ describe('small helpers', () => {
       ok: false,
       message: "Lecture de la table « inexistante » impossible : cette table n'existe pas dans la base de données.",
     });
+  });
+
+  it('every write transaction asks for strict durability: a save reported done is on disk', async () => {
+    expect(await dansTransaction(['meta'], async (tx) => tx.durability)).toBe('strict');
   });
 });
 

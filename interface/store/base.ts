@@ -129,6 +129,12 @@ export async function fermerBase(): Promise<void> {
 }
 
 /**
+ * Power cuts are common where this program runs: a write reported as done must already be on disk,
+ * not in the engine's cache.
+ */
+export const DURABILITE_ECRITURES: IDBTransactionDurability = 'strict';
+
+/**
  * Runs `travail` in one read-write transaction over `tables`. Any failure aborts the transaction,
  * so nothing of it lands. `travail` may await only requests of this transaction: any other
  * await lets the transaction commit half-done.
@@ -138,7 +144,7 @@ export async function dansTransaction<T>(
   travail: (tx: TransactionEcriture) => Promise<T>,
 ): Promise<T> {
   const base = await ouvrirBase();
-  const tx = base.transaction([...tables], 'readwrite');
+  const tx = base.transaction([...tables], 'readwrite', { durability: DURABILITE_ECRITURES });
   const fin = tx.done;
   fin.catch(() => {
     // Observed below; this only keeps an abort from surfacing as an unhandled rejection.

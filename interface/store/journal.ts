@@ -24,6 +24,8 @@ export const ACTIONS_JOURNAL = {
   REACTIVATION_COLLAB: 'REACTIVATION_COLLAB',
   REVOCATION_APPAREIL_WIFI: 'REVOCATION_APPAREIL_WIFI',
   INVITATION_VALIDEE: 'INVITATION_VALIDEE',
+  // One summary per sync package import, so the journal explains the rows it added or replaced.
+  IMPORT_PAQUET_SYNC: 'IMPORT_PAQUET_SYNC',
 } as const;
 
 export type ActionJournal = (typeof ACTIONS_JOURNAL)[keyof typeof ACTIONS_JOURNAL];

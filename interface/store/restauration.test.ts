@@ -70,7 +70,7 @@ describe('restaurerTables', () => {
   });
 
   it.each([
-    { cas: 'a record without id', lignes: [fiche('a'), { nom_membre: 'sans id' }], message: "La sauvegarde contient dans la table « membres_tontine » une fiche sans identifiant (ligne 2) : rien n'a été restauré." },
+    { cas: 'a record without id', lignes: [fiche('a'), { nom_membre: 'sans id' }], message: "La sauvegarde contient dans la table « membres_tontine » une fiche sans identifiant valide (ligne 2) : rien n'a été restauré." },
     { cas: 'a value that cannot be stored', lignes: [fiche('a'), fiche('b', { piege: () => 0 })], message: 'Restauration impossible : une valeur ne peut pas être enregistrée telle quelle.' },
   ])('$cas fails the whole restore and every table keeps its content', async ({ lignes, message }) => {
     await genererExemples();

@@ -1,6 +1,7 @@
 // Replacing module tables and the organisation profile from a decoded backup.
 import { CATALOGUE } from '../catalogue';
 import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
+import { verifierFichesRecues } from './fiches-recues';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
 import { avecCleFormation } from './cleFormation';
 import { CLE_STRUCTURE } from './parametres';
@@ -15,7 +16,7 @@ export interface BilanRestauration {
 }
 
 export const messageFicheSansId = (table: string, position: number): string =>
-  `La sauvegarde contient dans la table « ${table} » une fiche sans identifiant (ligne ${position}) : rien n'a été restauré.`;
+  `La sauvegarde contient dans la table « ${table} » une fiche sans identifiant valide (ligne ${position}) : rien n'a été restauré.`;
 
 export const MESSAGE_SAUVEGARDE_INVALIDE = "Le contenu de la sauvegarde n'est pas un objet : rien n'a été restauré.";
 
@@ -32,15 +33,14 @@ export function restaurerTables(
 ): Promise<ResultatStore<BilanRestauration>> {
   return executer('Restauration impossible', () => {
     if (!estObjet(sauvegarde)) throw new ErreurStore(MESSAGE_SAUVEGARDE_INVALIDE);
+    // Checked before anything is touched: a record without a text id could not be edited or deleted later.
     const aRemplacer = CATALOGUE.flatMap((m) => {
-      const liste = sauvegarde[m.table];
-      return Array.isArray(liste) ? [{ table: m.table, fiches: liste as unknown[] }] : [];
+      const liste: unknown = sauvegarde[m.table];
+      if (!Array.isArray(liste)) return [];
+      const verifiees = verifierFichesRecues(liste);
+      if (!verifiees.ok) throw new ErreurStore(messageFicheSansId(m.table, verifiees.position));
+      return [{ table: m.table, fiches: verifiees.fiches }];
     });
-    // Checked before anything is touched: a record without id cannot be stored.
-    for (const { table, fiches } of aRemplacer) {
-      const i = fiches.findIndex((f) => !estObjet(f) || f.id === undefined || f.id === null || f.id === '');
-      if (i >= 0) throw new ErreurStore(messageFicheSansId(table, i + 1));
-    }
     const structure = estObjet(sauvegarde.structure) ? sauvegarde.structure : null;
     const tables = [...aRemplacer.map((t) => t.table), TABLE_PARAMETRES, TABLE_JOURNAL];
 

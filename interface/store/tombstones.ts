@@ -66,6 +66,9 @@ export function fusionnerTombstones(recues: readonly Tombstone[]): Promise<Resul
   );
 }
 
+/** The tables `appliquerTombstonesDans` needs in its transaction. */
+export const TABLES_TOMBSTONES: readonly string[] = [...TABLES_MODULES, TABLE_META, TABLE_JOURNAL];
+
 /**
  * Deletes the local records that received tombstones name, merges the tombstones and journals the
  * deletions — all in one transaction, so a failure leaves no unjournalled deletion behind.
@@ -78,20 +81,25 @@ export function appliquerTombstones(
   const liste = listeTombstones(recues);
   if (liste.length === 0) return Promise.resolve({ ok: true, valeur: 0 });
   return executer('Application des suppressions reçues impossible', () =>
-    dansTransaction([...TABLES_MODULES, TABLE_META, TABLE_JOURNAL], async (tx) => {
-      let supprimees = 0;
-      for (const t of liste) {
-        if (!estTableModule(t.table) || t.id === '') continue;
-        const table = tx.objectStore(t.table);
-        if ((await table.getKey(t.id)) === undefined) continue;
-        await table.delete(t.id);
-        supprimees++;
-      }
-      await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), liste));
-      if (supprimees > 0) {
-        await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.SYNC_TOMBSTONES, 'sync_locale', `nb=${supprimees}`);
-      }
-      return supprimees;
-    }),
+    dansTransaction(TABLES_TOMBSTONES, (tx) => appliquerTombstonesDans(tx, liste, utilisateur)),
   );
+}
+
+/** The same, inside a transaction of the caller's over `TABLES_TOMBSTONES` (a sync package import). */
+export async function appliquerTombstonesDans(tx: TransactionEcriture, recues: readonly Tombstone[], utilisateur: string): Promise<number> {
+  const liste = listeTombstones(recues);
+  if (liste.length === 0) return 0;
+  let supprimees = 0;
+  for (const t of liste) {
+    if (!estTableModule(t.table) || t.id === '') continue;
+    const table = tx.objectStore(t.table);
+    if ((await table.getKey(t.id)) === undefined) continue;
+    await table.delete(t.id);
+    supprimees++;
+  }
+  await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), liste));
+  if (supprimees > 0) {
+    await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.SYNC_TOMBSTONES, 'sync_locale', `nb=${supprimees}`);
+  }
+  return supprimees;
 }

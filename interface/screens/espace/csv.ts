@@ -136,10 +136,4 @@ export function fichesDepuisCsv(module: ModuleMetier, lignes: readonly (readonly
   });
 }
 
-/** UTF-8 bytes of a text as base64, as the file services take it. */
-export function base64Utf8(texte: string): string {
-  const octets = new TextEncoder().encode(texte);
-  let binaire = '';
-  for (let i = 0; i < octets.length; i += 0x8000) binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
-  return btoa(binaire);
-}
+export { base64Utf8 } from '../../host/base64';
