@@ -57,3 +57,6 @@ export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, 
 export { lireFiches, compterFichesParTable, compterFichesParGenre } from './lecture';
 export type { ComptesTable } from './lecture';
 export { CLE_FORMATION, avecCleFormation } from './cleFormation';
+
+export { demanderStockagePersistant, lireStockagePersistant, MESSAGES_PERSISTANCE } from './persistance';
+export type { EtatPersistance } from './persistance';

@@ -6,6 +6,7 @@ import { rechercherPays } from '../../profil/pays';
 import { genererExemples } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
+import { RappelSauvegarde } from '../parametres/RappelSauvegarde';
 import { totalFiches } from './total';
 
 export function Accueil() {
@@ -27,6 +28,7 @@ export function Accueil() {
 
   return (
     <section className="kovali-accueil" data-testid="accueil">
+      <RappelSauvegarde />
       <div className="kovali-carte kovali-carte-accueil">
         <h2 className="kovali-titre-accueil">Tableau de bord — {structure.nomOrganisme}</h2>
         {telephone ? (

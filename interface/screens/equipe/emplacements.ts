@@ -2,6 +2,7 @@
 // controls above the collaborator card, and the sync package controls below the account table.
 import type { ComponentType } from 'react';
 import { PanneauServeur } from './PanneauServeur';
+import { PaquetsSync } from './PaquetsSync';
 
 export interface ProprietesEmplacement {
   /** Writes to the screen's message line. */
@@ -13,6 +14,6 @@ export const EMPLACEMENTS_EQUIPE: {
   paquetsSync: ComponentType<ProprietesEmplacement> | null;
 } = {
   serveur: PanneauServeur,
-  paquetsSync: null,
+  paquetsSync: PaquetsSync,
 };
 

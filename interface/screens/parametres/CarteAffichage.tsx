@@ -93,8 +93,8 @@ export function CarteAffichage({ signaler }: { signaler: (message: string, erreu
         </button>
       </div>
       <hr className="kovali-separateur" />
+      {BoutonsSauvegarde && <BoutonsSauvegarde signaler={signaler} />}
       <div className="kovali-rangee-boutons">
-        {BoutonsSauvegarde && <BoutonsSauvegarde signaler={(m) => signaler(m)} />}
         <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-generer-exemples" disabled={occupe} onClick={() => void exemples(true)}>
           <Icone nom="exemples" /> Générer des exemples
         </button>

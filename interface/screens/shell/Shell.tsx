@@ -21,7 +21,7 @@ import {
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../../profil/structure';
-import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, lireParametre } from '../../store';
+import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, demanderStockagePersistant, lireParametre } from '../../store';
 import { lireComptes } from '../../access/collaborateurs';
 import { creerSessionCollaborateur } from '../../team/navigateur';
 import type { SessionCollaborateur } from '../../team/session-collaborateur';
@@ -200,6 +200,8 @@ export function Shell() {
         return;
       }
       if (detecte.type === 'proprietaire') {
+        // The engine may refuse; the settings card then says so and what to do.
+        void demanderStockagePersistant();
         const lecture = await lireComptes();
         if (!actif) return;
         // An unreadable account table is an error, never a device without accounts (the first-run screen).

@@ -1,0 +1,121 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { basename, dirname, join, resolve } from 'node:path';
+import type { Browser, Page } from '@playwright/test';
+import { test, expect } from './fixtures';
+import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
+import { JETON_E2E, PORT_E2E } from './constantes';
+import { chargerExemples, ouvrirSession } from './espace-outils';
+
+test.use({ viewport: { width: 1366, height: 768 } });
+
+const PHRASE = 'Tontine des Halles 2026';
+// The host saves into USERPROFILE/Documents/<application folder> (scripts/serveur-e2e).
+const DOSSIER_DOCUMENTS = resolve(`build/e2e-profil-${PORT_E2E}/Documents/KOVALI Moziba Pro`);
+const TABLES = ['cotisations_tontine', 'groupes_tontine', 'levees_rotatives', 'membres_tontine', 'caisse_secours'];
+
+/** A second installation: another browser profile, its own database, the owner signed in. */
+async function autreAppareil(browser: Browser): Promise<Page> {
+  const contexte = await browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'fr-FR', timezoneId: 'Africa/Brazzaville' });
+  const page = await contexte.newPage();
+  await page.goto(`/?jeton=${JETON_E2E}`);
+  await ouvrirSession(page);
+  return page;
+}
+
+async function ouvrirParametres(page: Page) {
+  await page.getByTestId('bouton-parametres').click();
+  await expect(page.getByTestId('ecran-parametres')).toBeVisible();
+}
+
+test('a backup exported on one device is decrypted by Python and restored on another, after a second confirmation', async ({ page, browser }) => {
+  // Three 600 000-iteration derivations in the browser, one in Python, on a shared machine.
+  test.setTimeout(180_000);
+  await chargerExemples(page);
+  await expect(page.getByTestId('rappel-sauvegarde-accueil')).toContainText("Aucune sauvegarde chiffrée n'a encore été exportée");
+  await ouvrirParametres(page);
+  await expect(page.getByTestId('rappel-sauvegarde-parametres')).toContainText("Aucune sauvegarde chiffrée n'a encore été exportée");
+  await expect(page.getByTestId('etat-persistance')).toContainText('effacement automatique');
+  // An edit not saved yet still goes into the backup.
+  await page.getByTestId('param-nom-org').fill('Tontine des Halles');
+
+  await page.getByTestId('btn-exporter-sauvegarde').click();
+  const dialogue = page.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
+  await expect(dialogue.getByRole('heading')).toHaveText('Exporter une sauvegarde chiffrée');
+  await dialogue.getByTestId('input-phrase-sauvegarde').fill('abcde');
+  await dialogue.getByTestId('confirmer-sauvegarde').click();
+  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('La phrase secrète doit contenir au moins 6 caractères.');
+  await dialogue.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
+  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('');
+  await dialogue.getByTestId('confirmer-sauvegarde').click();
+  // The derivation takes a while: the steps show and the controls wait.
+  await expect(dialogue.getByTestId('progression-sauvegarde')).toBeVisible();
+  await expect(dialogue.getByTestId('confirmer-sauvegarde')).toBeDisabled();
+  await expect(dialogue.getByTestId('input-phrase-sauvegarde')).toBeDisabled();
+
+  const message = page.getByTestId('message-parametres');
+  await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : .+\.kovali\.json$/);
+  await expect(dialogue).toHaveCount(0);
+  const chemin = (await message.innerText()).replace(/^.* : /, '');
+  expect(dirname(chemin)).toBe(DOSSIER_DOCUMENTS);
+  expect(basename(chemin)).toMatch(/^mzb-sauvegarde-\d{13}\.kovali\.json$/);
+  expect(existsSync(chemin)).toBe(true);
+  await expect(page.getByTestId('rappel-sauvegarde-parametres')).toHaveText(/^ ?Dernière sauvegarde chiffrée le \d\d\/\d\d\/\d{4} à \d\d:\d\d\.$/);
+
+  // Outside the browser: Python's cryptography opens it with the same passphrase.
+  const texte = execFileSync('/usr/bin/python3', [join('e2e', 'dechiffrer-sauvegarde.py'), chemin], { input: PHRASE, encoding: 'utf8' });
+  const contenu = JSON.parse(texte) as Record<string, unknown>;
+  expect(Object.keys(contenu)).toEqual(['application', 'exporte_le', 'structure', ...TABLES]);
+  expect((contenu.structure as { nomOrganisme: string }).nomOrganisme).toBe('Tontine des Halles');
+  expect(TABLES.map((t) => (contenu[t] as unknown[]).length)).toEqual([3, 3, 3, 3, 3]);
+  expect(basename(chemin)).toBe(`mzb-sauvegarde-${Date.parse(contenu.exporte_le as string)}.kovali.json`);
+
+  // The other device holds newer changes (examples loaded after the export), an invitation and a tombstone.
+  const autre = await autreAppareil(browser);
+  await chargerExemples(autre);
+  await ecrireLignes(autre, 'meta', [
+    { cle: 'invitations_equipe', valeur: [{ code: '123456', identifiant: 'awa' }] },
+    { cle: 'tombstones_sync', valeur: [{ table: 'membres_tontine', id: 'partie', deleted_at: '2026-12-01T10:00:00.000Z', deleted_by: 'tresoriere' }] },
+  ]);
+  const avant = {
+    comptes: await lireTable(autre, 'comptes'),
+    meta: await lireTable(autre, 'meta'),
+    journal: await lireJournal(autre),
+  };
+  await ouvrirParametres(autre);
+  await autre.getByTestId('input-restaurer-sauvegarde').setInputFiles(chemin);
+  const restauration = autre.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
+  await expect(restauration.getByRole('heading')).toHaveText('Restaurer une sauvegarde chiffrée');
+  await restauration.getByTestId('input-phrase-sauvegarde').fill(`${PHRASE} `);
+  await restauration.getByTestId('confirmer-sauvegarde').click();
+  await expect(restauration.getByTestId('erreur-sauvegarde')).toHaveText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.', { timeout: 30_000 });
+
+  await restauration.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
+  await restauration.getByTestId('confirmer-sauvegarde').click();
+  await expect(restauration.getByTestId('apercu-restauration')).toBeVisible({ timeout: 30_000 });
+  await expect(restauration.getByTestId('apercu-cotisations_tontine')).toHaveText(/3\s*3$/);
+  await expect(restauration.getByTestId('avertissement-restauration')).toContainText('alors que cet appareil contient des modifications plus récentes');
+  // Nothing is replaced before the second confirmation.
+  await restauration.getByTestId('confirmer-restauration').click();
+  await expect(restauration.getByTestId('seconde-confirmation')).toBeVisible();
+  expect(await lireJournal(autre)).toEqual(avant.journal);
+  await restauration.getByTestId('confirmer-remplacement').click();
+  await expect(autre.getByTestId('message-parametres')).toHaveText('Sauvegarde restaurée : 5 module(s), 15 fiche(s).');
+  await expect(restauration).toHaveCount(0);
+
+  // The records and the profile come back; accounts, invitations and tombstones stay; one journal entry more.
+  for (const t of TABLES) {
+    expect((await lireTable<{ id: string }>(autre, t)).map((f) => f.id).sort()).toEqual((contenu[t] as { id: string }[]).map((f) => f.id).sort());
+  }
+  expect(await lireTable(autre, 'comptes')).toEqual(avant.comptes);
+  expect(await lireTable(autre, 'meta')).toEqual(avant.meta);
+  const journal = await lireJournal(autre);
+  expect(journal.slice(0, -1)).toEqual(avant.journal);
+  expect(journal.slice(-1).map((e) => [e.action, e.cible, e.details, e.utilisateur])).toEqual([
+    ['RESTAURATION_SAUVEGARDE', 'base_locale', 'tables=5;lignes=15', 'tresoriere'],
+  ]);
+  await autre.getByTestId('btn-accueil-contextuel').click();
+  await expect(autre.getByTestId('accueil')).toContainText('Tableau de bord — Tontine des Halles');
+  await expect(autre.getByTestId('kpi-total-fiches')).toHaveText('15');
+  await autre.context().close();
+});

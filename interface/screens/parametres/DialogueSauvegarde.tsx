@@ -1,0 +1,270 @@
+// The backup dialog: a passphrase, then the export, or the restore with its preview of what the
+// file holds beside what the device holds, and a second confirmation before newer data is replaced.
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { ITERATIONS_DERIVATION } from '../../access/derivation';
+import { enregistrerFichier } from '../../host';
+import { fusionnerStructure } from '../../profil/structure';
+import {
+  appliquerRestauration,
+  exporterSauvegarde,
+  instantLisible,
+  longueurPhrase,
+  LONGUEUR_MIN_PHRASE,
+  MESSAGES_SAUVEGARDE,
+  ouvrirSauvegarde,
+  type ApercuRestauration,
+  type ContenuSauvegarde,
+  type EtapeSauvegarde,
+} from '../../store/sauvegarde';
+import { useShell } from '../shell/contexte';
+import { Icone } from '../shell/Icone';
+
+export type SensSauvegarde = 'export' | 'restauration';
+
+const ITERATIONS_LISIBLES = ITERATIONS_DERIVATION.toLocaleString('fr-FR').replace(/\s/g, ' ');
+
+const TEXTES_ETAPES: Readonly<Record<EtapeSauvegarde, string>> = {
+  lecture: 'Lecture des fiches de cet appareil…',
+  derivation: `Dérivation de la clé (PBKDF2, ${ITERATIONS_LISIBLES} itérations) : quelques secondes…`,
+  chiffrement: 'Chiffrement AES-256-GCM…',
+  enregistrement: 'Enregistrement du fichier…',
+  dechiffrement: 'Déchiffrement et vérification du fichier…',
+  comparaison: 'Comparaison avec les données de cet appareil…',
+  restauration: 'Restauration des fiches…',
+};
+
+const ETAPES: Readonly<Record<SensSauvegarde, readonly EtapeSauvegarde[]>> = {
+  export: ['lecture', 'derivation', 'chiffrement', 'enregistrement'],
+  restauration: ['derivation', 'dechiffrement', 'comparaison', 'restauration'],
+};
+
+type Etat =
+  | { phase: 'saisie' }
+  | { phase: 'travail'; etape: EtapeSauvegarde }
+  | { phase: 'apercu'; contenu: ContenuSauvegarde; apercu: ApercuRestauration; confirmation: boolean };
+
+export interface ProprietesDialogueSauvegarde {
+  sens: SensSauvegarde;
+  /** The file's text, for a restore. */
+  texteFichier?: string;
+  fermer: () => void;
+  signaler: (message: string, erreur?: boolean) => void;
+  /** Told when a backup was written, with its export time. */
+  surExport?: (exporteLe: string) => void;
+}
+
+function Avertissement({ apercu }: { apercu: ApercuRestauration }) {
+  const phrases: string[] = [];
+  if (apercu.fichierPlusAncien) {
+    const derniere = instantLisible(apercu.derniereModificationAppareil ?? '');
+    phrases.push(
+      apercu.exporteLe
+        ? `Ce fichier date du ${instantLisible(apercu.exporteLe)}, alors que cet appareil contient des modifications plus récentes (la dernière le ${derniere}) : elles seront perdues.`
+        : `La date de ce fichier est inconnue, et cet appareil contient des modifications jusqu'au ${derniere} : elles pourraient être perdues.`,
+    );
+  }
+  if (apercu.fichesRetirees > 0) {
+    phrases.push(`${apercu.fichesRetirees} fiche(s) de cet appareil absente(s) du fichier seront supprimée(s).`);
+  }
+  return (
+    <div className="kovali-info kovali-info-alerte" role="alert" data-testid="avertissement-restauration">
+      <Icone nom="alerte" /> <span>{phrases.join(' ')}</span>
+    </div>
+  );
+}
+
+function Apercu({ apercu }: { apercu: ApercuRestauration }) {
+  return (
+    <div data-testid="apercu-restauration">
+      <p className="kovali-discret kovali-sans-marge">
+        Fichier exporté le {apercu.exporteLe ? instantLisible(apercu.exporteLe) : 'date inconnue'}.{' '}
+        {apercu.derniereModificationAppareil
+          ? `Dernière modification sur cet appareil : ${instantLisible(apercu.derniereModificationAppareil)}.`
+          : 'Aucune fiche à remplacer sur cet appareil.'}
+      </p>
+      <div className="kovali-defilement-tableau">
+        <table className="kovali-tableau kovali-tableau-compact">
+          <thead>
+            <tr>
+              <th scope="col">Module</th>
+              <th scope="col">Dans le fichier</th>
+              <th scope="col">Sur cet appareil</th>
+            </tr>
+          </thead>
+          <tbody>
+            {apercu.lignes.map((l) => (
+              <tr key={l.table} data-testid={`apercu-${l.table}`}>
+                <td>{l.nom}</td>
+                <td>{l.fichier === null ? 'non inclus (conservé)' : l.fichier}</td>
+                <td>{l.appareil}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
+
+export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, surExport }: ProprietesDialogueSauvegarde) {
+  const shell = useShell();
+  const [phrase, setPhrase] = useState('');
+  const [erreur, setErreur] = useState('');
+  const [etat, setEtat] = useState<Etat>({ phase: 'saisie' });
+  const champ = useRef<HTMLInputElement>(null);
+  const occupe = etat.phase === 'travail';
+  // The back action closes the dialog, except while work runs.
+  const ouvert = useRef({ occupe, fermer });
+  ouvert.current = { occupe, fermer };
+
+  useEffect(() => champ.current?.focus(), []);
+  useEffect(
+    () =>
+      shell.enregistrerEtapeRetour('sauvegarde', {
+        estOuvert: () => true,
+        fermer: () => {
+          if (!ouvert.current.occupe) ouvert.current.fermer();
+        },
+      }),
+    [shell],
+  );
+
+  const surEtape = (etape: EtapeSauvegarde) => setEtat({ phase: 'travail', etape });
+
+  const exporter = async () => {
+    const r = await exporterSauvegarde(phrase, { structure: shell.structure, services: { enregistrerFichier }, surEtape });
+    if (r.ok) {
+      surExport?.(r.exporteLe);
+      fermer();
+      signaler(r.message);
+    } else if (r.dialogueOuvert) {
+      setEtat({ phase: 'saisie' });
+      setErreur(r.message || MESSAGES_SAUVEGARDE.echecSauvegarde);
+    } else {
+      fermer();
+      signaler(r.message, true);
+    }
+  };
+
+  const ouvrir = async () => {
+    const r = await ouvrirSauvegarde(texteFichier, phrase, { surEtape });
+    if (!r.ok) {
+      setEtat({ phase: 'saisie' });
+      setErreur(r.message);
+      return;
+    }
+    setEtat({ phase: 'apercu', contenu: r.valeur.contenu, apercu: r.valeur.apercu, confirmation: false });
+  };
+
+  const restaurer = async (contenu: ContenuSauvegarde) => {
+    surEtape('restauration');
+    const r = await appliquerRestauration(contenu, shell.compte.identifiant);
+    if (!r.ok) {
+      setEtat({ phase: 'saisie' });
+      setErreur(r.message);
+      return;
+    }
+    if (r.valeur.bilan.structure) shell.definirStructure(fusionnerStructure(r.valeur.bilan.structure));
+    shell.signalerDonneesModifiees();
+    fermer();
+    signaler(r.valeur.message);
+  };
+
+  const soumettre = (e: FormEvent) => {
+    e.preventDefault();
+    if (occupe) return;
+    if (longueurPhrase(phrase) < LONGUEUR_MIN_PHRASE) {
+      setErreur(MESSAGES_SAUVEGARDE.phraseTropCourteDialogue);
+      return;
+    }
+    setErreur('');
+    void (sens === 'export' ? exporter() : ouvrir());
+  };
+
+  const confirmer = () => {
+    if (etat.phase !== 'apercu') return;
+    if (etat.apercu.confirmationRenforcee && !etat.confirmation) setEtat({ ...etat, confirmation: true });
+    else void restaurer(etat.contenu);
+  };
+
+  const etapes = ETAPES[sens];
+  return (
+    <div className="kovali-fond kovali-fond-modal">
+      <div className="kovali-dialogue kovali-dialogue-sauvegarde" role="dialog" aria-modal="true" aria-label="Sauvegarde chiffrée AES-256-GCM" data-testid="modal-sauvegarde">
+        <h2 className="kovali-titre-carte">
+          <Icone nom={sens === 'export' ? 'cle' : 'importer'} />
+          {sens === 'export' ? 'Exporter une sauvegarde chiffrée' : 'Restaurer une sauvegarde chiffrée'}
+        </h2>
+        {etat.phase === 'apercu' ? (
+          <>
+            <Apercu apercu={etat.apercu} />
+            {etat.apercu.confirmationRenforcee && <Avertissement apercu={etat.apercu} />}
+            {etat.confirmation && (
+              <p className="kovali-texte-confirmation" data-testid="seconde-confirmation">
+                Confirmez-vous le remplacement des données de cet appareil par celles du fichier ?
+              </p>
+            )}
+            <div className="kovali-rangee-boutons kovali-rangee-fin">
+              <button type="button" className="kovali-bouton kovali-bouton-secondaire" onClick={fermer}>
+                Annuler
+              </button>
+              {etat.confirmation ? (
+                <button type="button" className="kovali-bouton kovali-bouton-danger" data-testid="confirmer-remplacement" onClick={confirmer}>
+                  Oui, remplacer les données de cet appareil
+                </button>
+              ) : (
+                <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="confirmer-restauration" onClick={confirmer}>
+                  Restaurer ces données
+                </button>
+              )}
+            </div>
+          </>
+        ) : (
+          <form onSubmit={soumettre} noValidate>
+            <p className="kovali-discret">
+              Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.
+            </p>
+            <label className="kovali-champ">
+              <span className="kovali-libelle">Phrase secrète *</span>
+              <input
+                ref={champ}
+                type="password"
+                className="kovali-saisie"
+                autoComplete={sens === 'export' ? 'new-password' : 'current-password'}
+                placeholder="6 caractères minimum"
+                data-testid="input-phrase-sauvegarde"
+                value={phrase}
+                disabled={occupe}
+                aria-invalid={erreur !== ''}
+                aria-describedby="erreur-sauvegarde"
+                onChange={(e) => {
+                  setPhrase(e.target.value);
+                  setErreur('');
+                }}
+              />
+            </label>
+            <p className="kovali-ligne-erreur" id="erreur-sauvegarde" role="alert" data-testid="erreur-sauvegarde">
+              {erreur}
+            </p>
+            {etat.phase === 'travail' && (
+              <div className="kovali-progression" role="status" data-testid="progression-sauvegarde">
+                <progress max={etapes.length} value={etapes.indexOf(etat.etape) + 1} aria-label="Avancement" />
+                <span>
+                  Étape {etapes.indexOf(etat.etape) + 1} sur {etapes.length} : {TEXTES_ETAPES[etat.etape]}
+                </span>
+              </div>
+            )}
+            <div className="kovali-rangee-boutons kovali-rangee-fin">
+              <button type="button" className="kovali-bouton kovali-bouton-secondaire" disabled={occupe} onClick={fermer}>
+                Annuler
+              </button>
+              <button type="submit" className="kovali-bouton kovali-bouton-principal" data-testid="confirmer-sauvegarde" disabled={occupe}>
+                {sens === 'export' ? 'Chiffrer et enregistrer' : 'Déchiffrer et restaurer'}
+              </button>
+            </div>
+          </form>
+        )}
+      </div>
+    </div>
+  );
+}
