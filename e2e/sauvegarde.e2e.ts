@@ -1,13 +1,16 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import type { Browser, Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
 import { JETON_E2E, PORT_E2E } from './constantes';
-import { chargerExemples, ouvrirSession } from './espace-outils';
+import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
+
+// The owner is signed in on this device (accounts seeded, session open).
+test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 const PHRASE = 'Tontine des Halles 2026';
 // The host saves into USERPROFILE/Documents/<application folder> (scripts/serveur-e2e).
@@ -21,6 +24,39 @@ async function autreAppareil(browser: Browser): Promise<Page> {
   await page.goto(`/?jeton=${JETON_E2E}`);
   await ouvrirSession(page);
   return page;
+}
+
+async function ouvrirEquipe(page: Page) {
+  await page.getByTestId('nav-equipe').first().click();
+  await expect(page.getByTestId('ecran-equipe')).toBeVisible();
+}
+
+/** Edits the first example member's phone through the workspace: version 2 on that device. */
+async function modifierTelephone(page: Page, telephone: string) {
+  await ouvrirModule(page, 'module4');
+  await page.getByTestId('recherche-module4').fill('MBR-MZB-001');
+  await expect(page.getByTestId('liste-module4').locator('tbody tr')).toHaveCount(1);
+  await page.getByTestId('modifier-ligne-module4').click();
+  await page.getByTestId('champ-telephone').fill(telephone);
+  await page.getByTestId('bouton-enregistrer').click();
+  await expect(page.getByTestId('message-info-module')).toContainText('Modifications enregistrées.');
+}
+
+async function exporterPaquet(page: Page): Promise<string> {
+  await ouvrirEquipe(page);
+  await page.getByTestId('btn-exporter-paquet-sync').click();
+  const message = page.getByTestId('message-equipe');
+  await expect(message).toHaveText(/^Paquet de synchronisation exporté \(incluant \d+ suppression\(s\)\)\. Fichier enregistré dans : .+\.json$/);
+  const chemin = (await message.innerText()).replace(/^.* : /, '');
+  expect(dirname(chemin)).toBe(DOSSIER_DOCUMENTS);
+  expect(basename(chemin)).toMatch(/^sync-mzb-\d{13}\.json$/);
+  return chemin;
+}
+
+async function importerPaquet(page: Page, chemin: string, attendu: string) {
+  await ouvrirEquipe(page);
+  await page.getByTestId('input-importer-paquet-sync').setInputFiles(chemin);
+  await expect(page.getByTestId('message-equipe')).toHaveText(attendu);
 }
 
 async function ouvrirParametres(page: Page) {
@@ -117,5 +153,46 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   await autre.getByTestId('btn-accueil-contextuel').click();
   await expect(autre.getByTestId('accueil')).toContainText('Tableau de bord — Tontine des Halles');
   await expect(autre.getByTestId('kpi-total-fiches')).toHaveText('15');
+  await autre.context().close();
+});
+
+test('a sync package merges into another installation, again changes nothing, and a concurrent edit is settled in the conflict window', async ({ page, browser }) => {
+  test.setTimeout(120_000);
+  await chargerExemples(page);
+  const premier = await exporterPaquet(page);
+
+  const autre = await autreAppareil(browser);
+  await importerPaquet(autre, premier, 'Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+  const tables = async () => Promise.all(TABLES.map((t) => lireTable(autre, t)));
+  const apresPremier = await tables();
+  await importerPaquet(autre, premier, 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+  expect(await tables()).toEqual(apresPremier);
+  await autre.getByTestId('btn-accueil-contextuel').click();
+  await expect(autre.getByTestId('kpi-total-fiches')).toHaveText('15');
+
+  // Both devices change the same member: version 2 on each side, with different phones.
+  await modifierTelephone(page, '+242 06 111 11 11');
+  await modifierTelephone(autre, '+242 06 222 22 22');
+  const second = await exporterPaquet(page);
+  await importerPaquet(autre, second, 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.');
+
+  const fenetre = autre.getByTestId('modal-conflits-sync');
+  await expect(fenetre).toBeVisible();
+  await expect(fenetre.getByTestId('conflit-source')).toHaveText('Conflit paquet local (.json)');
+  await expect(fenetre.getByTestId('conflit-titre')).toHaveText('Conflit de synchronisation (1 restant)');
+  await expect(fenetre.getByTestId('table-conflit')).toContainText('+242 06 222 22 22');
+  await expect(fenetre.getByTestId('table-conflit')).toContainText('+242 06 111 11 11');
+  await fenetre.getByTestId('conflit-prendre-distant').click();
+  await expect(fenetre).toHaveCount(0);
+
+  const membre = (await lireTable<Record<string, unknown>>(autre, 'membres_tontine')).find((f) => f.code_membre === 'MBR-MZB-001')!;
+  expect([membre.telephone, membre.version_enregistrement]).toEqual(['+242 06 111 11 11', 3]);
+  const journal = (await lireJournal(autre)).map((e) => [e.action, e.details]);
+  expect(journal.filter(([a]) => a === 'IMPORT_PAQUET_SYNC').map(([, d]) => d)).toEqual([
+    'ajoutes=15;remplaces=0;supprimes=0;conflits=0',
+    'ajoutes=0;remplaces=0;supprimes=0;conflits=0',
+    'ajoutes=0;remplaces=0;supprimes=0;conflits=1',
+  ]);
+  expect(journal.at(-1)).toEqual(['CONFLIT_RESOLU_DISTANT', 'version=3']);
   await autre.context().close();
 });

@@ -11,6 +11,7 @@ import { ACTIONS_JOURNAL, ajouterEntreeJournal } from '../journal';
 import { lireMeta, ecrireMeta } from '../parametres';
 import { descriptionErreur, echec, reussite, type ResultatStore } from '../resultat';
 import { appliquerTombstonesDans, lireTombstones, listeTombstones, TABLES_TOMBSTONES, type Tombstone } from '../tombstones';
+import type { ConflitSync } from '../../team/conflits';
 import { utilisateurCourant } from '../utilisateur';
 import { MESSAGES_PAQUET } from './messages';
 import { nomFichierPaquet, TYPE_JSON, type ServicesFichier } from './services';
@@ -25,13 +26,7 @@ export interface PaquetSync {
 }
 
 /** A conflict found by a package import, as the conflict window takes it. */
-export interface ConflitPaquet {
-  id: string;
-  table: string;
-  local: Record<string, unknown>;
-  distant: Record<string, unknown>;
-  source: 'paquet';
-}
+export type ConflitPaquet = ConflitSync & { readonly source: 'paquet' };
 
 export interface ResultatFusion {
   ajoutes: Record<string, unknown>[];
