@@ -4,6 +4,7 @@ import { CATALOGUE, TABLES_MODULES } from '../../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { base64Utf8 } from '../../host/base64';
 import { dansTransaction, envoyerRequetes } from '../base';
+import { avecCleFormation } from '../cleFormation';
 import type { Fiche } from '../fiches';
 import { verifierFichesRecues } from '../fiches-recues';
 import { instantIso, nouvelUuid } from '../identifiants';
@@ -190,7 +191,7 @@ export async function importerPaquetSync(
       for (const { table, fiches } of paquet.tables) {
         const magasin = tx.objectStore(table);
         const fusion = fusionnerLignes((await magasin.getAll()) as Fiche[], fiches, table);
-        await envoyerRequetes([...fusion.ajoutes, ...fusion.remplaces], (f) => magasin.put(f));
+        await envoyerRequetes([...fusion.ajoutes, ...fusion.remplaces], (f) => magasin.put(avecCleFormation(f)));
         b.ajoutes += fusion.ajoutes.length;
         b.remplaces += fusion.remplaces.length;
         b.conflits.push(...fusion.conflits);
