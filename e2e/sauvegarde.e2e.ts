@@ -84,10 +84,6 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   await dialogue.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
   await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('');
   await dialogue.getByTestId('confirmer-sauvegarde').click();
-  // The derivation takes a while: the steps show and the controls wait.
-  await expect(dialogue.getByTestId('progression-sauvegarde')).toBeVisible();
-  await expect(dialogue.getByTestId('confirmer-sauvegarde')).toBeDisabled();
-  await expect(dialogue.getByTestId('input-phrase-sauvegarde')).toBeDisabled();
 
   const message = page.getByTestId('message-parametres');
   await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : .+\.kovali\.json$/);

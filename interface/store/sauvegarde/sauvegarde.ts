@@ -111,7 +111,7 @@ export function apercuRestauration(contenu: ContenuSauvegarde, appareil: TablesM
   const lignes = CATALOGUE.map((m): LigneApercu => {
     const dansFichier: unknown = contenu[m.table];
     const surAppareil: readonly Fiche[] = appareil[m.table] ?? [];
-    if (!Array.isArray(dansFichier)) return { table: m.table, nom: m.nom, fichier: null, appareil: surAppareil.length, retirees: 0 };
+    if (!Array.isArray(dansFichier)) return { table: m.table, nom: m.nomCourt, fichier: null, appareil: surAppareil.length, retirees: 0 };
     const idsFichier = new Set(dansFichier.map(idTexte));
     let retirees = 0;
     for (const f of surAppareil) {
@@ -123,7 +123,7 @@ export function apercuRestauration(contenu: ContenuSauvegarde, appareil: TablesM
       }
     }
     fichesRetirees += retirees;
-    return { table: m.table, nom: m.nom, fichier: dansFichier.length, appareil: surAppareil.length, retirees };
+    return { table: m.table, nom: m.nomCourt, fichier: dansFichier.length, appareil: surAppareil.length, retirees };
   });
   const fichierPlusAncien = derniere !== null && (exporteLe === null || Date.parse(exporteLe) < derniereMs);
   return {
