@@ -169,7 +169,7 @@ export function construireDefinitionPdf(doc: DocumentA4): TDocumentDefinitions {
     content: contenu,
     footer: (page: number, pages: number) => ({
       columns: [
-        { width: '*', text: '' },
+        { width: '*', text: doc.empreinteJournal ? `Empreinte du journal : ${doc.empreinteJournal}` : '', fontSize: 6.5, color: COULEURS.pied, alignment: 'left' },
         { width: 'auto', text: `${format} · Page ${page} sur ${pages}`, fontSize: 7.5, color: COULEURS.pied, alignment: 'right' },
       ],
       margin: [28, 8, 28, 16],

@@ -1,5 +1,7 @@
 // The PDF generator and its four Roboto faces: loaded on the first document only, in chunks of
 // their own (about a megabyte of fonts), then kept until the interface closes.
+import { lireEmpreinteJournal } from '../membres/lecture-empreinte';
+import { MESSAGE_EMPREINTE_INDISPONIBLE, texteEmpreinte } from '../membres/empreinte-journal';
 import type { TDocumentDefinitions } from 'pdfmake/interfaces';
 import { construireDefinitionPdf } from './definitionPdf';
 import type { DocumentA4 } from './types';
@@ -74,6 +76,14 @@ async function avecImagesCompatibles(doc: DocumentA4): Promise<DocumentA4> {
   return { ...doc, structure: { ...s, logoDataUrl, signatureDataUrl, cachetDataUrl } };
 }
 
+/** The journal's head at printing time, so that the paper can later be checked against the books. */
+export async function avecEmpreinteJournal(doc: DocumentA4): Promise<DocumentA4> {
+  if (doc.empreinteJournal) return doc;
+  const lue = await lireEmpreinteJournal();
+  return { ...doc, empreinteJournal: lue.ok ? texteEmpreinte(lue.valeur) : MESSAGE_EMPREINTE_INDISPONIBLE };
+}
+
 export async function genererPdf(doc: DocumentA4): Promise<{ ok: true; base64: string }> {
-  return { ok: true, base64: await genererPdfDepuisDefinition(construireDefinitionPdf(await avecImagesCompatibles(doc))) };
+  const complet = await avecEmpreinteJournal(await avecImagesCompatibles(doc));
+  return { ok: true, base64: await genererPdfDepuisDefinition(construireDefinitionPdf(complet)) };
 }

@@ -105,7 +105,7 @@ export function construirePageImpression(doc: DocumentA4): string {
     `<h1>${echapperHtml(doc.titre)}</h1>` +
     tableau +
     signature +
-    `<div class="pied"><span></span><span>${FORMAT_COURT[m.orientation]} · Page 1 / 1</span></div>` +
+    `<div class="pied"><span>${doc.empreinteJournal ? echapperHtml(`Empreinte du journal : ${doc.empreinteJournal}`) : ''}</span><span>${FORMAT_COURT[m.orientation]} · Page 1 / 1</span></div>` +
     '</body></html>'
   );
 }

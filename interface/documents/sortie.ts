@@ -1,7 +1,7 @@
 // Document operations over the output services (save, print, share): export a document as a PDF
 // file, print it, export the blank entry sheet and the training titles.
 import type { ModuleMetier } from '../catalogue';
-import { genererPdf, genererPdfDepuisDefinition } from './generateur';
+import { avecEmpreinteJournal, genererPdf, genererPdfDepuisDefinition } from './generateur';
 import { construirePageImpression } from './pageImpression';
 import type { Orientation } from './preferences';
 import { construireFicheVierge } from './preparation';
@@ -47,7 +47,8 @@ export async function exporterPdf(doc: DocumentA4, nomFichier: string, services:
 }
 
 export async function imprimerDocument(doc: DocumentA4, services: ServicesDocuments): Promise<ResultatSortie> {
-  return services.imprimerPage(construirePageImpression({ ...doc, orientation: doc.orientation ?? 'portrait' }));
+  const complet = await avecEmpreinteJournal(doc);
+  return services.imprimerPage(construirePageImpression({ ...complet, orientation: complet.orientation ?? 'portrait' }));
 }
 
 export function nomFichierVierge(module: Pick<ModuleMetier, 'id'>, orientation: Orientation): string {

@@ -34,6 +34,8 @@ export interface DocumentA4 {
   largeursColonnes?: string[];
   densiteTableau?: Densite;
   signable: boolean;
+  /** The journal's fingerprint when the document was generated, printed small in the footer. */
+  empreinteJournal?: string;
 }
 
 export type TypeDocument = 'fiche' | 'liste';

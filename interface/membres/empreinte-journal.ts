@@ -11,6 +11,8 @@ export interface EmpreinteJournal {
   readonly hash: string;
 }
 
+export const MESSAGE_EMPREINTE_INDISPONIBLE = 'indisponible (journal illisible)';
+
 export const MESSAGE_EMPREINTE_ILLISIBLE =
   "Cette empreinte est illisible : saisissez le nombre d'entrées, un tiret puis les 16 caractères imprimés (par exemple 128-0f3a9c51d2e47b86).";
 export const messageEmpreinteConfirmee = (e: EmpreinteJournal): string =>
