@@ -63,7 +63,8 @@ async function pdfDe(page: Page, nom: string, action: () => Promise<void>): Prom
   await action();
   if (precedent) await expect(message(page)).not.toHaveText(precedent, { timeout: 60_000 });
   await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
-  const texte = (await message(page).innerText()).split('\n')[0].trim();
+  // The message's own text, without its close button.
+  const texte = (await message(page).locator('span').first().innerText()).trim();
   const cible = join(DOSSIER_PDF, nom);
   const hote = /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/.exec(texte);
   if (hote && existsSync(hote[1])) {
