@@ -168,7 +168,11 @@ TEST_F(EquipeCharge, GrosCorpsPendantLeTirageDuProprietaire) {
   for (int i = 0; i < 8; ++i) {
     envois.emplace_back([&] {
       for (int tour = 0; tour < 3; ++tour) {
-        if (statut_et_corps(echanger(hote.port, requete("POST", "/api/wifi/login", gros))).first != 0) ++reponses;
+        // A long wait: under the sanitizers a 4 MB body takes seconds to parse, and only the
+        // outcome is asserted here.
+        const Prise prise = connecter(hote.port, 120000);
+        if (!envoyer(prise, requete("POST", "/api/wifi/login", gros))) continue;
+        if (statut_et_corps(lire_jusqu_a_fermeture(prise).value_or("")).first != 0) ++reponses;
       }
     });
   }
