@@ -44,8 +44,11 @@ async function modifierTelephone(page: Page, telephone: string) {
 
 async function exporterPaquet(page: Page): Promise<string> {
   await ouvrirEquipe(page);
-  await page.getByTestId('btn-exporter-paquet-sync').click();
   const message = page.getByTestId('message-equipe');
+  // The screen keeps its last message between visits: wait for this export's own.
+  const avant = await message.innerText();
+  await page.getByTestId('btn-exporter-paquet-sync').click();
+  await expect(message).not.toHaveText(avant);
   await expect(message).toHaveText(/^Paquet de synchronisation exporté \(incluant \d+ suppression\(s\)\)\. Fichier enregistré dans : .+\.json$/);
   const chemin = (await message.innerText()).replace(/^.* : /, '');
   expect(dirname(chemin)).toBe(DOSSIER_DOCUMENTS);
