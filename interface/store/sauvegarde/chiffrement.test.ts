@@ -146,5 +146,7 @@ describe('texteSauvegarde', () => {
     const f = valeur(await chiffrerSauvegarde(CONTENU, 'phrase-6', 10));
     expect(texteSauvegarde(f)).toBe(JSON.stringify(f, null, 2));
     expect(texteSauvegarde({ ...f, donnees: [] })).toBe(JSON.stringify({ ...f, donnees: [] }, null, 2));
+    const tousLesOctets = { ...f, donnees: Array.from({ length: 512 }, (_, i) => 255 - (i % 256)) };
+    expect(texteSauvegarde(tousLesOctets)).toBe(JSON.stringify(tousLesOctets, null, 2));
   });
 });

@@ -52,12 +52,20 @@ async function deriverCle(phrase: string, sel: Uint8Array, iterations: number, m
   return hexVersOctets(await deriverHachage(phrase, octetsVersHex(sel), iterations, moteur));
 }
 
-export async function chiffrerSauvegarde(
+/** The file's fields with its byte lists still as bytes: what the export writes out directly. */
+export interface SauvegardeOctets {
+  iterations: number;
+  sel: Uint8Array;
+  iv: Uint8Array;
+  donnees: Uint8Array;
+}
+
+export async function chiffrerEnOctets(
   contenu: ContenuSauvegarde,
   phrase: string,
   iterations: number = ITERATIONS_DERIVATION,
   options: OptionsChiffrement = {},
-): Promise<ResultatStore<SauvegardeChiffree>> {
+): Promise<ResultatStore<SauvegardeOctets>> {
   if (longueurPhrase(phrase) < LONGUEUR_MIN_PHRASE) return echec(MESSAGES_SAUVEGARDE.phraseTropCourte);
   if (!iterationsAcceptables(iterations)) return echec(MESSAGES_SAUVEGARDE.iterationsInvalides(ITERATIONS_MIN, ITERATIONS_MAX));
   const aleatoire = options.aleatoire ?? octetsAleatoires;
@@ -69,18 +77,29 @@ export async function chiffrerSauvegarde(
     options.surEtape?.('chiffrement');
     const clair = new TextEncoder().encode(JSON.stringify(contenu));
     const donnees = await aesGcm({ sens: 'chiffrer', cle, iv, donnees: clair }, options.moteurAes);
-    return reussite({
-      version: 1,
-      algorithme: 'AES-256-GCM',
-      kdf: 'PBKDF2-SHA-256',
-      iterations,
-      sel: Array.from(sel),
-      iv: Array.from(iv),
-      donnees: Array.from(donnees),
-    });
+    return reussite({ iterations, sel, iv, donnees });
   } catch {
     return echec(MESSAGES_SAUVEGARDE.echecSauvegarde);
   }
+}
+
+export async function chiffrerSauvegarde(
+  contenu: ContenuSauvegarde,
+  phrase: string,
+  iterations: number = ITERATIONS_DERIVATION,
+  options: OptionsChiffrement = {},
+): Promise<ResultatStore<SauvegardeChiffree>> {
+  const r = await chiffrerEnOctets(contenu, phrase, iterations, options);
+  if (!r.ok) return r;
+  return reussite({
+    version: 1,
+    algorithme: 'AES-256-GCM',
+    kdf: 'PBKDF2-SHA-256',
+    iterations: r.valeur.iterations,
+    sel: Array.from(r.valeur.sel),
+    iv: Array.from(r.valeur.iv),
+    donnees: Array.from(r.valeur.donnees),
+  });
 }
 
 /** A list of byte values 0–255 read from a file, or null when it is anything else. */
@@ -137,30 +156,57 @@ export async function dechiffrerSauvegarde(
   }
 }
 
-// "    0" … "    255": the byte lists are most of the file, one number per line.
-const LIGNES_OCTETS: readonly string[] = Array.from({ length: 256 }, (_, i) => `    ${i}`);
+const ASCII = new TextEncoder();
+// ",\n    0" … ",\n    255": every byte after the first of a list costs one of these.
+const SUITES_OCTETS: readonly Uint8Array[] = Array.from({ length: 256 }, (_, i) => ASCII.encode(`,\n    ${i}`));
 
-function listeIndentee(octets: readonly number[]): string {
-  if (octets.length === 0) return '[]';
-  const lignes = new Array<string>(octets.length);
-  for (let i = 0; i < octets.length; i++) lignes[i] = LIGNES_OCTETS[octets[i]!] ?? `    ${JSON.stringify(octets[i])}`;
-  return `[\n${lignes.join(',\n')}\n  ]`;
+function ecrireListe(sortie: Uint8Array, position: number, octets: Uint8Array): number {
+  let p = position;
+  const ecrire = (texte: Uint8Array) => {
+    sortie.set(texte, p);
+    p += texte.length;
+  };
+  if (octets.length === 0) {
+    ecrire(ASCII.encode('[]'));
+    return p;
+  }
+  ecrire(ASCII.encode(`[\n    ${octets[0]!}`));
+  for (let i = 1; i < octets.length; i++) {
+    const suite = SUITES_OCTETS[octets[i]!]!;
+    for (let k = 0; k < suite.length; k++) sortie[p++] = suite[k]!;
+  }
+  ecrire(ASCII.encode('\n  ]'));
+  return p;
 }
 
+// The longest element line: ",\n    255"; the brackets and their line breaks fit in 16 more.
+const tailleMaxListe = (octets: Uint8Array): number => octets.length * 9 + 16;
+
 /**
- * The file's text: JSON indented by two spaces, one list element per line. The same text as
- * JSON.stringify(s, null, 2), written directly because the byte lists run to millions of lines.
+ * The file's UTF-8 bytes (all ASCII), the same as the text of `texteSauvegarde`, written straight
+ * into one buffer: a backup of ten thousand records holds some fifty million characters.
  */
+export function fichierSauvegarde(s: SauvegardeOctets): Uint8Array<ArrayBuffer> {
+  const parties = [
+    ASCII.encode(`{\n  "version": 1,\n  "algorithme": "AES-256-GCM",\n  "kdf": "PBKDF2-SHA-256",\n  "iterations": ${JSON.stringify(s.iterations)},\n  "sel": `),
+    ASCII.encode(',\n  "iv": '),
+    ASCII.encode(',\n  "donnees": '),
+    ASCII.encode('\n}'),
+  ] as const;
+  const taille = parties.reduce((t, p) => t + p.length, 0) + tailleMaxListe(s.sel) + tailleMaxListe(s.iv) + tailleMaxListe(s.donnees);
+  const sortie = new Uint8Array(taille);
+  sortie.set(parties[0], 0);
+  let p = ecrireListe(sortie, parties[0].length, s.sel);
+  sortie.set(parties[1], p);
+  p = ecrireListe(sortie, p + parties[1].length, s.iv);
+  sortie.set(parties[2], p);
+  p = ecrireListe(sortie, p + parties[2].length, s.donnees);
+  sortie.set(parties[3], p);
+  return sortie.subarray(0, p + parties[3].length);
+}
+
+/** The file's text: JSON indented by two spaces, one list element per line (JSON.stringify(s, null, 2)). */
 export function texteSauvegarde(s: SauvegardeChiffree): string {
-  return [
-    '{',
-    `  "version": ${JSON.stringify(s.version)},`,
-    `  "algorithme": ${JSON.stringify(s.algorithme)},`,
-    `  "kdf": ${JSON.stringify(s.kdf)},`,
-    `  "iterations": ${JSON.stringify(s.iterations)},`,
-    `  "sel": ${listeIndentee(s.sel)},`,
-    `  "iv": ${listeIndentee(s.iv)},`,
-    `  "donnees": ${listeIndentee(s.donnees)}`,
-    '}',
-  ].join('\n');
+  const octets = { iterations: s.iterations, sel: Uint8Array.from(s.sel), iv: Uint8Array.from(s.iv), donnees: Uint8Array.from(s.donnees) };
+  return new TextDecoder().decode(fichierSauvegarde(octets));
 }

@@ -1,16 +1,16 @@
 // Export and restore of the encrypted backup, as the settings screen runs them.
 import { CATALOGUE } from '../../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
-import { base64Utf8 } from '../../host/base64';
+import { base64Octets } from '../../host/base64';
 import type { Fiche } from '../fiches';
 import { instantIso } from '../identifiants';
 import { restaurerTables, type BilanRestauration } from '../restauration';
 import { echec, reussite, type ResultatStore } from '../resultat';
 import { utilisateurCourant } from '../utilisateur';
 import {
-  chiffrerSauvegarde,
+  chiffrerEnOctets,
   dechiffrerSauvegarde,
-  texteSauvegarde,
+  fichierSauvegarde,
   type ContenuSauvegarde,
   type OptionsChiffrement,
   type OptionsDechiffrement,
@@ -48,26 +48,20 @@ export type ResultatExportSauvegarde =
 
 export async function exporterSauvegarde(phrase: string, contexte: ContexteExport): Promise<ResultatExportSauvegarde> {
   const { surEtape } = contexte;
-  let texte: string;
   let exporteLe: string;
+  let base64: string;
   try {
     surEtape?.('lecture');
     exporteLe = instantIso();
     const contenu = construireContenuSauvegarde(contexte.structure, await lireTablesModules(), exporteLe);
-    const chiffree = await chiffrerSauvegarde(contenu, phrase, undefined, { ...contexte.crypto, surEtape });
+    const chiffree = await chiffrerEnOctets(contenu, phrase, undefined, { ...contexte.crypto, surEtape });
     if (!chiffree.ok) return { ok: false, message: chiffree.message, dialogueOuvert: true };
-    texte = texteSauvegarde(chiffree.valeur);
+    surEtape?.('enregistrement');
+    base64 = base64Octets(fichierSauvegarde(chiffree.valeur));
   } catch {
     return { ok: false, message: MESSAGES_SAUVEGARDE.echecSauvegarde, dialogueOuvert: true };
   }
-  surEtape?.('enregistrement');
   const nomFichier = nomFichierSauvegarde(DESCRIPTEUR_APPLICATION.codeProduit, Date.parse(exporteLe));
-  let base64: string;
-  try {
-    base64 = base64Utf8(texte);
-  } catch {
-    return { ok: false, message: MESSAGES_SAUVEGARDE.echecSauvegarde, dialogueOuvert: true };
-  }
   const enregistre = await contexte.services.enregistrerFichier(nomFichier, TYPE_JSON, base64, false);
   if (!enregistre.ok) return { ok: false, message: enregistre.message, dialogueOuvert: false };
   // The reminder reads this date; a failure to note it must not hide that the file was written.
