@@ -1,9 +1,12 @@
 // Write path and journal verification measured in Chromium, on the browser's own IndexedDB.
 // Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, window, performance */
-import { loadavg } from 'node:os';
+/* global process, console, URL, window, performance, IDBDatabase */
+import { mkdtempSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { lancerChromium } from './chromium.mjs';
+import { chromium } from 'playwright-core';
+import { ARGUMENTS_CHROMIUM, lancerChromium } from './chromium.mjs';
 import { createServer } from 'vite';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
@@ -11,6 +14,9 @@ const PAGE = '/e2e/harness-store/index.html';
 const NB_UPSERTS = 1000;
 const NB_ENTREES = 100_000;
 const CIBLE_UPSERTS_PAR_S = 500;
+// On a profile kept on disk, where strict durability waits for the disk at each commit.
+const NB_UPSERTS_DISQUE = 500;
+const CIBLE_UPSERTS_DISQUE_STRICT_PAR_S = 200;
 const CIBLE_VERIFICATION_MS = 2000;
 
 const serveur = await createServer({
@@ -22,6 +28,46 @@ const serveur = await createServer({
   optimizeDeps: { entries: [PAGE.slice(1)], include: ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'] },
 });
 await serveur.listen();
+const adresse = `http://127.0.0.1:${serveur.httpServer.address().port}${PAGE}`;
+
+/**
+ * Journalled upserts per second on a browser profile on disk (a private context keeps IndexedDB in
+ * memory, where durability means nothing). `relache` forces the engine's relaxed durability, to
+ * show what strict costs.
+ */
+async function upsertsSurDisque(relache) {
+  const dossier = mkdtempSync(join(tmpdir(), 'kovali-banc-store-'));
+  const contexte = await chromium.launchPersistentContext(dossier, { executablePath: '/usr/bin/chromium', args: ARGUMENTS_CHROMIUM });
+  try {
+    const page = contexte.pages()[0] ?? (await contexte.newPage());
+    if (relache) {
+      await page.addInitScript(() => {
+        const origine = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function (tables, mode, options) {
+          return origine.call(this, tables, mode, { ...options, durability: 'relaxed' });
+        };
+      });
+    }
+    await page.goto(adresse);
+    await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
+    const duree = await page.evaluate(async (n) => {
+      const s = window.kovaliStore;
+      const debut = performance.now();
+      for (let i = 0; i < n; i++) {
+        const r = await s.enregistrerFiche('cotisations_tontine', { numero_recu: `REC-${i}`, nom_membre: `Membre ${i}`, montant_verse: 5000 });
+        if (!r.ok) throw new Error(r.message);
+      }
+      return performance.now() - debut;
+    }, NB_UPSERTS_DISQUE);
+    return Math.round((NB_UPSERTS_DISQUE / duree) * 1000);
+  } finally {
+    await contexte.close();
+    rmSync(dossier, { recursive: true, force: true });
+  }
+}
+
+const upsertsDisqueStrict = await upsertsSurDisque(false);
+const upsertsDisqueRelache = await upsertsSurDisque(true);
 const navigateur = await lancerChromium();
 
 try {
@@ -79,12 +125,16 @@ try {
   const upsertsParS = Math.round((NB_UPSERTS / mesures.dureeUpserts) * 1000);
   const verificationMs = Math.round(mesures.dureeVerification);
   const atteintes = upsertsParS >= CIBLE_UPSERTS_PAR_S && verificationMs < CIBLE_VERIFICATION_MS
+    && upsertsDisqueStrict >= CIBLE_UPSERTS_DISQUE_STRICT_PAR_S
     && mesures.verification.intact && mesures.verification.total === NB_ENTREES;
   console.log(JSON.stringify({
     banc: 'store',
     upserts_journalises: NB_UPSERTS,
     upserts_journalises_par_s: upsertsParS,
     cible_upserts_journalises_par_s_min: CIBLE_UPSERTS_PAR_S,
+    upserts_disque_strict_par_s: upsertsDisqueStrict,
+    upserts_disque_relache_par_s: upsertsDisqueRelache,
+    cible_upserts_disque_strict_par_s_min: CIBLE_UPSERTS_DISQUE_STRICT_PAR_S,
     verification_entrees: mesures.verification.total,
     verification_intacte: mesures.verification.intact,
     verification_ms: verificationMs,
