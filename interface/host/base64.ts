@@ -25,7 +25,7 @@ function base64Table(octets: Uint8Array): string {
     sortie[j++] = ALPHABET[n >> 18]!;
     sortie[j++] = ALPHABET[(n >> 12) & 63]!;
     sortie[j++] = reste === 2 ? ALPHABET[(n >> 6) & 63]! : EGAL;
-    sortie[j++] = EGAL;
+    sortie[j] = EGAL;
   }
   return new TextDecoder().decode(sortie);
 }
