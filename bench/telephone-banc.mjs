@@ -1,0 +1,214 @@
+// A collaborator's phone against the owner's window, with 5 000 records: the host in browser mode, the
+// team server started from the team screen, a phone (390×844) signed in on the server's address.
+// Bytes the idle phone receives per minute (its 4-second poll, the owner's 2-second cycles running),
+// then the time from a phone's save to the record on the owner's list (p50, p95). One JSON line;
+// exits 1 when a target is missed.
+/* global process, console, URL, indexedDB, sessionStorage, document, MutationObserver, Buffer, fetch */
+import { spawn } from 'node:child_process';
+import { pbkdf2Sync, randomBytes } from 'node:crypto';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { lancerChromium } from './chromium.mjs';
+
+const RACINE = fileURLToPath(new URL('..', import.meta.url));
+const NB_FICHES = 5_000;
+const FENETRE_INACTIVE_MS = Number(process.env.KOVALI_BANC_FENETRE_MS ?? 60_000);
+const NB_ENREGISTREMENTS = Number(process.env.KOVALI_BANC_ENREGISTREMENTS ?? 20);
+const CIBLE_OCTETS_MINUTE = 20 * 1024;
+const CIBLE_P95_MS = 3_000;
+const JETON = randomBytes(32).toString('hex');
+
+function portLibre() {
+  return new Promise((ok, ko) => {
+    const s = createServer();
+    s.once('error', ko);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+const centile = (valeurs, p) => {
+  const triees = [...valeurs].sort((a, b) => a - b);
+  return triees[Math.min(triees.length - 1, Math.ceil((p / 100) * triees.length) - 1)];
+};
+
+const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-telephone-'));
+const port = await portLibre();
+const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
+  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
+  stdio: ['ignore', 'pipe', 'inherit'],
+});
+await new Promise((ok, ko) => {
+  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
+  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
+});
+
+// Derived here, natively: the benchmark measures the exchange, not the sign-in.
+const sel = randomBytes(16).toString('hex');
+const deriver = (texte) => pbkdf2Sync(texte, Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex');
+const maintenant = new Date().toISOString();
+const proprietaire = {
+  id: 'banc-proprietaire', identifiant: 'banc', nom_affiche: 'banc', nom_complet: 'Banc', role: 'proprietaire',
+  sel_hex: sel, pin_hash_hex: deriver('135790'), actif: true, cree_le: maintenant,
+};
+const collaborateur = {
+  id: 'banc-collaborateur', identifiant: 'awa', nom_affiche: 'awa', nom_complet: 'Awa Banc', role: 'gestionnaire',
+  sel_hex: sel, pin_hash_hex: deriver('246810'), mot_de_passe_hash_hex: deriver('personnel'), premier_acces: false,
+  actif: true, cree_le: maintenant,
+};
+
+const navigateur = await lancerChromium();
+try {
+  const page = await (await navigateur.newContext({ viewport: { width: 1366, height: 900 } })).newPage();
+  await page.goto(`http://127.0.0.1:${port}/?jeton=${JETON}`);
+  await page.getByTestId('ecran-premier-demarrage').waitFor();
+  await page.evaluate(
+    async ({ comptes, n }) => {
+      const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
+      const db = await new Promise((ok, ko) => {
+        const r = indexedDB.open(nom);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      await new Promise((ok, ko) => {
+        const tx = db.transaction(['comptes', 'cotisations_tontine'], 'readwrite');
+        for (const c of comptes) tx.objectStore('comptes').put(c);
+        const table = tx.objectStore('cotisations_tontine');
+        for (let i = 0; i < n; i++) {
+          const jour = String((i % 28) + 1).padStart(2, '0');
+          table.put({
+            id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, op_uuid: `op-${i}`, version_enregistrement: 1,
+            cree_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(), modifie_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(),
+            est_exemple: false, est_formation: false,
+            numero_recu: `REC-2026-${String(i).padStart(5, '0')}`, date_seance: `${jour}/11/2026`, date_echeance: `${jour}/12/2026`,
+            nom_membre: `Membre cotisant n° ${i}`, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: `Semaine ${i % 52}`,
+            quantite: 2, prix_unitaire: 25000, montant_total: 50000, montant_verse: 25000, reste_a_payer: 25000,
+            mode_paiement: 'Espèces (séance)', statut: 'Paiement partiel', observations: 'Cotisation de la séance du samedi, reçu remis en main propre.',
+          });
+        }
+        tx.oncomplete = () => ok();
+        tx.onerror = () => ko(tx.error);
+      });
+      db.close();
+      sessionStorage.setItem('kovali-session-uid', comptes[0].id);
+    },
+    { comptes: [proprietaire, collaborateur], n: NB_FICHES },
+  );
+  await page.reload();
+  await page.getByTestId('accueil').waitFor();
+  await page.getByTestId('nav-equipe').first().click();
+  await page.getByTestId('btn-toggle-wifi').click();
+  await page.getByTestId('badge-serveur-wifi').getByText('Actif').waitFor({ timeout: 60_000 });
+  const urlBase = (await page.getByTestId('badge-serveur-wifi').textContent()).match(/http:\/\/\S+/)[0];
+  const base = `http://127.0.0.1:${new URL(urlBase).port}`;
+
+  // The phone signs in over HTTP (the derivations are the ones above) and keeps the token in its tab.
+  const connexion = await fetch(`${base}/api/wifi/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ identifiant: 'awa', pin_hash_hex: collaborateur.pin_hash_hex, mot_de_passe_hash_hex: collaborateur.mot_de_passe_hash_hex, device_label: 'Banc' }),
+  });
+  const { token } = await connexion.json();
+  const telephone = await (await navigateur.newContext({ viewport: { width: 390, height: 844 } })).newPage();
+  await telephone.goto(`${base}/`);
+  await telephone.evaluate((t) => sessionStorage.setItem('kovali-wifi-secondary-token', t), token);
+  await telephone.reload();
+  await telephone.getByTestId('accueil').waitFor({ timeout: 60_000 });
+  await telephone.getByTestId('kpi-total-fiches').getByText(String(NB_FICHES)).waitFor({ timeout: 60_000 });
+
+  // Idle: every byte the phone receives over the network (headers and bodies as they came over the
+  // wire); a 304 has no body and may end without a loading-finished event, so its head counts.
+  const cdp = await telephone.context().newCDPSession(telephone);
+  await cdp.send('Network.enable');
+  const octetsParRequete = new Map();
+  const statuts = {};
+  const compter = (id, octets) => octetsParRequete.set(id, Math.max(octetsParRequete.get(id) ?? 0, octets));
+  cdp.on('Network.responseReceived', (e) => {
+    if (!e.response.url.startsWith('http')) return;
+    statuts[e.response.status] = (statuts[e.response.status] ?? 0) + 1;
+    compter(e.requestId, e.response.encodedDataLength);
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    if (octetsParRequete.has(e.requestId)) compter(e.requestId, e.encodedDataLength);
+  });
+  await telephone.waitForTimeout(FENETRE_INACTIVE_MS);
+  const octetsRecus = [...octetsParRequete.values()].reduce((a, b) => a + b, 0);
+  const reponses = octetsParRequete.size;
+  const statutsInactif = { ...statuts };
+  const octetsMinute = Math.round((octetsRecus * 60_000) / FENETRE_INACTIVE_MS);
+
+  // Saves: from the phone's tap on "Enregistrer" to the row on the owner's list.
+  await page.getByTestId('nav-module1').click();
+  await page.getByTestId('liste-module1').waitFor();
+  await telephone.getByTestId('nav-bas-module1').click();
+  await telephone.getByTestId('liste-module1').waitFor({ timeout: 60_000 });
+  const delais = [];
+  // The phone's own share: from the tap to its change leaving for the server.
+  const envois = [];
+  let departEnvoi = null;
+  telephone.on('request', (r) => {
+    if (r.url().endsWith('/api/wifi/mutate') && departEnvoi === null) departEnvoi = Date.now();
+  });
+  for (let i = 0; i < NB_ENREGISTREMENTS; i++) {
+    const nom = `Banc téléphone ${i} ${randomBytes(3).toString('hex')}`;
+    await telephone.getByTestId('ajouter-module1').click();
+    await telephone.getByTestId('champ-nom_membre').fill(nom);
+    await telephone.getByTestId('champ-numero_tour').fill('Semaine 50');
+    await telephone.getByTestId('champ-quantite').fill('1');
+    await telephone.getByTestId('champ-prix_unitaire').fill('5000');
+    await telephone.getByTestId('champ-montant_verse').fill('5000');
+    const vu = page.evaluate(
+      (texte) =>
+        new Promise((ok) => {
+          const liste = document.querySelector('[data-testid="liste-module1"]');
+          const present = () => [...document.querySelectorAll('[data-testid="liste-module1"] tbody tr')].some((tr) => tr.textContent.includes(texte));
+          if (present()) return ok(Date.now());
+          const obs = new MutationObserver(() => {
+            if (present()) {
+              obs.disconnect();
+              ok(Date.now());
+            }
+          });
+          obs.observe(liste?.parentElement ?? document.body, { childList: true, subtree: true, characterData: true });
+        }),
+      nom,
+    );
+    departEnvoi = null;
+    const debut = Date.now();
+    await telephone.getByTestId('bouton-enregistrer').click();
+    delais.push((await vu) - debut);
+    if (departEnvoi !== null) envois.push(departEnvoi - debut);
+    await telephone.getByTestId('liste-module1').waitFor();
+  }
+
+  const p50 = centile(delais, 50);
+  const p95 = centile(delais, 95);
+  const atteintes = octetsMinute < CIBLE_OCTETS_MINUTE && p95 < CIBLE_P95_MS;
+  console.log(JSON.stringify({
+    banc: 'telephone',
+    fiches: NB_FICHES,
+    fenetre_inactive_ms: FENETRE_INACTIVE_MS,
+    reponses_recues_inactif: reponses,
+    statuts_inactif: statutsInactif,
+    octets_recus_par_minute_inactif: octetsMinute,
+    cible_octets_par_minute_max: CIBLE_OCTETS_MINUTE,
+    enregistrements: NB_ENREGISTREMENTS,
+    enregistrement_vers_liste_maitre_ms_p50: p50,
+    enregistrement_vers_liste_maitre_ms_p95: p95,
+    cible_p95_ms_max: CIBLE_P95_MS,
+    telephone_tap_vers_envoi_ms_p50: centile(envois, 50),
+    telephone_tap_vers_envoi_ms_p95: centile(envois, 95),
+    cibles_atteintes: atteintes,
+    charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
+  }));
+  process.exitCode = atteintes ? 0 : 1;
+} finally {
+  await navigateur.close();
+  hote.kill();
+  rmSync(profil, { recursive: true, force: true });
+}
