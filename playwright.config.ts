@@ -1,6 +1,9 @@
 import { defineConfig } from '@playwright/test';
 import { PORT_E2E, JETON_E2E } from './e2e/constantes';
 
+/** Tests that start the team server. */
+const FICHIERS_EQUIPE = /equipe-(wifi|console)\.e2e\.ts$/;
+
 export default defineConfig({
   testDir: 'e2e',
   testMatch: '**/*.e2e.ts',
@@ -9,6 +12,12 @@ export default defineConfig({
   // On CI a test that fails once is run again and reported as flaky, not hidden.
   retries: process.env.CI ? 1 : 0,
   reporter: [['list']],
+  projects: [
+    { name: 'interface', testIgnore: FICHIERS_EQUIPE },
+    // Each team test starts a host of its own (e2e/hote-equipe.ts), but the team server's port range is
+    // the machine's: one team test at a time, so that a server stopped and started again gets its port back.
+    { name: 'equipe', testMatch: FICHIERS_EQUIPE, workers: 1 },
+  ],
   outputDir: 'build/e2e-resultats',
   use: {
     baseURL: `http://127.0.0.1:${PORT_E2E}`,

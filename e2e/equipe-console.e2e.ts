@@ -3,7 +3,7 @@
 // device revoked, the server stopped.
 import { randomUUID } from 'node:crypto';
 import type { Page } from '@playwright/test';
-import { test, expect as expectBase } from './fixtures';
+import { test, expect as expectBase } from './hote-equipe';
 import { compte, lireJournal, semerComptes } from './comptes-outils';
 import { ouvrirModule } from './espace-outils';
 

@@ -2,7 +2,7 @@
 // opens the team server's address. The phone has no crypto.subtle (as on plain HTTP), so it derives
 // its credentials with the fallback.
 import type { Browser, Page } from '@playwright/test';
-import { test, expect as expectBase } from './fixtures';
+import { test, expect as expectBase } from './hote-equipe';
 import { compte, lireJournal, lireTable, semerComptes } from './comptes-outils';
 import { ouvrirModule } from './espace-outils';
 
