@@ -1,8 +1,8 @@
 // A collaborator's phone against the owner's window, with 5 000 records: the host in browser mode, the
 // team server started from the team screen, a phone (390×844) signed in on the server's address.
 // Bytes the idle phone receives per minute (its 4-second poll, the owner's 2-second cycles running),
-// then the time from a phone's save to the record on the owner's list (p50, p95). One JSON line;
-// exits 1 when a target is missed.
+// then the time from a phone's save to the record on the owner's list (p50, p95), split into its
+// phases. One JSON line, each target with whether it was met; exits 1 when a target is missed.
 /* global process, console, URL, indexedDB, sessionStorage, document, MutationObserver, Buffer, fetch */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
@@ -148,14 +148,27 @@ try {
   await telephone.getByTestId('nav-bas-module1').click();
   await telephone.getByTestId('liste-module1').waitFor({ timeout: 60_000 });
   const delais = [];
-  // The phone's own share: from the tap to its change leaving for the server.
-  const envois = [];
-  let departEnvoi = null;
+  // Where the time goes, per save: from the tap to the change leaving the phone, from there to the
+  // server's answer, from the answer to the end of the owner's pull that carried it, and from that
+  // pull to the row on the owner's list.
+  const phases = { envoi: [], reponse_serveur: [], attente_tirage: [], tirage_vers_liste: [] };
+  let suivi = null;
   telephone.on('request', (r) => {
-    if (r.url().endsWith('/api/wifi/mutate') && departEnvoi === null) departEnvoi = Date.now();
+    if (suivi && r.url().endsWith('/api/wifi/mutate') && suivi.envoi === null) suivi.envoi = Date.now();
+  });
+  telephone.on('response', (r) => {
+    if (suivi && r.url().endsWith('/api/wifi/mutate') && suivi.reponse === null) suivi.reponse = Date.now();
+  });
+  page.on('requestfinished', async (r) => {
+    if (!suivi || !r.url().endsWith('/__hote/invoke') || !(r.postData() ?? '').includes('tirer_mutations_wifi')) return;
+    const attendu = suivi;
+    const fin = Date.now();
+    const corps = await (await r.response())?.text().catch(() => '');
+    if (attendu.tirage === null && corps?.includes(attendu.marque)) attendu.tirage = fin;
   });
   for (let i = 0; i < NB_ENREGISTREMENTS; i++) {
-    const nom = `Banc téléphone ${i} ${randomBytes(3).toString('hex')}`;
+    const marque = randomBytes(3).toString('hex');
+    const nom = `Banc téléphone ${i} ${marque}`;
     await telephone.getByTestId('ajouter-module1').click();
     await telephone.getByTestId('champ-nom_membre').fill(nom);
     await telephone.getByTestId('champ-numero_tour').fill('Semaine 50');
@@ -178,17 +191,30 @@ try {
         }),
       nom,
     );
-    departEnvoi = null;
     const debut = Date.now();
+    suivi = { marque, envoi: null, reponse: null, tirage: null };
     await telephone.getByTestId('bouton-enregistrer').click();
-    delais.push((await vu) - debut);
-    if (departEnvoi !== null) envois.push(departEnvoi - debut);
+    const fin = await vu;
+    delais.push(fin - debut);
+    const { envoi, reponse, tirage } = suivi;
+    if (envoi !== null && reponse !== null && tirage !== null) {
+      phases.envoi.push(envoi - debut);
+      phases.reponse_serveur.push(reponse - envoi);
+      phases.attente_tirage.push(tirage - reponse);
+      phases.tirage_vers_liste.push(fin - tirage);
+    }
+    suivi = null;
     await telephone.getByTestId('liste-module1').waitFor();
   }
 
   const p50 = centile(delais, 50);
   const p95 = centile(delais, 95);
-  const atteintes = octetsMinute < CIBLE_OCTETS_MINUTE && p95 < CIBLE_P95_MS;
+  const cibleOctetsAtteinte = octetsMinute < CIBLE_OCTETS_MINUTE;
+  const cibleP95Atteinte = p95 < CIBLE_P95_MS;
+  const atteintes = cibleOctetsAtteinte && cibleP95Atteinte;
+  const repartition = Object.fromEntries(
+    Object.entries(phases).flatMap(([nom, v]) => [[`${nom}_ms_p50`, centile(v, 50)], [`${nom}_ms_p95`, centile(v, 95)]]),
+  );
   console.log(JSON.stringify({
     banc: 'telephone',
     fiches: NB_FICHES,
@@ -197,12 +223,14 @@ try {
     statuts_inactif: statutsInactif,
     octets_recus_par_minute_inactif: octetsMinute,
     cible_octets_par_minute_max: CIBLE_OCTETS_MINUTE,
+    cible_octets_atteinte: cibleOctetsAtteinte,
     enregistrements: NB_ENREGISTREMENTS,
     enregistrement_vers_liste_maitre_ms_p50: p50,
     enregistrement_vers_liste_maitre_ms_p95: p95,
     cible_p95_ms_max: CIBLE_P95_MS,
-    telephone_tap_vers_envoi_ms_p50: centile(envois, 50),
-    telephone_tap_vers_envoi_ms_p95: centile(envois, 95),
+    cible_p95_atteinte: cibleP95Atteinte,
+    repartition_mesuree_sur: phases.envoi.length,
+    ...repartition,
     cibles_atteintes: atteintes,
     charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
   }));
