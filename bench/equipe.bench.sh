@@ -12,7 +12,7 @@ DUREE=${KOVALI_DUREE_BANC:-5s}
 SORTIE=build/banc-equipe
 mkdir -p "$SORTIE"
 
-SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
+SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/app/texte.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
   host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f"); done

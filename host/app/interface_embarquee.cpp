@@ -1,6 +1,5 @@
 #include "app/interface_embarquee.hpp"
 
-#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -9,50 +8,29 @@
 
 #include <brotli/decode.h>
 
+#include "app/texte.hpp"
+
 namespace kovali {
 
 namespace {
 
-int valeur_hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool commence_par(std::string_view texte, std::string_view debut) {
-  return texte.substr(0, debut.size()) == debut;
-}
-
-bool finit_par(std::string_view texte, std::string_view fin) {
-  return texte.size() >= fin.size() && texte.substr(texte.size() - fin.size()) == fin;
-}
-
-std::string minuscules(std::string_view texte) {
-  std::string r(texte);
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  });
-  return r;
-}
-
 std::optional<std::string_view> type_selon_contenu(std::string_view corps) {
-  if (commence_par(corps, "\x89PNG\r\n\x1a\n")) return "image/png";
-  if (commence_par(corps, "wOF2")) return "font/woff2";
-  if (commence_par(corps, "wOFF")) return "font/woff";
-  if (commence_par(corps, std::string_view("\x00\x01\x00\x00", 4))) return "font/ttf";
-  if (commence_par(corps, "OTTO")) return "font/otf";
-  if (commence_par(corps, "%PDF-")) return "application/pdf";
-  if (commence_par(corps, "GIF8")) return "image/gif";
-  if (commence_par(corps, "\xff\xd8\xff")) return "image/jpeg";
-  std::string debut = minuscules(corps.substr(0, 512));
+  if (corps.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (corps.starts_with("wOF2")) return "font/woff2";
+  if (corps.starts_with("wOFF")) return "font/woff";
+  if (corps.starts_with(std::string_view("\x00\x01\x00\x00", 4))) return "font/ttf";
+  if (corps.starts_with("OTTO")) return "font/otf";
+  if (corps.starts_with("%PDF-")) return "application/pdf";
+  if (corps.starts_with("GIF8")) return "image/gif";
+  if (corps.starts_with("\xff\xd8\xff")) return "image/jpeg";
+  std::string debut = minuscules_ascii(corps.substr(0, 512));
   const auto premier = debut.find_first_not_of(" \t\r\n");
   if (premier == std::string::npos) return std::nullopt;
   std::string_view texte = std::string_view(debut).substr(premier);
-  if (commence_par(texte, "<!doctype html") || commence_par(texte, "<html")) {
+  if (texte.starts_with("<!doctype html") || texte.starts_with("<html")) {
     return "text/html; charset=utf-8";
   }
-  if (commence_par(texte, "<svg") || (commence_par(texte, "<?xml") && texte.find("<svg") != std::string_view::npos)) {
+  if (texte.starts_with("<svg") || (texte.starts_with("<?xml") && texte.find("<svg") != std::string_view::npos)) {
     return "image/svg+xml";
   }
   return std::nullopt;
@@ -77,9 +55,9 @@ std::string_view type_selon_extension(std::string_view chemin) {
       {".txt", "text/plain; charset=utf-8"},
       {".wasm", "application/wasm"},
   }};
-  const std::string nom = minuscules(chemin);
+  const std::string nom = minuscules_ascii(chemin);
   for (const auto& [extension, type] : types) {
-    if (finit_par(nom, extension)) return type;
+    if (nom.ends_with(extension)) return type;
   }
   return "application/octet-stream";
 }
@@ -100,30 +78,12 @@ std::optional<FichierInterface> servir(const EntreeActif& entree) {
 
 }  // namespace
 
-std::string decoder_pourcent(std::string_view texte) {
-  std::string r;
-  r.reserve(texte.size());
-  for (std::size_t i = 0; i < texte.size(); ++i) {
-    if (texte[i] == '%' && i + 2 < texte.size()) {
-      const int haut = valeur_hex(texte[i + 1]);
-      const int bas = valeur_hex(texte[i + 2]);
-      if (haut >= 0 && bas >= 0) {
-        r.push_back(static_cast<char>(haut * 16 + bas));
-        i += 2;
-        continue;
-      }
-    }
-    r.push_back(texte[i]);
-  }
-  return r;
-}
-
 std::string type_media(std::string_view chemin, std::string_view corps) {
   if (auto type = type_selon_contenu(corps)) return std::string(*type);
   return std::string(type_selon_extension(chemin));
 }
 
-bool est_html(const FichierInterface& fichier) { return commence_par(fichier.type_media, "text/html"); }
+bool est_html(const FichierInterface& fichier) { return fichier.type_media.starts_with("text/html"); }
 
 std::optional<std::string> decompresser_brotli(std::string_view compresse, std::size_t taille) {
   std::string sortie(taille, '\0');
@@ -140,12 +100,10 @@ std::optional<std::string> decompresser_brotli(std::string_view compresse, std::
 namespace {
 
 const EntreeActif* entree_pour(TableActifs table, std::string_view chemin_demande) {
-  std::string_view chemin = chemin_demande.substr(0, chemin_demande.find_first_of("?#"));
-  if (finit_par(chemin, "/")) chemin.remove_suffix(1);
-  std::string decode = decoder_pourcent(chemin);
-  if (commence_par(decode, "/")) decode.erase(0, 1);
-  if (decode.empty()) decode = "index.html";
-  const std::string cle = "/" + decode;
+  std::string_view chemin = chemin_demande;
+  if (chemin.ends_with('/')) chemin.remove_suffix(1);
+  if (chemin.starts_with('/')) chemin.remove_prefix(1);
+  const std::string cle = "/" + std::string(chemin.empty() ? "index.html" : chemin);
   for (const std::string& candidat : {cle, cle + ".html", cle + "/index.html", std::string("/index.html")}) {
     if (const auto* entree = chercher(table, candidat)) return entree;
   }

@@ -23,13 +23,12 @@ using TableActifs = std::span<const EntreeActif>;
 TableActifs table_interface_embarquee();
 
 // The path, the path + ".html", the path + "/index.html", then "index.html"; nothing only
-// when the table has no index.html or a body cannot be decompressed.
+// when the table has no index.html or a body cannot be decompressed. The path comes without
+// its query and already percent-decoded (decoder_pourcent, where the request enters): it is
+// never decoded twice.
 std::optional<FichierInterface> resoudre_actif(TableActifs table, std::string_view chemin);
 std::optional<FichierInterface> resoudre_actif_embarque(std::string_view chemin);
 ResolveurInterface resolveur_interface_embarquee();
-
-// Percent-decoding of a URL path; a malformed escape is kept as it stands.
-std::string decoder_pourcent(std::string_view texte);
 
 // Media type from the body's first bytes, else from the path's extension.
 std::string type_media(std::string_view chemin, std::string_view corps);

@@ -60,7 +60,7 @@ struct FichierInterface {
   std::string type_media;
 };
 
-// Asset resolution of the embedded interface (path -> file); empty when no interface is embedded.
+// Asset resolution of the embedded interface (decoded path -> file); empty when no interface is embedded.
 using ResolveurInterface = std::function<std::optional<FichierInterface>(std::string_view chemin)>;
 
 // Milliseconds since 1970-01-01 UTC; injectable so that expiry rules are tested without waiting.

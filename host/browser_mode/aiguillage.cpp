@@ -1,8 +1,7 @@
 #include "browser_mode/aiguillage.hpp"
 
-#include <algorithm>
-
 #include "app/descripteur.hpp"
+#include "app/texte.hpp"
 #include "platform/comparaison.hpp"
 
 namespace kovali::navigateur {
@@ -38,8 +37,7 @@ ReponseHttp refus(int statut, std::string_view message) {
 }  // namespace
 
 std::string inserer_script_pont(std::string html) {
-  std::string bas(html.size(), '\0');
-  std::transform(html.begin(), html.end(), bas.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string bas = minuscules_ascii(html);
   auto position = bas.find("<head");
   if (position != std::string::npos) position = bas.find('>', position);
   html.insert(position == std::string::npos ? 0 : position + 1, SCRIPT_PONT);
@@ -93,7 +91,7 @@ ReponseHttp Aiguillage::servir_interface(const RequeteHttp& requete) const {
                  {"Referrer-Policy", "no-referrer"}};
     return r;
   }
-  auto fichier = p_.interface(requete.chemin());
+  auto fichier = p_.interface(decoder_pourcent(requete.chemin(), Plus::litteral));
   if (!fichier) return refus(404, "Interface absente de cet exécutable.");
   ReponseHttp r;
   r.entetes = {{"Content-Type", fichier->type_media},

@@ -1,28 +1,15 @@
 #include "browser_mode/http.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
 #include <sys/socket.h>
 
-#include "app/interface_embarquee.hpp"
+#include "app/texte.hpp"
 
 namespace kovali::navigateur {
 
 namespace {
-
-std::string minuscules(std::string_view texte) {
-  std::string r(texte);
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return r;
-}
-
-std::string_view rogner(std::string_view texte) {
-  while (!texte.empty() && (texte.front() == ' ' || texte.front() == '\t')) texte.remove_prefix(1);
-  while (!texte.empty() && (texte.back() == ' ' || texte.back() == '\t')) texte.remove_suffix(1);
-  return texte;
-}
 
 std::string_view raison(int statut) {
   switch (statut) {
@@ -60,7 +47,7 @@ std::optional<std::string> RequeteHttp::parametre(std::string_view nom) const {
     const auto fin = requete.find('&');
     const std::string_view paire = requete.substr(0, fin);
     const auto egal = paire.find('=');
-    if (paire.substr(0, egal) == nom) return egal == std::string_view::npos ? "" : decoder_pourcent(paire.substr(egal + 1));
+    if (paire.substr(0, egal) == nom) return egal == std::string_view::npos ? "" : decoder_pourcent(paire.substr(egal + 1), Plus::espace);
     if (fin == std::string_view::npos) break;
     requete.remove_prefix(fin + 1);
   }
@@ -81,7 +68,7 @@ std::optional<std::string> RequeteHttp::cookie(std::string_view nom) const {
 }
 
 bool RequeteHttp::garder_connexion() const {
-  const std::string connexion = minuscules(entete("connection"));
+  const std::string connexion = minuscules_ascii(entete("connection"));
   if (version == "HTTP/1.0") return connexion == "keep-alive";
   return connexion != "close";
 }
@@ -115,7 +102,7 @@ std::optional<RequeteHttp> analyser_entetes(std::string_view bloc) {
     if (ligne.empty()) continue;
     const auto deux_points = ligne.find(':');
     if (deux_points == std::string_view::npos || deux_points == 0) return std::nullopt;
-    const std::string nom = minuscules(ligne.substr(0, deux_points));
+    const std::string nom = minuscules_ascii(ligne.substr(0, deux_points));
     if (nom.find_first_of(" \t") != std::string::npos) return std::nullopt;
     const std::string valeur(rogner(ligne.substr(deux_points + 1)));
     // A repeated Host or Content-Length could smuggle a second meaning: refuse it.
@@ -157,7 +144,7 @@ LectureRequete LecteurRequetes::lire() {
   }
   const std::size_t debut_corps = fin_entetes + 4;
   // curl and some clients wait for this before sending a large body.
-  if (tampon_.size() - debut_corps < longueur && minuscules(requete->entete("expect")) == "100-continue") {
+  if (tampon_.size() - debut_corps < longueur && minuscules_ascii(requete->entete("expect")) == "100-continue") {
     if (!envoyer_tout(fd_, "HTTP/1.1 100 Continue\r\n\r\n")) return {};
   }
   while (tampon_.size() - debut_corps < longueur) {

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 SECONDES=${1:-5}
 SORTIE=build/fuzz-equipe
 mkdir -p "$SORTIE"
-SOURCES=(host/app/wifi_runtime.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
+SOURCES=(host/app/wifi_runtime.cpp host/app/texte.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
   host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do

@@ -26,6 +26,8 @@ class DescripteurFichier {
   int get() const { return fd_; }
   // 0, or -1 with errno set; the descriptor is released either way.
   int fermer() { return fd_ >= 0 ? ::close(std::exchange(fd_, -1)) : 0; }
+  // Hands the descriptor to another owner (fdopen) without closing it.
+  [[nodiscard]] int ceder() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

@@ -2,7 +2,7 @@
 
 #include <arpa/inet.h>
 
-#include "team_server/texte.hpp"
+#include "app/texte.hpp"
 
 namespace kovali::equipe {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/texte.hpp"
+
 namespace kovali::equipe {
 
 inline constexpr std::size_t TAILLE_MORCEAU = 4096;
@@ -34,10 +36,6 @@ struct TeteLan {
   std::size_t content_length = 0;
 };
 
-// "%XY" becomes the byte, "+" a space, the rest is copied; invalid UTF-8 is replaced.
-std::string decoder_pourcent(std::string_view texte);
-// Replaces every invalid UTF-8 sequence by U+FFFD.
-std::string utf8_remplace(std::string_view octets);
 // Optional "+" then decimal digits; anything else or an overflow counts as 0; capped.
 std::size_t lire_content_length(std::string_view valeur);
 // The token after "Bearer " or "bearer ", trimmed; nothing when the value has another form.

@@ -1,9 +1,9 @@
 #include "team_server/routage.hpp"
 
+#include "app/texte.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/hote.hpp"
 #include "team_server/outils_json.hpp"
-#include "team_server/texte.hpp"
 #include "team_server/service_statique.hpp"
 #include "team_server/sessions.hpp"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "team_server/requete_lan.hpp"
+#include "app/texte.hpp"
 
 namespace kovali::equipe {
 
@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view PAGE = "index.html";
 constexpr std::string_view DOSSIER_REPLI = "../dist";
-
-bool finit_par(std::string_view texte, std::string_view fin) {
-  return texte.size() >= fin.size() && texte.substr(texte.size() - fin.size()) == fin;
-}
 
 bool est_html(std::string_view type_media) { return type_media.starts_with("text/html"); }
 
@@ -59,10 +55,7 @@ bool est_route_de_page(std::string_view chemin) {
 
 std::string_view type_media_par_extension(std::string_view chemin) {
   if (chemin.size() < 3) return "application/octet-stream";
-  std::string bas(chemin);
-  for (char& c : bas) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string bas = minuscules_ascii(chemin);
   static constexpr std::pair<std::string_view, std::string_view> TYPES[] = {
       {".html", "text/html; charset=utf-8"},
       {".js", "application/javascript; charset=utf-8"},
@@ -77,7 +70,7 @@ std::string_view type_media_par_extension(std::string_view chemin) {
       {".ico", "image/x-icon"},
   };
   for (const auto& [fin, type] : TYPES) {
-    if (finit_par(bas, fin)) return type;
+    if (bas.ends_with(fin)) return type;
   }
   return "application/octet-stream";
 }

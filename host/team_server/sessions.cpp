@@ -1,10 +1,10 @@
 #include "team_server/sessions.hpp"
 
+#include "app/texte.hpp"
 #include "platform/aleatoire.hpp"
 #include "platform/comparaison.hpp"
 #include "team_server/fichier_etat.hpp"
 #include "team_server/requete_lan.hpp"
-#include "team_server/texte.hpp"
 
 namespace kovali::equipe {
 
@@ -73,7 +73,7 @@ std::string valeur_de_requete(std::string_view query, std::string_view cle) {
     const std::size_t egal = morceau.find('=');
     if (morceau.substr(0, egal) == cle) {
       const std::string_view brut = egal == std::string_view::npos ? std::string_view{} : morceau.substr(egal + 1);
-      return std::string(rogner(decoder_pourcent(brut)));
+      return std::string(rogner(decoder_pourcent(brut, Plus::espace)));
     }
     if (fin == std::string_view::npos) return {};
     query.remove_prefix(fin + 1);

@@ -5,7 +5,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "team_server/texte.hpp"
+#include "app/texte.hpp"
 
 namespace kovali::equipe {
 

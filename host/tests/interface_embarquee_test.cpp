@@ -54,11 +54,11 @@ TEST_F(Resolution, SuitLOrdreCheminHtmlIndexPuisAccueil) {
       {"/guide/", guide},            // trailing "/" removed first
       {"/", index},                  // empty path
       {"", index},
-      {"/icones/logo%20app.png", png},  // percent-decoded
+      {"/icones/logo app.png", png},    // the path comes decoded
+      {"/icones/logo%20app.png", index},  // and is never decoded again
       {"/favicon.png", png},         // a shared body
       {"/inconnu", index},           // no match, with or without an extension
       {"/inconnu.js", index},
-      {"/assets/index-abc.js?v=2", script},
       {"/aide%2", index},            // a malformed escape is kept as it stands
   };
   for (const auto& [chemin, attendu] : cas) EXPECT_EQ(corps(chemin), attendu) << chemin;

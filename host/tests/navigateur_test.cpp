@@ -100,6 +100,25 @@ TEST_F(ModeNavigateur, LaPageRecoitLeScriptDuPontEtLaPolitiqueDeSecurite) {
   EXPECT_EQ(requete("DELETE", "/", {{"host", "127.0.0.1:47999"}}).statut, 405);
 }
 
+TEST_F(ModeNavigateur, LeCheminDeLInterfaceEstDecodeUneSeuleFois) {
+  std::vector<std::string> demandes;
+  Aiguillage seul({47999, std::string(JETON),
+                   [&](std::string_view chemin) -> std::optional<kovali::FichierInterface> {
+                     demandes.emplace_back(chemin);
+                     return kovali::FichierInterface{"x", "text/plain"};
+                   },
+                   &table, &runtime});
+  for (const char* cible : {"/logo%2520app.png?v=2", "/a+b.js", "/caf%C3%A9"}) {
+    RequeteHttp r;
+    r.methode = "GET";
+    r.cible = cible;
+    r.version = "HTTP/1.1";
+    r.entetes["host"] = "127.0.0.1:47999";
+    EXPECT_EQ(seul.repondre(r).statut, 200) << cible;
+  }
+  EXPECT_EQ(demandes, (std::vector<std::string>{"/logo%20app.png", "/a+b.js", "/caf\xC3\xA9"}));
+}
+
 TEST_F(ModeNavigateur, LePontNExecuteQueLesAppelsAuthentifiesDeLaMemeOrigine) {
   const std::string corps = R"({"commande":"echo","arguments":{"texte":"é"}})";
   const std::pair<std::string, std::string> hote{"host", "127.0.0.1:47999"}, json{"content-type", "application/json"},

@@ -1,9 +1,11 @@
 #include "window/fenetre.hpp"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -11,6 +13,8 @@
 #include <webkit2/webkit2.h>
 
 #include "app/descripteur.hpp"
+#include "app/interface_embarquee.hpp"
+#include "app/texte.hpp"
 #include "app/wifi_runtime.hpp"
 #include "platform/donnees_locales.hpp"
 
@@ -18,15 +22,47 @@ namespace kovali::fenetre {
 
 namespace {
 
-// Owns one GObject reference.
-template <typename T>
-struct DeleteurGObject {
-  void operator()(T* objet) const {
-    if (objet != nullptr) g_object_unref(objet);
+// Owners of GLib, GObject and WebKit values: each is released by its own function.
+template <auto Liberer>
+struct Liberateur {
+  template <typename T>
+  void operator()(T* valeur) const {
+    if (valeur != nullptr) Liberer(valeur);
   }
 };
 template <typename T>
-using Ref = std::unique_ptr<T, DeleteurGObject<T>>;
+using Ref = std::unique_ptr<T, Liberateur<g_object_unref>>;
+using ErreurG = std::unique_ptr<GError, Liberateur<g_error_free>>;
+using OctetsG = std::unique_ptr<GBytes, Liberateur<g_bytes_unref>>;
+using TexteG = std::unique_ptr<char, Liberateur<g_free>>;
+using ScriptUtilisateur = std::unique_ptr<WebKitUserScript, Liberateur<webkit_user_script_unref>>;
+using ReponseScript = std::unique_ptr<WebKitScriptMessageReply, Liberateur<webkit_script_message_reply_unref>>;
+
+// Bridge calls run on worker threads; the window waits for them before the commands and the
+// runtime they use go away.
+class AppelsEnCours {
+ public:
+  void commencer() {
+    std::lock_guard verrou(mutex_);
+    ++nombre_;
+  }
+  void finir() {
+    {
+      std::lock_guard verrou(mutex_);
+      --nombre_;
+    }
+    fini_.notify_all();
+  }
+  void attendre_la_fin() {
+    std::unique_lock verrou(mutex_);
+    fini_.wait(verrou, [this] { return nombre_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable fini_;
+  std::size_t nombre_ = 0;
+};
 
 struct ContexteFenetre {
   const ConfigurationApplication* configuration;
@@ -34,6 +70,7 @@ struct ContexteFenetre {
   WifiRuntime* runtime;
   ApresChargement apres_chargement;
   bool charge = false;
+  AppelsEnCours appels;
 };
 
 // The page-side half of the bridge: the message handler answers every call with the JSON
@@ -52,23 +89,26 @@ constexpr std::string_view SCRIPT_PONT = R"JS((() => {
   });
 })();)JS";
 
+void liberer_texte(gpointer texte) { std::unique_ptr<std::string>(static_cast<std::string*>(texte)); }
+
 void servir_schema(WebKitURISchemeRequest* requete, gpointer donnees) {
   const auto* contexte = static_cast<ContexteFenetre*>(donnees);
+  // The engine hands the path as it appears in the address: decoded here, once.
   const char* chemin = webkit_uri_scheme_request_get_path(requete);
-  auto fichier = resoudre_actif(contexte->configuration->interface, chemin != nullptr ? chemin : "/");
+  auto fichier = resoudre_actif(contexte->configuration->interface,
+                                decoder_pourcent(chemin != nullptr ? chemin : "/", Plus::litteral));
   if (!fichier) {
-    GError* erreur = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Interface absente de cet exécutable.");
-    webkit_uri_scheme_request_finish_error(requete, erreur);
-    g_error_free(erreur);
+    const ErreurG erreur(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Interface absente de cet exécutable."));
+    webkit_uri_scheme_request_finish_error(requete, erreur.get());
     return;
   }
   const bool html = est_html(*fichier);
-  auto* contenu = new std::string(std::move(fichier->corps));
-  GBytes* octets = g_bytes_new_with_free_func(contenu->data(), contenu->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, contenu);
-  Ref<GInputStream> flux(g_memory_input_stream_new_from_bytes(octets));
-  const auto taille = static_cast<gint64>(g_bytes_get_size(octets));
-  g_bytes_unref(octets);
+  // The body moves into the bytes without a copy; they free it when the engine is done.
+  auto contenu = std::make_unique<std::string>(std::move(fichier->corps));
+  const OctetsG octets(g_bytes_new_with_free_func(contenu->data(), contenu->size(), liberer_texte, contenu.get()));
+  contenu.release();  // owned by `octets` from here on
+  Ref<GInputStream> flux(g_memory_input_stream_new_from_bytes(octets.get()));
+  const auto taille = static_cast<gint64>(g_bytes_get_size(octets.get()));
   Ref<WebKitURISchemeResponse> reponse(webkit_uri_scheme_response_new(flux.get(), taille));
   // WebKit wants the bare type here; with nosniff, "text/css; charset=utf-8" would not count as a style sheet.
   const std::string type = fichier->type_media.substr(0, fichier->type_media.find(';'));
@@ -87,17 +127,22 @@ void servir_schema(WebKitURISchemeRequest* requete, gpointer donnees) {
 struct AppelPont {
   ContexteFenetre* contexte;
   std::string message;
-  WebKitScriptMessageReply* reponse;
-  JSCContext* js;
+  ReponseScript reponse;
+  Ref<JSCContext> js;
   std::string enveloppe;
-  ~AppelPont() {
-    webkit_script_message_reply_unref(reponse);
-    g_object_unref(js);
-  }
+};
+
+void liberer_appel(gpointer appel) { std::unique_ptr<AppelPont>(static_cast<AppelPont*>(appel)); }
+
+// Counts the call from its arrival to the end of its command, on whichever thread ends it.
+struct FinAppel {
+  AppelsEnCours& appels;
+  ~FinAppel() { appels.finir(); }
 };
 
 void executer_appel(GTask* tache, gpointer, gpointer donnees, GCancellable*) {
   auto* appel = static_cast<AppelPont*>(donnees);
+  const FinAppel fin{appel->contexte->appels};
   const auto requete = nlohmann::json::parse(appel->message, nullptr, false);
   nlohmann::json enveloppe;
   if (requete.is_discarded() || !requete.is_object() || !requete.contains("commande") || !requete["commande"].is_string()) {
@@ -114,18 +159,20 @@ void executer_appel(GTask* tache, gpointer, gpointer donnees, GCancellable*) {
 
 void repondre_appel(GObject*, GAsyncResult* resultat, gpointer) {
   auto* appel = static_cast<AppelPont*>(g_task_get_task_data(G_TASK(resultat)));
-  Ref<JSCValue> valeur(jsc_value_new_string(appel->js, appel->enveloppe.c_str()));
-  webkit_script_message_reply_return_value(appel->reponse, valeur.get());
+  Ref<JSCValue> valeur(jsc_value_new_string(appel->js.get(), appel->enveloppe.c_str()));
+  webkit_script_message_reply_return_value(appel->reponse.get(), valeur.get());
 }
 
 gboolean recevoir_appel(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reponse, gpointer donnees) {
-  char* texte = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-  auto* appel = new AppelPont{static_cast<ContexteFenetre*>(donnees), texte != nullptr ? texte : "",
-                              webkit_script_message_reply_ref(reponse),
-                              JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
-  g_free(texte);
+  auto* contexte = static_cast<ContexteFenetre*>(donnees);
+  const TexteG texte(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+  auto appel = std::make_unique<AppelPont>(AppelPont{contexte, texte ? texte.get() : "",
+                                                     ReponseScript(webkit_script_message_reply_ref(reponse)),
+                                                     Ref<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
+                                                     {}});
   Ref<GTask> tache(g_task_new(nullptr, nullptr, repondre_appel, nullptr));
-  g_task_set_task_data(tache.get(), appel, [](gpointer p) { delete static_cast<AppelPont*>(p); });
+  g_task_set_task_data(tache.get(), appel.release(), liberer_appel);
+  contexte->appels.commencer();
   g_task_run_in_thread(tache.get(), executer_appel);
   return TRUE;
 }
@@ -174,7 +221,7 @@ int lancer_fenetre(const ConfigurationApplication& configuration, const commande
   if (!gtk_init_check(&argc, &argv)) {
     arret_fatal("aucun affichage disponible (lancez « kovali --navigateur » pour utiliser un navigateur).");
   }
-  ContexteFenetre contexte{&configuration, &commandes, &runtime, std::move(apres_chargement)};
+  ContexteFenetre contexte{&configuration, &commandes, &runtime, std::move(apres_chargement), false, {}};
 
   const auto donnees = dossier_donnees_vue();
   const auto cache = donnees / "cache";
@@ -194,10 +241,9 @@ int lancer_fenetre(const ConfigurationApplication& configuration, const commande
   }
   g_signal_connect(contenu.get(), "script-message-with-reply-received::kovali", G_CALLBACK(recevoir_appel), &contexte);
   const std::string script(SCRIPT_PONT);
-  WebKitUserScript* pont = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(contenu.get(), pont);
-  webkit_user_script_unref(pont);
+  const ScriptUtilisateur pont(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(contenu.get(), pont.get());
 
   GtkWidget* fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(fenetre, std::string(descripteur::ETIQUETTE_FENETRE).c_str());
@@ -218,6 +264,8 @@ int lancer_fenetre(const ConfigurationApplication& configuration, const commande
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), accueil.c_str());
   gtk_widget_show_all(fenetre);
   gtk_main();
+  // A save still running finishes before the commands and the runtime are destroyed.
+  contexte.appels.attendre_la_fin();
   return 0;
 }
 

@@ -12,11 +12,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "../equipe_client.hpp"
 #include "../equipe_fixtures.hpp"
+#include "platform/descripteur_fichier.hpp"
 #include "platform/limite_fichiers.hpp"
 
 extern char** environ;
@@ -27,16 +30,32 @@ namespace {
 using namespace essai;
 using namespace std::chrono_literals;
 
+using plateforme::DescripteurFichier;
+
+struct FermerFlux {
+  void operator()(FILE* flux) const { std::fclose(flux); }
+};
+using Flux = std::unique_ptr<FILE, FermerFlux>;
+
+struct Tube {
+  DescripteurFichier lecture, ecriture;
+};
+std::optional<Tube> ouvrir_tube() {
+  int bouts[2];
+  if (::pipe2(bouts, O_CLOEXEC) != 0) return std::nullopt;
+  return Tube{DescripteurFichier(bouts[0]), DescripteurFichier(bouts[1])};
+}
+
 // The host process, its standard input (one command per line) and its standard output.
 class HoteEssai {
  public:
   HoteEssai(const std::filesystem::path& dossier, std::vector<std::string> options = {}) {
-    int vers_hote[2], depuis_hote[2];
-    if (::pipe2(vers_hote, O_CLOEXEC) != 0 || ::pipe2(depuis_hote, O_CLOEXEC) != 0) return;
+    auto vers_hote = ouvrir_tube(), depuis_hote = ouvrir_tube();
+    if (!vers_hote || !depuis_hote) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, vers_hote[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, depuis_hote[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, vers_hote->lecture.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, depuis_hote->ecriture.get(), 1);
     std::vector<std::string> arguments = {KOVALI_HOTE_ESSAI, dossier.string(), "0"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
@@ -47,20 +66,19 @@ class HoteEssai {
     std::vector<char*> env = {const_cast<char*>(maison.c_str()), nullptr};
     if (::posix_spawn(&pid_, KOVALI_HOTE_ESSAI, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    ::close(vers_hote[0]);
-    ::close(depuis_hote[1]);
-    entree_ = ::fdopen(vers_hote[1], "w");
-    sortie_ = ::fdopen(depuis_hote[0], "r");
+    vers_hote->lecture.fermer();  // the child's ends: only the child keeps them open
+    depuis_hote->ecriture.fermer();
+    entree_ = ouvrir_flux(std::move(vers_hote->ecriture), "w");
+    sortie_ = ouvrir_flux(std::move(depuis_hote->lecture), "r");
     const std::string pret = ligne();
     if (pret.starts_with("PRET ")) port = static_cast<std::uint16_t>(std::stoi(pret.substr(5)));
   }
   ~HoteEssai() {
-    if (entree_) std::fclose(entree_);
+    entree_.reset();  // end of its input: a host still running sees it
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (sortie_) std::fclose(sortie_);
   }
   HoteEssai(const HoteEssai&) = delete;
   HoteEssai& operator=(const HoteEssai&) = delete;
@@ -68,8 +86,8 @@ class HoteEssai {
   // One command of the owner's bridge; its {"ok":…} envelope.
   json appeler(const std::string& commande, const json& arguments = json::object()) {
     const std::string appel = json{{"commande", commande}, {"arguments", arguments}}.dump() + "\n";
-    std::fputs(appel.c_str(), entree_);
-    std::fflush(entree_);
+    std::fputs(appel.c_str(), entree_.get());
+    std::fflush(entree_.get());
     return json::parse(ligne(), nullptr, false);
   }
   void tuer() {
@@ -81,10 +99,16 @@ class HoteEssai {
   std::uint16_t port = 0;
 
  private:
+  static Flux ouvrir_flux(DescripteurFichier bout, const char* mode) {
+    Flux flux(::fdopen(bout.get(), mode));
+    if (flux) static_cast<void>(bout.ceder());  // the stream closes it from now on
+    return flux;
+  }
+
   std::string ligne() {
     std::string texte;
     char tampon[4096];
-    while (sortie_ && std::fgets(tampon, sizeof tampon, sortie_)) {
+    while (sortie_ && std::fgets(tampon, sizeof tampon, sortie_.get())) {
       texte += tampon;
       if (texte.ends_with('\n')) break;
     }
@@ -92,8 +116,8 @@ class HoteEssai {
   }
 
   pid_t pid_ = -1;
-  FILE* entree_ = nullptr;
-  FILE* sortie_ = nullptr;
+  Flux entree_;
+  Flux sortie_;
 };
 
 std::string jeton_de(std::uint16_t port) {

@@ -1,9 +1,9 @@
 #pragma once
-// Small ASCII text helpers shared by the request reader and the answers.
+// Small text helpers shared by the host's servers, the asset resolution and the window.
 #include <string>
 #include <string_view>
 
-namespace kovali::equipe {
+namespace kovali {
 
 // Trims ASCII white space at both ends.
 inline std::string_view rogner(std::string_view texte) {
@@ -34,4 +34,16 @@ void pour_chaque_element(std::string_view liste, Fonction&& f) {
   }
 }
 
-}  // namespace kovali::equipe
+// Replaces every invalid UTF-8 sequence by U+FFFD.
+std::string utf8_remplace(std::string_view octets);
+
+// What "+" means in the decoded text: a space in query values and in the team server's
+// paths, itself in a URL path of the interface.
+enum class Plus { espace, litteral };
+
+// "%XY" becomes the byte, a malformed escape is copied as it stands, the bytes are read as
+// UTF-8 with invalid sequences replaced. The one decoder of the host: every path or value is
+// decoded once, where it enters.
+std::string decoder_pourcent(std::string_view texte, Plus plus);
+
+}  // namespace kovali
