@@ -52,6 +52,10 @@ struct WifiState {
 struct WifiStatePartage {
   std::mutex verrou;
   WifiState etat;
+  // The state file is written after `verrou` is released, in the order its copies were taken.
+  std::uint64_t copies_etat = 0;  // under `verrou`
+  std::mutex verrou_fichier;
+  std::uint64_t copie_ecrite = 0;  // under `verrou_fichier`
 };
 
 // One file of the embedded interface, decompressed, with its media type.

@@ -18,6 +18,13 @@ std::string statut_sous_verrou(WifiRuntime& runtime) {
   return json_compact(statut_serveur(runtime.state->etat, runtime.running->load(), maintenant));
 }
 
+// Under the state lock: the state file's content, in its place among the server's writes.
+std::optional<CopieEtat> copie_numerotee(WifiRuntime& runtime) {
+  auto copie = copier_etat(runtime.state->etat, runtime.dossier_local);
+  if (copie) numeroter_copie(*runtime.state, *copie);
+  return copie;
+}
+
 }  // namespace
 
 std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std::uint16_t port,
@@ -76,17 +83,26 @@ std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::st
 
 std::string tirer_mutations_wifi(WifiRuntime& runtime) {
   const std::uint64_t maintenant = ms_non_signe(runtime.horloge_ms());
-  std::lock_guard verrou(runtime.state->verrou);
-  const json resultat = tirer_mutations(runtime.state->etat, maintenant);
-  // The saved queue must not hand the same changes over again after a restart.
-  if (!resultat["mutations"].empty()) ecrire_fichier_etat(runtime.state->etat, runtime.dossier_local);
+  json resultat;
+  std::optional<CopieEtat> copie;
+  {
+    std::lock_guard verrou(runtime.state->verrou);
+    resultat = tirer_mutations(runtime.state->etat, maintenant);
+    // The saved queue must not hand the same changes over again after a restart.
+    if (!resultat["mutations"].empty()) copie = copie_numerotee(runtime);
+  }
+  if (copie) ecrire_copie_dans_l_ordre(*runtime.state, *copie);
   return json_compact(resultat);
 }
 
 void revoquer_session_wifi(WifiRuntime& runtime, std::string_view token) {
-  std::lock_guard verrou(runtime.state->verrou);
-  revoquer_jeton(runtime.state->etat, token);
-  ecrire_fichier_etat(runtime.state->etat, runtime.dossier_local);
+  std::optional<CopieEtat> copie;
+  {
+    std::lock_guard verrou(runtime.state->verrou);
+    revoquer_jeton(runtime.state->etat, token);
+    copie = copie_numerotee(runtime);
+  }
+  if (copie) ecrire_copie_dans_l_ordre(*runtime.state, *copie);
 }
 
 }  // namespace kovali::equipe

@@ -113,7 +113,7 @@ ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& tabl
   etat.mutations.push_back(
       {{"type", "upsert"}, {"table", table}, {"op_uuid", op_uuid}, {"record", fiche}, {"utilisateur", utilisateur}});
   ++etat.revision;
-  ecrire_fichier_etat(etat, outils.dossier_local);
+  enregistrer_etat(etat, outils);
   return reponse_json(200, {{"ok", true}, {"record", std::move(fiche)}, {"revision", etat.revision}});
 }
 
@@ -131,7 +131,7 @@ ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& t
   etat.mutations.push_back(
       {{"type", "delete"}, {"table", table}, {"op_uuid", op_uuid}, {"id", id}, {"utilisateur", utilisateur}});
   ++etat.revision;
-  ecrire_fichier_etat(etat, outils.dossier_local);
+  enregistrer_etat(etat, outils);
   return reponse_json(200, {{"ok", true}, {"revision", etat.revision}});
 }
 
@@ -222,6 +222,8 @@ ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& 
   const std::string op_uuid = texte_ou_vide(mutation, "op_uuid");
   if (table.empty() || op_uuid.empty()) return refus(400, MSG_INCOMPLET);
   if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op_uuid) != etat.applied_op_uuids.end()) {
+    // The first send may still be waiting for the disk: this answer waits for it as well.
+    if (outils.copie_differee != nullptr) enregistrer_etat(etat, outils);
     return reponse_json(200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
   }
   if (type == "upsert") return upsert(etat, mutation, table, op_uuid, utilisateur, outils);

@@ -52,6 +52,7 @@ std::variant<Prise, int> ecouter_sur(std::uint16_t port) {
   const int oui = 1;
   // Lets a restart reuse the port while old connections linger in TIME_WAIT.
   ::setsockopt(prise.get(), SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+
   const sockaddr_in adresse = adresse_ipv4(INADDR_ANY, port);
   if (::bind(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) return errno;
   if (::listen(prise.get(), SOMAXCONN) != 0) return errno;
@@ -234,6 +235,7 @@ class Boucle {
         running_(std::move(running)),
         reglages_(reglages),
         budget_(std::make_shared<BudgetCorps>(reglages.budget_corps)),
+        contexte_(contexte),
         pool_(reglages.fils, std::move(contexte), boucle_) {
     // The cap stays well below the open-file limit: the rest is the owner's.
     const std::size_t limite = plateforme::relever_limite_fichiers();
@@ -290,7 +292,9 @@ class Boucle {
     Horloge::time_point debut_envoi;
     std::string sortie;
     std::size_t envoyes = 0;
-    std::list<int>::iterator place;  // in `en_lecture_` while reading
+    unsigned interet = 0;            // what the event loop watches on its socket; 0: not registered
+    bool en_lecture = false;         // waiting for more of its request, listed in `en_lecture_`
+    std::list<int>::iterator place;  // in `en_lecture_` while `en_lecture`
   };
   using Iterateur = std::unordered_map<int, Connexion>::iterator;
 
@@ -331,17 +335,41 @@ class Boucle {
         ::setsockopt(client.get(), SOL_SOCKET, SO_SNDBUF, &reglages_.tampon_envoi, sizeof reglages_.tampon_envoi);
       }
       const int fd = client.get();
-      if (!boucle_.ajouter(fd, BoucleEvenements::lecture)) continue;
       const auto maintenant = Horloge::now();
-      Connexion c;
+      const auto it = connexions_.try_emplace(fd).first;
+      Connexion& c = it->second;
       c.prise = std::move(client);
       c.numero = ++numero_;
       c.adresse = adresse_du_pair(pair);
       c.ouverte = maintenant;
       c.derniere_activite = maintenant;
-      c.place = en_lecture_.insert(en_lecture_.end(), fd);
-      connexions_.emplace(fd, std::move(c));
+      // A client speaks as soon as it is connected: its request is often in already, and a
+      // small answer then leaves before the event loop ever watches the connection.
+      lire(it);
     }
+  }
+
+  // Tells the event loop what to watch on a connection's socket (0: nothing); false when the
+  // system refused.
+  bool surveiller(Iterateur it, unsigned interet) {
+    Connexion& c = it->second;
+    if (c.interet == interet) return true;
+    bool fait = true;
+    if (c.interet == 0) fait = boucle_.ajouter(it->first, interet);
+    else if (interet == 0) boucle_.retirer(it->first);
+    else fait = boucle_.modifier(it->first, interet);
+    if (fait) c.interet = interet;
+    return fait;
+  }
+
+  // Part of the request is still to come: the connection joins those being received.
+  void attendre_la_suite(Iterateur it) {
+    Connexion& c = it->second;
+    if (!c.en_lecture) {
+      c.place = en_lecture_.insert(en_lecture_.end(), it->first);
+      c.en_lecture = true;
+    }
+    if (!surveiller(it, BoucleEvenements::lecture)) fermer(it);
   }
 
   void traiter(const BoucleEvenements::Evenement& e) {
@@ -365,7 +393,7 @@ class Boucle {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return attendre_la_suite(it);
       return fin_de_flux(it);  // peer closed or the read failed
     }
   }
@@ -394,17 +422,29 @@ class Boucle {
   }
 
   void quitter_la_lecture(Connexion& c) {
-    if (c.phase == Phase::lecture) en_lecture_.erase(c.place);
+    if (c.en_lecture) en_lecture_.erase(c.place);
+    c.en_lecture = false;
   }
 
+  // An answer that needs no wait is given here; any other goes to the pool.
   void confier(Iterateur it) {
     Connexion& c = it->second;
     quitter_la_lecture(c);
     c.phase = Phase::traitement;
-    boucle_.retirer(it->first);
+    surveiller(it, 0);
     LanRequest requete = c.lecture.prendre();
     requete.adresse = c.adresse;
     c.lecture = LectureRequete();
+    std::optional<ReponseLan> immediate;
+    try {
+      immediate = repondre_sans_attendre(contexte_, requete);
+    } catch (const std::exception&) {
+      // Out of memory here: the pool answers, or fails that one request.
+    }
+    if (immediate) {
+      c.reservation = Reservation();
+      return commencer_envoi(it, en_octets(*immediate));
+    }
     pool_.confier({it->first, c.numero, std::move(requete), std::move(c.reservation)});
   }
 
@@ -413,7 +453,7 @@ class Boucle {
     quitter_la_lecture(c);
     c.phase = Phase::traitement;
     c.lecture = LectureRequete();
-    boucle_.retirer(it->first);
+    surveiller(it, 0);
     commencer_envoi(it, en_octets(reponse));
   }
 
@@ -433,7 +473,7 @@ class Boucle {
     c.debut_envoi = c.derniere_activite = Horloge::now();
     if (!ecrire_ce_qui_passe(it)) return;
     // The peer reads slowly: the rest goes when its socket has room, no thread waiting.
-    if (!boucle_.ajouter(it->first, BoucleEvenements::ecriture)) fermer(it);
+    if (!surveiller(it, BoucleEvenements::ecriture)) fermer(it);
   }
 
   void ecrire(Iterateur it) { ecrire_ce_qui_passe(it); }
@@ -461,7 +501,7 @@ class Boucle {
   void fermer(Iterateur it) {
     if (it == connexions_.end()) return;
     quitter_la_lecture(it->second);
-    if (it->second.phase != Phase::traitement) boucle_.retirer(it->first);
+    surveiller(it, 0);
     connexions_.erase(it);
   }
 
@@ -496,6 +536,7 @@ class Boucle {
   std::size_t cap_ = 1;
   BoucleEvenements boucle_;
   std::shared_ptr<BudgetCorps> budget_;
+  ContexteServeur contexte_;  // for the answers given without the pool
   std::unordered_map<int, Connexion> connexions_;
   std::list<int> en_lecture_;  // connections still receiving, oldest first
   std::uint64_t numero_ = 0;

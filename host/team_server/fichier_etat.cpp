@@ -31,18 +31,39 @@ std::optional<std::filesystem::path> chemin_fichier_etat(const WifiState& etat, 
   return *base / "KOVALI" / kovali::nettoyer_nom(etat.identifiant_paquet, IDENTIFIANT_PAQUET_REPLI) / NOM_FICHIER;
 }
 
-void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {
-  const auto chemin = chemin_fichier_etat(etat, dossier);
-  if (!chemin) return;
-  std::error_code erreur;
-  std::filesystem::create_directories(chemin->parent_path(), erreur);
-  if (erreur) return;
+std::optional<CopieEtat> copier_etat(const WifiState& etat, const DossierLocal& dossier) {
+  auto chemin = chemin_fichier_etat(etat, dossier);
+  if (!chemin) return std::nullopt;
   // The queue not yet pulled is saved too: a change acknowledged to a phone survives a crash.
   const json contenu = {{"applied_op_uuids", etat.applied_op_uuids},
                         {"mutations", etat.mutations},
                         {"revision", etat.revision},
                         {"sessions", etat.sessions}};
-  plateforme::ecrire_fichier_remplacant(*chemin, json_compact(contenu), true);
+  return CopieEtat{std::move(*chemin), json_compact(contenu)};
+}
+
+void numeroter_copie(WifiStatePartage& partage, CopieEtat& copie) { copie.numero = ++partage.copies_etat; }
+
+namespace {
+
+bool ecrire_copie(const CopieEtat& copie) {
+  std::error_code erreur;
+  std::filesystem::create_directories(copie.chemin.parent_path(), erreur);
+  if (erreur) return false;
+  return !plateforme::ecrire_fichier_remplacant(copie.chemin, copie.texte, true);
+}
+
+}  // namespace
+
+void ecrire_copie_dans_l_ordre(WifiStatePartage& partage, const CopieEtat& copie) {
+  std::lock_guard verrou(partage.verrou_fichier);
+  // A later copy on disk already holds this one's changes; writing this one would undo it.
+  if (copie.numero <= partage.copie_ecrite) return;
+  if (ecrire_copie(copie)) partage.copie_ecrite = copie.numero;
+}
+
+void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {
+  if (const auto copie = copier_etat(etat, dossier)) ecrire_copie(*copie);
 }
 
 json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms) {

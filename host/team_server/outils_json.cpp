@@ -47,12 +47,14 @@ json corps_objet(std::string_view texte) {
   return json::object();
 }
 
-std::string texte_ou_vide(const json& objet, std::string_view cle) {
+std::string_view texte_vu(const json& objet, std::string_view cle) {
   if (!objet.is_object()) return {};
   const auto it = objet.find(cle);
   if (it == objet.end() || !it->is_string()) return {};
-  return it->get<std::string>();
+  return it->get_ref<const std::string&>();
 }
+
+std::string texte_ou_vide(const json& objet, std::string_view cle) { return std::string(texte_vu(objet, cle)); }
 
 bool est_vrai(const json& objet, std::string_view cle) {
   if (!objet.is_object()) return false;
@@ -67,7 +69,7 @@ std::optional<std::uint64_t> entier_non_signe(const json& objet, std::string_vie
   return it->get<std::uint64_t>();
 }
 
-bool texte_non_vide(const json& objet, std::string_view cle) { return !texte_ou_vide(objet, cle).empty(); }
+bool texte_non_vide(const json& objet, std::string_view cle) { return !texte_vu(objet, cle).empty(); }
 
 std::string instant_iso(std::int64_t ms) {
   using namespace std::chrono;

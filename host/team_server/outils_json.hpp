@@ -22,6 +22,8 @@ json corps_objet(std::string_view texte);
 
 // The value of `cle` when it is text, otherwise the empty text.
 std::string texte_ou_vide(const json& objet, std::string_view cle);
+// The same without a copy: valid while `objet` is unchanged.
+std::string_view texte_vu(const json& objet, std::string_view cle);
 // True only for the boolean true.
 bool est_vrai(const json& objet, std::string_view cle);
 // The value of `cle` when it is an unsigned integer.

@@ -106,6 +106,9 @@ LectureRequete::Avancee LectureRequete::recevoir(std::string_view octets) {
     if (!tete_) return Avancee::abandon;
     tampon_.erase(0, taille_tete_);  // what remains is the start of the body
   } else {
+    // The body's size is known (and taken from the listener's budget): one allocation, not
+    // a doubling that would hold twice a large body.
+    if (tampon_.capacity() < tete_->content_length) tampon_.reserve(tete_->content_length);
     tampon_.append(octets);
   }
   return tampon_.size() >= tete_->content_length ? Avancee::prete : Avancee::continuer;

@@ -2,6 +2,7 @@
 
 #include "app/texte.hpp"
 #include "team_server/echange.hpp"
+#include "team_server/fichier_etat.hpp"
 #include "team_server/hote.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/service_statique.hpp"
@@ -23,9 +24,27 @@ ReponseLan route_info(const WifiState& etat) {
 
 template <typename Gestion>
 ReponseLan sous_verrou(const ContexteServeur& contexte, Gestion&& gestion) {
-  const Outils outils{contexte.horloge_ms(), contexte.dossier_local};
-  std::lock_guard verrou(contexte.partage->verrou);
-  return gestion(contexte.partage->etat, outils);
+  std::optional<CopieEtat> copie;
+  const Outils outils{contexte.horloge_ms(), contexte.dossier_local, &copie};
+  ReponseLan reponse;
+  {
+    std::lock_guard verrou(contexte.partage->verrou);
+    reponse = gestion(contexte.partage->etat, outils);
+    if (copie) numeroter_copie(*contexte.partage, *copie);
+  }
+  // The file is written without the lock, and before the answer goes out: what a phone is
+  // told was saved is on disk.
+  if (copie) ecrire_copie_dans_l_ordre(*contexte.partage, *copie);
+  return reponse;
+}
+
+std::string cle_adresse_de(const LanRequest& requete) { return "adresse:" + requete.adresse; }
+
+// The address's wait is known before the body is parsed: a sender kept waiting costs no parsing.
+std::optional<ReponseLan> adresse_en_attente(const ContexteServeur& contexte, const LanRequest& requete) {
+  const auto attente = contexte.limiteur->attente(cle_adresse_de(requete), ms_non_signe(contexte.horloge_ms()));
+  if (!attente) return std::nullopt;
+  return refus(429, message_trop_de_tentatives(*attente));
 }
 
 // Guessing is throttled per address and, where the request names one, per account. The check
@@ -35,7 +54,7 @@ ReponseLan avec_limite(const ContexteServeur& contexte, const LanRequest& requet
                        Route&& route) {
   LimiteurEssais& limiteur = *contexte.limiteur;
   const std::uint64_t maintenant = ms_non_signe(contexte.horloge_ms());
-  const std::string cle_adresse = "adresse:" + requete.adresse;
+  const std::string cle_adresse = cle_adresse_de(requete);
   const std::string cle_compte = compte.empty() ? std::string() : "compte:" + std::string(compte);
   auto attente = limiteur.attente(cle_adresse, maintenant);
   if (!attente && !cle_compte.empty()) attente = limiteur.attente(cle_compte, maintenant);
@@ -56,6 +75,16 @@ ContexteServeur contexte_de(const WifiRuntime& runtime) {
   return {runtime.state, runtime.horloge_ms, runtime.dossier_local, runtime.interface};
 }
 
+std::optional<ReponseLan> repondre_sans_attendre(const ContexteServeur& contexte, const LanRequest& requete) {
+  if (!hote_autorise(requete.host)) return refus(421, MSG_HOTE_REFUSE);
+  if (requete.method == "OPTIONS") return reponse_texte(204, "");
+  if (requete.method == "GET" && requete.path == "/api/wifi/info") {
+    std::unique_lock verrou(contexte.partage->verrou, std::try_to_lock);
+    if (verrou.owns_lock()) return route_info(contexte.partage->etat);
+  }
+  return std::nullopt;
+}
+
 ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) {
   if (!hote_autorise(requete.host)) return refus(421, MSG_HOTE_REFUSE);
   const std::string& methode = requete.method;
@@ -71,6 +100,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
   }
   // Bodies are parsed before the lock: a large one never holds the owner's commands up.
   if (methode == "POST" && chemin == "/api/wifi/login") {
+    if (auto attente = adresse_en_attente(contexte, requete)) return std::move(*attente);
     const json corps = corps_objet(requete.body);
     return avec_limite(contexte, requete, rogner(texte_ou_vide(corps, "identifiant")), [&] {
       return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_login_lu(etat, corps, o); });
@@ -80,6 +110,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_logout(etat, requete.token, o); });
   }
   if (methode == "POST" && chemin == "/api/wifi/rejoindre") {
+    if (auto attente = adresse_en_attente(contexte, requete)) return std::move(*attente);
     const json corps = corps_objet(requete.body);
     return avec_limite(contexte, requete, {}, [&] {
       return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_rejoindre_lu(etat, corps, o); });

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed routing table of the team server.
 #include <memory>
+#include <optional>
 
 #include "app/wifi_runtime.hpp"
 #include "team_server/limiteur_essais.hpp"
@@ -23,5 +24,9 @@ ContexteServeur contexte_de(const WifiRuntime& runtime);
 
 // Answers one request; "/api/wifi/" handlers take the state lock, static serving does not.
 ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete);
+
+// The same answer when it costs no wait (a refused Host, OPTIONS, or the info while the state
+// lock is free), so that the listener gives it at once; nothing otherwise.
+std::optional<ReponseLan> repondre_sans_attendre(const ContexteServeur& contexte, const LanRequest& requete);
 
 }  // namespace kovali::equipe

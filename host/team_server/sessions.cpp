@@ -64,6 +64,12 @@ std::string role_ou(const json& compte, std::string_view repli) {
   return it != compte.end() && it->is_string() ? it->get<std::string>() : std::string(repli);
 }
 
+// A sent hash against the stored one, in constant time. What a phone sends beyond the stored
+// length cannot match and is not read: a 4 MB "hash" costs the lock no more than a real one.
+bool hachage_egal(std::string_view envoye, std::string_view stocke) {
+  return egal_temps_constant(envoye.substr(0, stocke.size() + 1), stocke);
+}
+
 bool a_mot_de_passe(const json& compte) { return texte_non_vide(compte, "mot_de_passe_hash_hex"); }
 
 std::string valeur_de_requete(std::string_view query, std::string_view cle) {
@@ -81,6 +87,11 @@ std::string valeur_de_requete(std::string_view query, std::string_view cle) {
 }
 
 }  // namespace
+
+void enregistrer_etat(const WifiState& etat, const Outils& outils) {
+  if (outils.copie_differee == nullptr) return ecrire_fichier_etat(etat, outils.dossier_local);
+  *outils.copie_differee = copier_etat(etat, outils.dossier_local);
+}
 
 std::string nouveau_jeton() { return plateforme::hex_aleatoire(32); }
 
@@ -188,10 +199,10 @@ ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outi
   json* compte = premier_compte_par(etat, "identifiant", rogner(texte_ou_vide(corps, "identifiant")));
   if (compte == nullptr) return refus(401, MSG_LOGIN_INTROUVABLE);
   if (!compte_actif(*compte)) return refus(403, MSG_LOGIN_REVOQUE);
-  const std::string pin = texte_ou_vide(corps, "pin_hash_hex");
-  if (pin.empty() || !egal_temps_constant(pin, texte_ou_vide(*compte, "pin_hash_hex"))) return refus(401, MSG_PIN);
+  const std::string_view pin = texte_vu(corps, "pin_hash_hex");
+  if (pin.empty() || !hachage_egal(pin, texte_vu(*compte, "pin_hash_hex"))) return refus(401, MSG_PIN);
   if (a_mot_de_passe(*compte) &&
-      !egal_temps_constant(texte_ou_vide(corps, "mot_de_passe_hash_hex"), texte_ou_vide(*compte, "mot_de_passe_hash_hex"))) {
+      !hachage_egal(texte_vu(corps, "mot_de_passe_hash_hex"), texte_vu(*compte, "mot_de_passe_hash_hex"))) {
     return refus(401, MSG_MOT_DE_PASSE);
   }
   const bool premier_acces = est_vrai(*compte, "premier_acces");
@@ -235,7 +246,7 @@ ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outi
                            {"derniere_activite_ms", maintenant},
                            {"expire_le_ms", maintenant + DUREE_SESSION_MS},
                            {"revoquee", false}});
-  ecrire_fichier_etat(etat, outils.dossier_local);
+  enregistrer_etat(etat, outils);
   return reponse_json(200, {{"ok", true},
                             {"token", jeton},
                             {"compte", compte_public(*compte)},
@@ -245,7 +256,7 @@ ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outi
 
 ReponseLan route_logout(WifiState& etat, std::string_view jeton, const Outils& outils) {
   // Without a token that matches, nothing changed: no write (an anonymous flood costs no disk).
-  if (revoquer_jeton(etat, jeton)) ecrire_fichier_etat(etat, outils.dossier_local);
+  if (revoquer_jeton(etat, jeton)) enregistrer_etat(etat, outils);
   return reponse_json(200, {{"ok", true}});
 }
 

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/wifi_runtime.hpp"
+#include "team_server/fichier_etat.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/reponse_lan.hpp"
 
@@ -21,7 +22,13 @@ inline constexpr std::string_view LIBELLE_APPAREIL_DEFAUT = "Appareil collaborat
 struct Outils {
   std::int64_t maintenant_ms = 0;
   DossierLocal dossier_local;
+  // When set, a change of the state file is not written under the lock: its copy is left
+  // here, for the caller to write once the lock is released and before answering.
+  std::optional<CopieEtat>* copie_differee = nullptr;
 };
+
+// Saves the state file now, or leaves its copy for the caller (see Outils).
+void enregistrer_etat(const WifiState& etat, const Outils& outils);
 
 // Session token: 32 bytes from the OS random source as 64 lower-case hex digits.
 std::string nouveau_jeton();

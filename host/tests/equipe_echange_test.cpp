@@ -383,6 +383,40 @@ TEST_F(EquipeFichierEtat, FichierIncompletOuIllisible) {
   EXPECT_EQ(etat.applied_op_uuids, std::vector<std::string>{"x"});
 }
 
+// Copies are taken under the state lock and written after it, by threads that may arrive in
+// any order: an older copy reaching the disk last must not undo a newer one.
+TEST_F(EquipeFichierEtat, CopiesEcritesDansLOrdre) {
+  WifiStatePartage partage;
+  const DossierLocal local = dossier.dossier();
+  std::vector<CopieEtat> copies;
+  for (const char* op : {"a", "b"}) {
+    partage.etat.applied_op_uuids.push_back(op);
+    copies.push_back(*copier_etat(partage.etat, local));
+    numeroter_copie(partage, copies.back());
+  }
+  const auto ops_sur_disque = [&] {
+    WifiState lu;
+    charger_fichier_etat(lu, local, 0);
+    return lu.applied_op_uuids;
+  };
+  ecrire_copie_dans_l_ordre(partage, copies[1]);
+  ecrire_copie_dans_l_ordre(partage, copies[0]);
+  EXPECT_EQ(ops_sur_disque(), (std::vector<std::string>{"a", "b"})) << "the older copy came last and was skipped";
+
+  // A copy whose write failed is not counted as written: an older one still lands.
+  WifiStatePartage autre;
+  autre.etat.applied_op_uuids = {"c"};
+  auto ancienne = *copier_etat(autre.etat, local);
+  numeroter_copie(autre, ancienne);
+  auto impossible = ancienne;
+  numeroter_copie(autre, impossible);
+  impossible.chemin = dossier.chemin / "bloque" / "wifi_state.json";
+  std::ofstream(dossier.chemin / "bloque") << "un fichier là où il faudrait un dossier";
+  ecrire_copie_dans_l_ordre(autre, impossible);
+  ecrire_copie_dans_l_ordre(autre, ancienne);
+  EXPECT_EQ(ops_sur_disque(), std::vector<std::string>{"c"});
+}
+
 TEST_F(EquipeEchange, FileNonTireeSurvitAuRedemarrage) {
   muter("awa", upsert("op-u", "f7", {{"montant", 700}}));
   muter("awa", {{"type", "delete"}, {"table", "module1"}, {"op_uuid", "op-d"}, {"id", "f1"}});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -11,6 +12,7 @@
 #include "equipe_fixtures.hpp"
 #include "commands/table_commandes.hpp"
 #include "team_server/commandes_equipe.hpp"
+#include "team_server/fichier_etat.hpp"
 #include "team_server/hote.hpp"
 
 namespace kovali::equipe {
@@ -251,6 +253,48 @@ TEST_F(EquipeServeur, RedemarrageRelitLeFichierDEtat) {
   ASSERT_EQ(statut["sessions"].size(), 1U);
   EXPECT_EQ(statut["sessions"][0]["token"], garde);
   arreter_serveur_wifi(autre);
+}
+
+// The state file is written without the state lock: a disk that stalls holds up the phone
+// whose change it saves (its 200 waits for the file), never the owner's commands or other phones.
+TEST_F(EquipeServeur, DisqueLentNeBloquePasLeVerrou) {
+  demarrer(port_libre());
+  const std::string binta = jeton("binta");
+  const std::string mutation =
+      R"({"type":"upsert","table":"module1","op_uuid":"op-lent","record":{"id":"f9","montant":9}})";
+  std::unique_lock disque(runtime.state->verrou_fichier);  // the disk stalls
+  std::pair<int, std::string> premiere, renvoi;
+  std::atomic<int> repondues{0};
+  std::thread telephone([&] {
+    premiere = statut_et_corps(echanger(port_, requete("POST", "/api/wifi/mutate", mutation, binta)));
+    ++repondues;
+  });
+  const auto en_memoire = [&] {
+    std::lock_guard verrou(runtime.state->verrou);
+    return !runtime.state->etat.mutations.empty();
+  };
+  while (!en_memoire()) std::this_thread::sleep_for(5ms);
+  // The change is applied and waits for the disk: the state lock is free meanwhile.
+  EXPECT_EQ(statut_et_corps(echanger(port_, requete("GET", "/api/wifi/info"))).first, 200);
+  EXPECT_EQ(json::parse(etat_serveur_wifi(runtime))["sessions"].size(), 1U);
+  EXPECT_TRUE(std::holds_alternative<std::string>(maj_snapshot_wifi(runtime, snapshot_de_base().dump())));
+  // The phone sends it again (its first answer is late): "already applied" waits for the disk too.
+  std::thread encore([&] {
+    renvoi = statut_et_corps(echanger(port_, requete("POST", "/api/wifi/mutate", mutation, binta)));
+    ++repondues;
+  });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(repondues.load(), 0) << "no 200 before the file holds the change";
+  disque.unlock();
+  telephone.join();
+  encore.join();
+  EXPECT_EQ(premiere.first, 200) << premiere.second;
+  EXPECT_EQ(renvoi.first, 200) << renvoi.second;
+  EXPECT_EQ(json::parse(renvoi.second)["idempotent"], true);
+  std::ifstream flux(*chemin_fichier_etat(runtime.state->etat, runtime.dossier_local));
+  const json fichier = json::parse(flux);
+  ASSERT_EQ(fichier["mutations"].size(), 1U);
+  EXPECT_EQ(fichier["mutations"][0]["op_uuid"], "op-lent");
 }
 
 // 8 phones post changes while the owner publishes snapshots and pulls: every accepted change
