@@ -5,7 +5,8 @@
 # connections and 16 slow readers are held (the server's send buffer made small, as a Wi-Fi
 # link would); p99 of the owner's pull while 8 clients post 4 MB bodies. One JSON line.
 # Targets: at least 1.0 x nginx's rate; snapshot p99 under 100 ms; both p99 under attack
-# under 50 ms. Every load goes to 127.0.0.1 and stops by itself.
+# under 50 ms; each reported met or not, and the script fails when one is missed. Every load
+# goes to 127.0.0.1 and stops by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DUREE=${KOVALI_DUREE_BANC:-5s}
@@ -16,7 +17,14 @@ SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/app/texte.cpp h
   host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f"); done
-g++ -std=c++20 -O2 -DNDEBUG -Ihost "${SOURCES[@]}" -pthread -lz -o "$SORTIE/equipe-serveur"
+# Built again only when a source or a header changed.
+if [[ ! -x "$SORTIE/equipe-serveur" || -n "$(find "${SOURCES[@]}" host/app host/platform host/team_server -name '*.?pp' \
+      -newer "$SORTIE/equipe-serveur" -print -quit)" ]]; then
+  g++ -std=c++20 -O2 -DNDEBUG -Ihost "${SOURCES[@]}" -pthread -lz -o "$SORTIE/equipe-serveur"
+fi
+# The machine is shared: its load average is printed beside the figures.
+charge() { cut -d' ' -f1 /proc/loadavg; }
+charge_debut=$(charge)
 
 temp=$(mktemp -d)
 serveur="" nginx_pid=""
@@ -94,16 +102,23 @@ exec 5>&-
 wait "$serveur_attaque"
 
 python3 - "$info" "$nginx" "$snapshot" "$mutation" "$taille_snapshot" "$info_attaque" "$tirage" \
-  "$(cat "$temp/egrenage.json")" "$(cat "$temp/corps.json")" <<'PY'
+  "$(cat "$temp/egrenage.json")" "$(cat "$temp/corps.json")" "$charge_debut" "$(charge)" <<'PY'
 import json, sys
 info, nginx, snapshot, mutation = (json.loads(a) for a in sys.argv[1:5])
 info_attaque, tirage, egrenage, corps = (json.loads(a) for a in sys.argv[6:10])
 ms = lambda us: round(us / 1000, 2)
+ratio = round(info["rps"] / nginx["rps"], 3) if nginx["rps"] else None
+cibles = {
+    "cible_ratio_atteinte": ratio is not None and ratio >= 1.0,
+    "cible_snapshot_atteinte": ms(snapshot["p99_us"]) < 100,
+    "cible_info_sous_attaque_atteinte": ms(info_attaque["p99_us"]) < 50 and info_attaque["requetes"] > 0,
+    "cible_tirage_atteinte": ms(tirage["p99_us"]) < 50,
+}
 print(json.dumps({
     "banc": "equipe",
     "info_requetes_par_seconde": info["rps"],
     "nginx_requetes_par_seconde": nginx["rps"],
-    "ratio_info_sur_nginx": round(info["rps"] / nginx["rps"], 3) if nginx["rps"] else None,
+    "ratio_info_sur_nginx": ratio,
     "objectif_ratio_min": 1.0,
     "snapshot_5000_fiches_octets": int(sys.argv[5]),
     "snapshot_p50_ms": ms(snapshot["p50_us"]),
@@ -122,5 +137,10 @@ print(json.dumps({
     "objectif_tirage_p99_ms_max": 50,
     "erreurs": info["erreurs"] + snapshot["erreurs"] + mutation["erreurs"],
     "erreurs_sous_attaque": info_attaque["erreurs"],
+    "charge_machine_1min_debut": float(sys.argv[10]),
+    "charge_machine_1min_fin": float(sys.argv[11]),
+    **cibles,
+    "cibles_atteintes": all(cibles.values()),
 }, ensure_ascii=False))
+sys.exit(0 if all(cibles.values()) else 1)
 PY
