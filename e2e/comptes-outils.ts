@@ -89,3 +89,35 @@ export async function semerComptes(page: Page, comptes: CompteSeme[], session?: 
   if (session) await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), session.id);
   await page.reload();
 }
+
+const CLE_ECHEC_LECTURE = 'kovali-e2e-echec-lecture';
+
+// Runs in the page: every read of the tables listed under CLE_ECHEC_LECTURE throws as a failing disk
+// would, from this page on and after each reload. Self-contained, since Playwright sends its source.
+function installerEchecLecture(cle: string) {
+  const w = window as unknown as { kovaliEchecLecture?: boolean };
+  if (w.kovaliEchecLecture) return;
+  w.kovaliEchecLecture = true;
+  const refusee = (table: string) => (JSON.parse(sessionStorage.getItem(cle) ?? '[]') as string[]).includes(table);
+  const cibles: [object, (cible: unknown) => string][] = [
+    [IDBObjectStore.prototype, (c) => (c as IDBObjectStore).name],
+    [IDBIndex.prototype, (c) => (c as IDBIndex).objectStore.name],
+  ];
+  for (const [proto, table] of cibles) {
+    for (const nom of ['get', 'getAll', 'getAllKeys', 'getKey', 'openCursor', 'openKeyCursor', 'count']) {
+      const p = proto as Record<string, (...args: unknown[]) => unknown>;
+      const original = p[nom]!;
+      p[nom] = function (this: unknown, ...args: unknown[]) {
+        if (refusee(table(this))) throw new DOMException('Lecture refusée par le test.', 'UnknownError');
+        return original.apply(this, args);
+      };
+    }
+  }
+}
+
+/** Makes every read of these tables fail, now and after reloads; an empty list lets them read again. */
+export async function forcerEchecLecture(page: Page, tables: string[]): Promise<void> {
+  await page.addInitScript(installerEchecLecture, CLE_ECHEC_LECTURE);
+  await page.evaluate(installerEchecLecture, CLE_ECHEC_LECTURE);
+  await page.evaluate(([cle, t]) => sessionStorage.setItem(cle, JSON.stringify(t)), [CLE_ECHEC_LECTURE, tables] as const);
+}

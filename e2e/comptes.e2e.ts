@@ -2,7 +2,7 @@
 import type { Page } from '@playwright/test';
 import { test, expect as expectBase } from './fixtures';
 import { DOSSIER_CAPTURES } from './constantes';
-import { compte, ecrireLignes, lireJournal, lireTable, semerComptes } from './comptes-outils';
+import { compte, ecrireLignes, forcerEchecLecture, lireJournal, lireTable, semerComptes } from './comptes-outils';
 
 // PBKDF2 runs for real (600 000 iterations) on a machine the whole suite shares: waits are generous.
 const expect = expectBase.configure({ timeout: 20_000 });
@@ -124,6 +124,22 @@ test('revoked collaborator refused by hand, the list of active accounts, the che
   await expect(champ).toHaveJSProperty('tagName', 'SELECT');
   await expect(champ.locator('option')).toHaveText(['Tresorier (Tresorier)', 'Zoé Okemba (zoe)']);
   await page.screenshot({ path: `${DOSSIER_CAPTURES}/comptes-verrouillage-liste.png` });
+});
+
+test('an unreadable accounts table shows its error and "Réessayer", never the first-run screen', async ({ page }) => {
+  const proprietaire = compte('Tresorier', 'proprietaire', '000000');
+  await semerComptes(page, [proprietaire], proprietaire);
+  await expect(page.getByTestId('accueil')).toBeVisible();
+  await forcerEchecLecture(page, ['comptes']);
+  await page.reload();
+  const erreur = page.getByTestId('erreur-demarrage');
+  await expect(erreur.locator('span')).toHaveText('Lecture des comptes impossible : le navigateur a signalé une erreur de stockage inconnue.');
+  await expect(page.getByTestId('ecran-premier-demarrage')).toHaveCount(0);
+  await expect(page.getByTestId('accueil')).toHaveCount(0);
+
+  await forcerEchecLecture(page, []);
+  await erreur.getByRole('button', { name: 'Réessayer' }).click();
+  await expect(page.getByTestId('accueil')).toBeVisible();
 });
 
 test('inactivity lock between 15:00 and 15:15, background lock, and activity that keeps it open', async ({ page }) => {

@@ -215,6 +215,77 @@ test.describe('documents A4', () => {
     await expect(page.getByTestId('alignement-cellules-module1')).toHaveText('Alignement');
   });
 
+  test('« Exporter PDF sélection » : les fiches choisies encore listées, dans l’ordre affiché ; orientation et alignement gardés après le formulaire', async ({ page }) => {
+    // Loaded newest change first (Awa … Esther); shown by member, Z to A; the search keeps the north group.
+    const noms = ['Awa', 'Bola', 'Chantal', 'Dieudonné', 'Esther'];
+    const fiches = noms.map((nom, i) => ({
+      ...cotisation(i + 1),
+      nom_membre: `${nom} Mabiala`,
+      nom_groupe: i % 2 === 0 ? 'Groupe Nord' : 'Groupe Sud',
+      modifie_le: new Date(Date.UTC(2026, 11, 12, 10, 0, 59 - i)).toISOString(),
+    }));
+    await ouvrirSession(page);
+    await ecrireLignes(page, 'cotisations_tontine', fiches);
+    await ouvrirModule(page, 'module1');
+    await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
+    const entete = page.getByRole('button', { name: /^Membre cotisant/ });
+    await entete.click();
+    await entete.click();
+    await page.getByTestId('recherche-module1').fill('nord');
+    const ordre = ['Esther Mabiala', 'Chantal Mabiala', 'Awa Mabiala'];
+    expect(await page.getByTestId('liste-module1').locator('td[data-cell-key$="::nom_membre"]').allInnerTexts()).toEqual(ordre);
+    await expect(page.getByRole('button', { name: 'Supprimer (5)' })).toBeVisible();
+
+    // The list orientation and the alignment mode chosen here survive a trip to the entry form.
+    await page.getByTestId('orientation-liste-portrait').click();
+    await page.getByTestId('alignement-cellules-module1').click();
+    await expect(page.getByTestId('barre-alignement-cellules')).toBeVisible();
+    await page.getByTestId('ajouter-module1').click();
+    await expect(page.getByTestId('champ-nom_membre')).toBeVisible();
+    await page.getByTestId('btn-fermer-vue-module').click();
+    await expect(page.getByTestId('orientation-liste-portrait')).toHaveAttribute('aria-checked', 'true');
+    await expect(page.getByTestId('barre-alignement-cellules')).toBeVisible();
+
+    const chemin = await pdfDe(page, 'selection-ordre.pdf', () => page.getByTestId('exporter-pdf-selection-module1').click());
+    await expect(message(page)).toContainText('(Portrait (A4 vertical))');
+    const texte = outil('pdftotext', '-layout', chemin, '-');
+    const positions = ordre.map((nom) => texte.indexOf(nom));
+    expect(positions.every((p) => p >= 0), texte).toBe(true);
+    expect([...positions].sort((a, b) => a - b)).toEqual(positions);
+    for (const cache of ['Bola Mabiala', 'Dieudonné Mabiala']) expect(texte).not.toContain(cache);
+    expect(texte).toMatch(/TOTAL \(3\)\s+150 000 FCFA\s+30 000 FCFA/);
+  });
+
+  test.describe('téléphone 390 × 844', () => {
+    test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+
+    test('« Consulter / PDF A4 interne » de la feuille d’actions montre l’aperçu, le retour le ferme ; l’orientation survit au formulaire', async ({ page }) => {
+      await preparer(page, 3);
+      await page.getByTestId('btn-outils-mobile').click();
+      await page.getByTestId('orientation-liste-portrait').click();
+      await page.getByTestId('btn-outils-mobile').click();
+
+      await page.getByRole('button', { name: 'Actions pour REC-002' }).click();
+      await page.getByTestId('menu-actions-ligne-module1').getByRole('button', { name: 'Consulter / PDF A4 interne' }).click();
+      const apercu = page.getByTestId('visualiseur-a4-interne');
+      await expect(apercu).toBeInViewport();
+      await expect(page.getByTestId('apercu-feuille-a4')).toContainText('REC-002');
+      await expect(page.getByTestId('menu-actions-ligne-module1')).toHaveCount(0);
+      await page.screenshot({ path: `${DOSSIER_CAPTURES}/documents-apercu-telephone.png` });
+      // The back action closes the preview only: the list stays.
+      await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
+      await expect(apercu).toHaveCount(0);
+      await expect(page.getByTestId('liste-module1')).toBeVisible();
+
+      await page.getByTestId('ajouter-module1').click();
+      await expect(page.getByTestId('champ-nom_membre')).toBeVisible();
+      await page.evaluate(() => window.dispatchEvent(new Event('kovali-back')));
+      await expect(page.getByTestId('liste-module1')).toBeVisible();
+      await page.getByTestId('btn-outils-mobile').click();
+      await expect(page.getByTestId('orientation-liste-portrait')).toHaveAttribute('aria-checked', 'true');
+    });
+  });
+
   test('paramètres : orientation par défaut de chaque type, puis les recommandations', async ({ page }) => {
     await ouvrirSession(page);
     await page.getByTestId('bouton-parametres').click();

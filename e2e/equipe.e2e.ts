@@ -50,6 +50,19 @@ test('create a collaborator with its invitation, QR, verification, revoke and re
   await page.getByTestId('btn-creer-collab').click();
   await expect(message).toHaveText('Cet identifiant existe déjà sur cet appareil.');
 
+  // The list offers the collaborator roles only; a page altered to send the owner's role is refused too:
+  // a second owner could never be revoked.
+  const role = page.getByTestId('collab-role');
+  await expect(role.locator('option')).toHaveText([
+    'Gestionnaire (écriture + suppression + audit)', 'Opérateur (saisie, sans suppression)', 'Lecteur (consultation seule)',
+  ]);
+  await role.evaluate((s: HTMLSelectElement) => s.add(new Option('Propriétaire', 'proprietaire')));
+  await role.selectOption('proprietaire');
+  await remplirCollaborateur(page, 'Awa Mbemba', 'awa', '123456', '123456');
+  await page.getByTestId('btn-creer-collab').click();
+  await expect(message).toHaveText('Choisissez le rôle du collaborateur : Gestionnaire, Opérateur ou Lecteur.');
+  expect((await lireTable<{ role: string }>(page, 'comptes')).map((c) => c.role)).toEqual(['proprietaire']);
+
   await remplirCollaborateur(page, ' Awa Mbemba ', '  AWA ', 'secret', '12ab3456');
   await expect(page.getByTestId('collab-pin')).toHaveValue('123456');
   await page.getByTestId('collab-role').selectOption('gestionnaire');

@@ -31,9 +31,13 @@ export async function ouvrirModule(page: Page, id: string) {
   const cote = page.getByTestId(`nav-${id}`);
   if (await cote.isVisible()) await cote.click();
   else if (await barre.isVisible()) await barre.click();
-  else {
+  else if (await page.getByTestId('btn-nav-plus').isVisible()) {
     await page.getByTestId('btn-nav-plus').click();
     await page.getByTestId(`plus-${id}`).click();
+  } else {
+    // Screens of the tools hide the phone's bottom bar: the modules drawer is left.
+    await page.getByTestId('bouton-menu-mobile').click();
+    await cote.click();
   }
   await page.getByTestId(`module-${id}`).waitFor();
 }

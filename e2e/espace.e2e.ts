@@ -1,5 +1,5 @@
 import { test, expect } from './fixtures';
-import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
+import { ecrireLignes, forcerEchecLecture, lireJournal, lireTable } from './comptes-outils';
 import { chargerExemples, colonne, ouvrirModule, ouvrirSession } from './espace-outils';
 import { DOSSIER_CAPTURES } from './constantes';
 
@@ -180,6 +180,47 @@ test.describe('espace de travail — bureau', () => {
     await page.getByTestId('nav-module2').click();
     await page.getByRole('dialog', { name: 'Quitter le formulaire en cours' }).getByRole('button', { name: 'Quitter sans enregistrer' }).click();
     await expect(page.getByTestId('module-module2')).toBeVisible();
+  });
+
+  test('le module courant choisi avec une fiche modifiée : la garde, puis la liste, et la navigation suivante sans garde', async ({ page }) => {
+    await ouvrirSession(page);
+    await chargerExemples(page);
+    await ouvrirModule(page, 'module1');
+    await page.getByTestId('modifier-ligne-module1').first().click();
+    const nom = page.getByTestId('champ-nom_membre');
+    const avant = await nom.inputValue();
+    await nom.fill('Nom changé sans enregistrer');
+
+    await page.getByTestId('nav-module1').click();
+    const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
+    await expect(garde).toBeVisible();
+    await garde.getByRole('button', { name: 'Quitter sans enregistrer' }).click();
+    // Back on the list of the same module, the edit dropped.
+    await expect(page.getByTestId('liste-module1')).toBeVisible();
+    await expect(nom).toHaveCount(0);
+    await expect(page.getByTestId('liste-module1')).not.toContainText('Nom changé sans enregistrer');
+    expect((await lireTable<{ nom_membre: string }>(page, 'cotisations_tontine')).map((f) => f.nom_membre)).toContain(avant);
+
+    // The shell knows the form is gone: the next choice asks nothing.
+    await page.getByTestId('nav-module2').click();
+    await expect(page.getByTestId('module-module2')).toBeVisible();
+    await expect(garde).toHaveCount(0);
+  });
+
+  test('une lecture de la table en échec montre son erreur et « Réessayer », jamais « Créer le premier élément »', async ({ page }) => {
+    await ouvrirSession(page);
+    await chargerExemples(page);
+    await forcerEchecLecture(page, ['cotisations_tontine']);
+    await ouvrirModule(page, 'module1');
+    const erreur = page.getByTestId('erreur-lecture-module1');
+    await expect(erreur).toContainText('Lecture de la table « cotisations_tontine » impossible');
+    await expect(page.getByText('Créer le premier élément')).toHaveCount(0);
+    await expect(page.getByText(/^Aucun élément enregistré/)).toHaveCount(0);
+
+    await forcerEchecLecture(page, []);
+    await erreur.getByRole('button', { name: 'Réessayer' }).click();
+    await expect(page.getByTestId('liste-module1').locator('tbody tr')).toHaveCount(3);
+    await expect(erreur).toHaveCount(0);
   });
 });
 

@@ -94,19 +94,44 @@ test('visuels : une image acceptée est activée, un autre fichier est refusé ;
   await expect(page.getByAltText('Aperçu : afficher mon logo sur les pdf')).toBeVisible();
 });
 
-test('les réglages d’affichage s’appliquent, se mémorisent et se rétablissent', async ({ page }) => {
+test('les réglages d’affichage s’appliquent au formulaire de saisie et au champ de date, se mémorisent et se rétablissent', async ({ page }) => {
+  // Heights and label gaps as drawn in the record form: a text input, a list, the date input and its button.
+  const mesurer = async () => {
+    await page.getByTestId('nav-module1').click();
+    await page.getByTestId('ajouter-module1').click();
+    const mesures = await page.evaluate(() => {
+      const boite = (el: Element | null) => el!.getBoundingClientRect();
+      const champ = (cle: string) => document.querySelector(`[data-testid="champ-${cle}"]`)!;
+      const ecart = (cle: string) => {
+        const bloc = champ(cle).closest('.kovali-form-champ')!;
+        return Math.round(boite(champ(cle)).top - boite(bloc.querySelector('label')).bottom);
+      };
+      return {
+        texte: Math.round(boite(champ('nom_membre')).height),
+        liste: Math.round(boite(champ('nom_groupe')).height),
+        date: Math.round(boite(champ('date_seance')).height),
+        calendrier: Math.round(boite(document.querySelector('[data-testid="calendrier-date_seance"]')).height),
+        ecartTexte: ecart('nom_membre'),
+        ecartDate: ecart('date_seance'),
+      };
+    });
+    await page.getByTestId('btn-fermer-vue-module').click();
+    return mesures;
+  };
+  const attendu = (h: number, e: number) => ({ texte: h, liste: h, date: h, calendrier: h, ecartTexte: e, ecartDate: e });
+
   await page.getByTestId('bouton-parametres').click();
-  const hauteur = page.getByTestId('slider-hauteur-champs');
-  await hauteur.fill('52');
+  await page.getByTestId('slider-hauteur-champs').fill('52');
+  await page.getByTestId('slider-espacement-libelle').fill('14');
   await expect(page.getByText('Hauteur (52 px)')).toBeVisible();
-  const variable = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--kovali-field-height'));
-  expect(await variable()).toBe('52px');
+  await expect(page.getByText('Écart libellé (14 px)')).toBeVisible();
+  expect(await mesurer()).toEqual(attendu(52, 14));
   await page.reload();
-  expect(await variable()).toBe('52px');
+  expect(await mesurer()).toEqual(attendu(52, 14));
   await page.getByTestId('bouton-parametres').click();
   await page.getByTestId('btn-reset-reglages-form').click();
   await expect(page.getByText('Hauteur (44 px)')).toBeVisible();
-  expect(await variable()).toBe('44px');
+  expect(await mesurer()).toEqual(attendu(44, 8));
 });
 
 test('accessibilité : accueil et paramètres sans violation grave', async ({ page }) => {

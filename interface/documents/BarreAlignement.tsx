@@ -146,7 +146,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
       data-testid={testid}
       aria-pressed={actif}
       disabled={desactive}
-      className={actif ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
+      className={actif ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire'}
       onClick={() => appliquer(partiel)}
     >
       {texte}
@@ -157,7 +157,7 @@ export function BarreAlignement({ module, listees }: { module: ModuleMetier; lis
       type="button"
       data-testid={`align-portee-${p}`}
       aria-pressed={e.portee === p}
-      className={e.portee === p ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
+      className={e.portee === p ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire'}
       onClick={() => visite.modifier({ portee: p })}
     >
       {texte}

@@ -18,7 +18,7 @@ export function SelecteurOrientation({ valeur, typeDocument, onChange, compact =
       role="radio"
       aria-checked={valeur === o}
       data-testid={`${prefixe}-${o}`}
-      className={valeur === o ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire kovali-bouton-petit'}
+      className={valeur === o ? 'kovali-bouton-principal' : 'kovali-bouton-secondaire'}
       onClick={() => onChange(o)}
     >
       {MOT_ORIENTATION[o]}

@@ -23,6 +23,7 @@ import { rechercherPays } from '../../profil/pays';
 import { useShell } from '../shell/contexte';
 import type { ProprietesEmplacement } from './emplacements';
 import { abonnerInvitationAffichee, definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
+import { TableauDefilant } from '../shell/TableauDefilant';
 
 export const MESSAGE_PUBLICATION_DIFFEREE =
   "Modification enregistrée sur cet appareil ; le serveur d'équipe la recevra à sa prochaine publication.";
@@ -241,7 +242,7 @@ export function CarteCollaborateurs({ afficher }: { afficher: Afficher }) {
         </button>
       </form>
 
-      <div className="kovali-table-defilante">
+      <TableauDefilant libelle="Comptes de cet appareil">
         <table className="kovali-table" data-testid="table-comptes">
           <thead>
             <tr>
@@ -261,7 +262,7 @@ export function CarteCollaborateurs({ afficher }: { afficher: Afficher }) {
               ))}
           </tbody>
         </table>
-      </div>
+      </TableauDefilant>
     </section>
   );
 }

@@ -23,6 +23,7 @@ import {
   type ResultatResolution,
 } from '../../team/conflits';
 import { useShell } from '../shell/contexte';
+import { TableauDefilant } from '../shell/TableauDefilant';
 
 export type ResolveurConflit = (conflit: ConflitSync, choix: ChoixConflit) => Promise<ResultatResolution>;
 
@@ -181,7 +182,7 @@ export function FenetreConflits({ conflit, restants, resoudre, reporter }: Propr
           </span>
         </p>
         <p className="kovali-discret">{TEXTES_CONFLITS.explication}</p>
-        <div className="kovali-defilement-tableau kovali-conflit-tableau">
+        <TableauDefilant libelle="Valeurs en conflit" classe="kovali-conflit-tableau">
           <table className="kovali-tableau" data-testid="table-conflit">
             <thead>
               <tr>
@@ -200,7 +201,7 @@ export function FenetreConflits({ conflit, restants, resoudre, reporter }: Propr
               ))}
             </tbody>
           </table>
-        </div>
+        </TableauDefilant>
         {erreur !== '' && (
           <p className="kovali-ligne-message kovali-ligne-message-erreur" role="alert" data-testid="conflit-erreur">
             {erreur}

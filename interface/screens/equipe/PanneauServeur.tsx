@@ -2,6 +2,7 @@
 import { libelleRole } from '../../access/droits';
 import { heureActivite, MESSAGES_CONSOLE, type SessionAffichee } from '../../team/console';
 import { useConsoleEquipe } from './ConsoleEquipe';
+import { TableauDefilant } from '../shell/TableauDefilant';
 
 export const TEXTES_SERVEUR = {
   titre: 'Partage Wi-Fi local multi-appareils',
@@ -54,7 +55,7 @@ export function PanneauServeur() {
               {TEXTES_SERVEUR.aucunAppareil}
             </p>
           ) : (
-            <div className="kovali-defilement-tableau">
+            <TableauDefilant libelle="Appareils connectés">
               <table className="kovali-tableau" data-testid="table-appareils">
                 <thead>
                   <tr>
@@ -71,7 +72,7 @@ export function PanneauServeur() {
                   ))}
                 </tbody>
               </table>
-            </div>
+            </TableauDefilant>
           )}
         </div>
       )}

@@ -374,13 +374,13 @@ export function EspaceModuleVue(p: PropsEspace) {
     <section className="kovali-espace" data-testid={`module-${module.id}`} aria-labelledby={`titre-${module.id}`}>
       {vue !== 'liste' && (
         <div className="kovali-barre-contextuelle" data-testid="barre-contextuelle-module">
-          <button type="button" data-testid="btn-retour-vue-module" onClick={quitterVue}>
+          <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-retour-vue-module" onClick={quitterVue}>
             ← Retour
           </button>
           <strong>
             {vue === 'formulaire' ? (edition ? 'Modifier' : 'Nouveau') : 'Fiche'} · {module.objetCentral}
           </strong>
-          <button type="button" data-testid="btn-fermer-vue-module" onClick={quitterVue}>
+          <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-fermer-vue-module" onClick={quitterVue}>
             {vue === 'formulaire' ? 'Annuler' : 'Fermer'}
           </button>
         </div>

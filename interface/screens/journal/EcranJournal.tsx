@@ -4,6 +4,7 @@ import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal 
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { empreinteCourte, horodatageAffiche, messageVerification, NOMBRE_ENTREES_AFFICHEES } from './affichage';
+import { TableauDefilant } from '../shell/TableauDefilant';
 
 interface MemoireJournal {
   liste?: { ouverture: number; entrees: readonly EntreeJournal[] };
@@ -62,7 +63,7 @@ export function EcranJournal() {
           {resultat.texte}
         </p>
       )}
-      <div className="kovali-defilement-tableau" tabIndex={0} role="region" aria-label="Entrées du journal">
+      <TableauDefilant libelle="Entrées du journal">
         <table className="kovali-tableau">
           <thead>
             <tr>
@@ -87,7 +88,7 @@ export function EcranJournal() {
             ))}
           </tbody>
         </table>
-      </div>
+      </TableauDefilant>
     </section>
   );
 }

@@ -18,6 +18,7 @@ import {
 } from '../../store/sauvegarde';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
+import { TableauDefilant } from '../shell/TableauDefilant';
 
 export type SensSauvegarde = 'export' | 'restauration';
 
@@ -82,7 +83,7 @@ function Apercu({ apercu }: { apercu: ApercuRestauration }) {
           ? `Dernière modification sur cet appareil : ${instantLisible(apercu.derniereModificationAppareil)}.`
           : 'Aucune fiche à remplacer sur cet appareil.'}
       </p>
-      <div className="kovali-defilement-tableau">
+      <TableauDefilant libelle="Contenu de la sauvegarde par module">
         <table className="kovali-tableau kovali-tableau-compact">
           <thead>
             <tr>
@@ -101,7 +102,7 @@ function Apercu({ apercu }: { apercu: ApercuRestauration }) {
             ))}
           </tbody>
         </table>
-      </div>
+      </TableauDefilant>
     </div>
   );
 }
