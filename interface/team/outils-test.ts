@@ -52,6 +52,8 @@ export class ServeurFactice {
   readonly refus = new Map<string, { statut: number; erreur: string }>();
   /** While set, mutations wait for it before being answered. */
   private barriere: Promise<void> | null = null;
+  /** While set, snapshots are read at once but wait for it before being answered. */
+  private barriereSnapshots: Promise<void> | null = null;
   /** Called when a mutation arrives, before it waits at the barrier. */
   surMutation: ((op: MutationRecue) => void) | null = null;
 
@@ -62,6 +64,17 @@ export class ServeurFactice {
     });
     return () => {
       this.barriere = null;
+      lever();
+    };
+  }
+
+  bloquerSnapshots(): () => void {
+    let lever = () => {};
+    this.barriereSnapshots = new Promise((r) => {
+      lever = r;
+    });
+    return () => {
+      this.barriereSnapshots = null;
       lever();
     };
   }
@@ -82,7 +95,9 @@ export class ServeurFactice {
       }
       this.snapshots.push({ ifNoneMatch: demande, statut: 200 });
       const corpsSnapshot = { ok: true, compte: { id: 'c1', identifiant: 'awa', nom_complet: 'Awa', role: 'gestionnaire' }, revision: this.revision, structure: { nomOrganisme: 'Tontine' }, tables: structuredClone(this.tables) };
-      return json(200, corpsSnapshot, this.avecEtag ? { ETag: etag } : {});
+      const reponse = json(200, corpsSnapshot, this.avecEtag ? { ETag: etag } : {});
+      if (this.barriereSnapshots) await this.barriereSnapshots;
+      return reponse;
     }
     if (chemin === '/api/wifi/mutate') return this.muter(corps);
     return new Response('Not Found', { status: 404 });

@@ -161,6 +161,25 @@ describe('saving from the workspace', () => {
     expect(t.client.lireEtat().tables?.module1[0]).toMatchObject({ nom_membre: 'Téléphone', version_enregistrement: 4 });
   });
 
+  it('a save leaves at once while a poll downloads, and the older snapshot never hides the saved record', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f1', version_enregistrement: 1 }];
+    });
+    t.serveur.revision++;
+    const lever = t.serveur.bloquerSnapshots();
+    const sondage = t.client.rafraichirEquipe();
+    await attendreQue(() => t.serveur.snapshots.length === 2);
+    const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f2', op_uuid: 'n1' } });
+    expect(r).toMatchObject({ ok: true, record: { id: 'f2', version_enregistrement: 1 } });
+    const vues: string[][] = [];
+    t.client.abonner(() => vues.push((t.client.lireEtat().tables?.module1 ?? []).map((f) => f.id).sort()));
+    lever();
+    await sondage;
+    expect(vues.length).toBeGreaterThan(0);
+    expect(vues.filter((ids) => !ids.includes('f2'))).toEqual([]);
+    expect(vues.at(-1)).toEqual(['f1', 'f2']);
+  });
+
   it('without a session nothing is sent', async () => {
     const t = await telephone();
     t.session.removeItem(CLE_JETON_COLLABORATEUR);

@@ -85,9 +85,17 @@ export class SessionCollaborateur {
   private etag: string | null = null;
   /** Bumped at each sign-in and sign-out: an answer for an older session is dropped. */
   private generation = 0;
-  /** Network work runs one piece at a time, in the order asked, so queue and sends never interleave. */
+  /** Writes run one piece at a time, in the order asked, so queue and sends never interleave. */
   private chaine: Promise<unknown> = Promise.resolve();
   private occupees = 0;
+  /**
+   * Snapshot reads run beside the writes, one at a time: a save never waits for a poll's download.
+   * A read asked for while one runs is made once more after it.
+   */
+  private lecture: Promise<void> | null = null;
+  private relire = false;
+  /** Bumped by every change the server accepted: a snapshot read that began before it may not hold it. */
+  private epoque = 0;
   private sondage: ReturnType<typeof setInterval> | null = null;
   private readonly deviceLabel: string;
 
@@ -236,7 +244,7 @@ export class SessionCollaborateur {
 
   /** One poll: skipped while earlier network work is still running, never stacked behind it. */
   sonder(): void {
-    if (this.occupees > 0 || !this.etat.compte || this.jeton() === '') return;
+    if (this.occupees > 0 || this.lecture !== null || !this.etat.compte || this.jeton() === '') return;
     void this.synchroniser();
   }
 
@@ -248,13 +256,25 @@ export class SessionCollaborateur {
   // --- reading the snapshot ---
 
   rafraichirEquipe(): Promise<void> {
-    return this.enSerie(() => this.rafraichirMaintenant());
+    this.relire = true;
+    this.lecture ??= this.lire().finally(() => {
+      this.lecture = null;
+    });
+    return this.lecture;
   }
 
-  private async rafraichirMaintenant(): Promise<void> {
+  private async lire(): Promise<void> {
+    while (this.relire) {
+      this.relire = false;
+      await this.lireUneFois().catch(() => undefined);
+    }
+  }
+
+  private async lireUneFois(): Promise<void> {
     const token = this.jeton();
     if (token === '' || !this.etat.compte) return;
     const generation = this.generation;
+    const epoque = this.epoque;
     const r = await this.dep.http.snapshot(token, this.tablesServeur ? this.etag : null);
     if (generation !== this.generation) return;
     switch (r.type) {
@@ -269,6 +289,11 @@ export class SessionCollaborateur {
         this.recalculer();
         return;
       case 'snapshot': {
+        // Older than a change accepted meanwhile: adopting it would hide that change until the next poll.
+        if (epoque !== this.epoque) {
+          this.relire = true;
+          return;
+        }
         const compte = lireCompte(r.corps.compte);
         this.changer({ enLigne: true, ...(compte ? { compte } : {}) });
         this.adopterSnapshot(r.corps, r.etag);
@@ -340,9 +365,11 @@ export class SessionCollaborateur {
       case 'reponse': {
         if (r.corps.ok !== true) return { ok: false, message: texte(r.corps.erreur) || MESSAGES_COLLABORATEUR.refusee };
         const record = estObjet(r.corps.record) ? r.corps.record : operation.record;
+        this.epoque++;
         this.changer({ enLigne: true });
         this.appliquerAccepte(operation, record);
-        await this.rafraichirMaintenant();
+        // The change shows at once; the rest of the data follows without holding the save.
+        void this.rafraichirEquipe();
         return record ? { ok: true, record } : { ok: true };
       }
     }
@@ -377,11 +404,9 @@ export class SessionCollaborateur {
 
   // --- the offline queue ---
 
-  viderFileAttente(): Promise<void> {
-    return this.enSerie(async () => {
-      const issue = await this.viderMaintenant();
-      if (issue === 'envoyee') await this.rafraichirMaintenant();
-    });
+  async viderFileAttente(): Promise<void> {
+    const issue = await this.enSerie(() => this.viderMaintenant());
+    if (issue === 'envoyee') await this.rafraichirEquipe();
   }
 
   /**
@@ -410,7 +435,10 @@ export class SessionCollaborateur {
         break;
       }
       if (r.type === 'conflit' && operation.type === 'upsert' && r.current) conflits.push(this.conflitDe(operation, r.current));
-      else if (r.type === 'reponse' && r.corps.ok === true) this.changer({ enLigne: true });
+      else if (r.type === 'reponse' && r.corps.ok === true) {
+        this.epoque++;
+        this.changer({ enLigne: true });
+      }
       else {
         const message = r.type === 'reponse' ? texte(r.corps.erreur) || MESSAGES_COLLABORATEUR.refusee : r.type === 'conflit' || r.type === 'refusee' ? r.message : MESSAGES_COLLABORATEUR.refusee;
         refus.push({ table: operation.table, id: idCible(operation), record: operation.record ?? null, message });
@@ -441,11 +469,10 @@ export class SessionCollaborateur {
    * Settles a Wi-Fi conflict: "local" sends the local version over the server's, "distant" keeps the
    * server's. Either way the queued changes to that record are dropped.
    */
-  resoudreConflit(conflit: ConflitSync, choix: ChoixConflit): Promise<ResultatResolution> {
-    return this.enSerie(async () => {
-      await this.resoudreMaintenant(conflit, choix);
-      return { ok: true, message: '' };
-    });
+  async resoudreConflit(conflit: ConflitSync, choix: ChoixConflit): Promise<ResultatResolution> {
+    await this.enSerie(() => this.resoudreMaintenant(conflit, choix));
+    await this.rafraichirEquipe();
+    return { ok: true, message: '' };
   }
 
   private async resoudreMaintenant(conflit: ConflitSync, choix: ChoixConflit): Promise<void> {
@@ -468,6 +495,7 @@ export class SessionCollaborateur {
       const r = await this.dep.http.muter(token, operation, true);
       if (generation !== this.generation) return;
       if (r.type === 'revoque') return this.finSession(r.message);
+      if (r.type === 'reponse' && r.corps.ok === true) this.epoque++;
       // Kept as an ordinary change against the server's version: the choice survives an outage.
       if (r.type === 'hors-ligne') {
         this.changer({ enLigne: false });
@@ -475,6 +503,5 @@ export class SessionCollaborateur {
       }
     }
     this.recalculer();
-    await this.rafraichirMaintenant();
   }
 }
