@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Compte } from '../access/compte';
 import { structureParDefaut } from '../profil/structure';
 import { CLE_INVITATIONS_EQUIPE, enregistrerFiche, lireJournal, TABLE_COMPTES, TABLE_META, type Fiche, type ResultatStore } from '../store';
@@ -245,6 +245,22 @@ describe("applying the console's pull", () => {
     expect(b.comptes).toBe(1);
   });
 
+  it("a publication that was reading when the server's account changes arrived never sends them back undone", async () => {
+    await ecrireBrut(TABLE_COMPTES, collaborateur(true));
+    const duServeur = { ...collaborateur(false), sel_hex: 'nouveau-sel', pin_hash_hex: 'nouveau-pin', mot_de_passe_hash_hex: 'nouveau-mdp' };
+    let lever: (v: unknown) => void = () => undefined;
+    const b = await bancDemarre({ commandes: { tirer: () => new Promise((ok) => (lever = ok)) } });
+    valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));
+    // The pull is on the wire while the publication reads the accounts as they were.
+    const cycle = b.console.cycle();
+    const publication = b.console.publier();
+    await new Promise((ok) => setTimeout(ok, 30));
+    lever(tirage([], { comptes_maj: [duServeur] }));
+    await Promise.all([cycle, publication]);
+    expect(b.publies.length).toBeGreaterThan(0);
+    for (const p of b.publies) expect(p.comptes).toEqual([expect.objectContaining({ sel_hex: 'nouveau-sel', premier_acces: false })]);
+  });
+
   it('invitations_maj takes the statuses the server set and keeps invitations made here meanwhile', async () => {
     const inv = (code: string, statut: string) => ({ code, collaborateur_id: 'c1', statut, expire_le: '2026-01-01T00:15:00.000Z' });
     await ecrireBrut(TABLE_META, { cle: CLE_INVITATIONS_EQUIPE, valeur: [inv('222222', 'active'), inv('111111', 'active')] });
@@ -273,26 +289,67 @@ describe('the cycle', () => {
     expect((b.publies[1]!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['locale']);
   });
 
-  it('a trigger meeting a running cycle is dropped, and a failing pull leaves the next cycle free', async () => {
+  it('triggers meeting a running cycle make one more cycle right after it, not one each; a failing pull leaves the next cycle free', async () => {
     let liberer: (v: unknown) => void = () => undefined;
     let appels = 0;
     const b = await bancDemarre({
       commandes: {
         tirer: () => {
           appels++;
+          if (appels === 1) return new Promise((ok) => (liberer = ok));
           if (appels === 2) return Promise.reject(new Error('hôte injoignable'));
-          return new Promise((ok) => (liberer = ok));
+          return Promise.resolve(tirage([upsert('r2', 'op2')]));
         },
       },
     });
     const premier = b.console.cycle();
-    await b.console.cycle();
-    expect(appels).toBe(1);
+    await vi.waitFor(() => expect(appels).toBe(1));
+    const cycles = [premier, b.console.cycle(), b.console.cycle()];
     liberer(tirage([upsert('r1', 'op1')]));
-    await premier;
-    await b.console.cycle();
+    await Promise.all(cycles);
     expect(appels).toBe(2);
-    expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
+    await b.console.cycle();
+    expect(appels).toBe(3);
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1], r2: ['Membre r2', 1] });
+  });
+
+  it('a pull waits while a snapshot is on the wire, so that the snapshot that follows carries what it pulled', async () => {
+    let lever: (v: unknown) => void = () => undefined;
+    let tirages = 0;
+    const b = await bancDemarre({
+      commandes: {
+        majSnapshot: (json) => {
+          b.publies.push(JSON.parse(json) as Record<string, unknown>);
+          return b.publies.length === 1 ? new Promise((ok) => (lever = ok)) : Promise.resolve({ ok: true });
+        },
+        tirer: async () => (tirages++, tirage(tirages === 1 ? [upsert('r1', 'op1')] : [])),
+      },
+    });
+    valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));
+    const publication = b.console.publier();
+    await vi.waitFor(() => expect(b.publies).toHaveLength(1));
+    const cycle = b.console.cycle();
+    await new Promise((ok) => setTimeout(ok, 20));
+    expect(tirages).toBe(0);
+    lever({ ok: true });
+    await Promise.all([publication, cycle]);
+    const ids = b.publies.map((p) => (p.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id));
+    expect(ids).toEqual([['locale'], ['locale', 'r1']]);
+  });
+
+  it('a change pulled and stored while a publication reads the store is laid over that publication', async () => {
+    // Stored elsewhere than in the store the publication reads, and at once: only the console can carry it.
+    const stockees: string[] = [];
+    const ecritures: EcrituresTirage = {
+      enregistrer: async (_t, record) => (stockees.push(String(record.id)), { ok: true, valeur: null }),
+      supprimer: async () => ({ ok: true, valeur: null }),
+    };
+    const b = await bancDemarre({ ecritures, commandes: { tirer: async () => tirage(stockees.length === 0 ? [upsert('r1', 'op1')] : []) } });
+    valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));
+    const [publication, cycle] = [b.console.publier(), b.console.cycle()];
+    await Promise.all([publication, cycle]);
+    expect(stockees).toEqual(['r1']);
+    expect((b.publies[0]!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['locale', 'r1']);
   });
 
   it('does nothing while the server is stopped', async () => {

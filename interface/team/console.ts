@@ -2,7 +2,7 @@
 // cycle every two seconds, device revocation. One instance belongs to the component that shows it.
 import type { Structure } from '../profil/structure';
 import { ACTIONS_JOURNAL, journaliser, type ActionJournal } from '../store';
-import { construireSnapshot, empreinteDonnees } from './snapshot';
+import { construireSnapshot, ecrireSnapshot, empreinteDonnees, lireDonneesSnapshot } from './snapshot';
 import {
   appliquerMutations,
   ECRITURES_STORE,
@@ -196,11 +196,38 @@ function lireRecus(stockage: Storage | null | undefined): Recus {
   }
 }
 
+/** Work run one piece after another; a failed piece is passed on to its caller, the next ones still run. */
+class FileTravaux {
+  private fin: Promise<unknown> = Promise.resolve();
+
+  ajouter<T>(travail: () => Promise<T>): Promise<T> {
+    const suite = this.fin.then(travail);
+    this.fin = suite.catch(() => undefined);
+    return suite;
+  }
+}
+
 export class ConsoleEquipe {
   private serveur: EtatServeurWifi = ETAT_SERVEUR_INITIAL;
   private basculeEnCours = false;
-  /** Set while a cycle (or the start-up retry) runs: a trigger meeting it is dropped. */
-  private traitementEnCours = false;
+  /** Cycles (pull, then store) run one after another, so that a change is never stored twice. */
+  private readonly fileCycles = new FileTravaux();
+  /** Publications too, so that an older snapshot never lands after a newer one. */
+  private readonly filePublications = new FileTravaux();
+  /**
+   * A pull and the sending of a snapshot never overlap: a snapshot that left without a change the
+   * server had just handed over would hide it from the phones until the next publication. Only these
+   * short steps wait for each other; a publication reading the store does not hold the pulls back.
+   */
+  private readonly echanges = new FileTravaux();
+  /** A cycle waiting its turn: triggers that meet it join it instead of queueing more. */
+  private cycleAttendu: Promise<void> | null = null;
+  /** Likewise for a publication: it reads the store when it starts, so it serves all who wait. */
+  private publicationAttendue: { promesse: Promise<void>; forcee: boolean } | null = null;
+  /** Changes received while a publication reads the store: laid over its snapshot, which may predate them. */
+  private recuesPendantLecture: MutationLue[] | null = null;
+  /** Counts the account and invitation changes received from the server. */
+  private receptionsComptes = 0;
   /** Bumped by every start and stop: a cycle that straddles one does not touch the status. */
   private generation = 0;
   private minuterie: number | null = null;
@@ -209,7 +236,6 @@ export class ConsoleEquipe {
   private readonly alertees = new Set<MutationEnAttente['mutation']>();
   /** The data fingerprint of the last publication the server took; null: publish at the next cycle. */
   private dernierePublication: string | null = null;
-  private filePublication: Promise<unknown> = Promise.resolve();
   private readonly env: EnvironnementConsole;
   private readonly minuteries: NonNullable<EnvironnementConsole['minuteries']>;
 
@@ -243,7 +269,7 @@ export class ConsoleEquipe {
       this.adopter(lireEtatServeur(brut));
     }
     if (this.recus.mutations.length > 0 || this.recus.comptes || this.recus.invitations) {
-      await this.sousVerrou(() => this.stockerRecus());
+      await this.fileCycles.ajouter(() => this.stockerRecus()).catch(() => undefined);
     }
   }
 
@@ -322,36 +348,86 @@ export class ConsoleEquipe {
     this.env.surMessage(MESSAGES_CONSOLE.revocation(appareil), 'succes');
   }
 
-  /**
-   * Publishes a fresh snapshot at once (after a local change); rejects when the server did not take
-   * it. Publications are made one after another, so an older snapshot never lands after a newer one.
-   */
+  /** Publishes a fresh snapshot (after a local change); rejects when the server did not take it. */
   publier(): Promise<void> {
-    const travail = this.filePublication.then(async () => {
-      const empreinte = await empreinteDonnees();
-      await this.env.commandes.majSnapshot(await this.snapshot());
-      this.dernierePublication = empreinte;
-    });
-    this.filePublication = travail.catch(() => undefined);
-    return travail;
+    return this.publication(true);
   }
 
   /**
-   * Pull, apply, publish. Skipped when the server is stopped, without a host, or while a previous
-   * cycle runs. A failure abandons the cycle; what was received is kept for the next one.
+   * A publication waiting its turn serves every caller that comes meanwhile; `forcee` publishes even
+   * when the data fingerprint says the server already has it.
    */
-  async cycle(): Promise<void> {
-    if (this.detruite || !this.serveur.actif || !this.env.hotePresent() || this.traitementEnCours) return;
+  private publication(forcee: boolean): Promise<void> {
+    const attendue = this.publicationAttendue;
+    if (attendue) {
+      attendue.forcee ||= forcee;
+      return attendue.promesse;
+    }
+    const nouvelle = { forcee, promesse: Promise.resolve() };
+    nouvelle.promesse = this.filePublications.ajouter(async () => {
+      this.publicationAttendue = null;
+      await this.publierMaintenant(nouvelle.forcee);
+    });
+    this.publicationAttendue = nouvelle;
+    return nouvelle.promesse;
+  }
+
+  private async publierMaintenant(forcee: boolean): Promise<void> {
+    const pendantLecture: MutationLue[] = [];
+    this.recuesPendantLecture = pendantLecture;
+    const receptionsComptes = this.receptionsComptes;
+    try {
+      const empreinte = await empreinteDonnees();
+      if (!forcee && empreinte === this.dernierePublication) return;
+      const lu = await lireDonneesSnapshot();
+      const envoyee = await this.echanges.ajouter(async () => {
+        // Accounts or invitations the server changed since the read, or not stored yet: this snapshot
+        // would undo them there. The next cycle publishes, the fingerprint having moved.
+        if (receptionsComptes !== this.receptionsComptes || this.recus.comptes || this.recus.invitations) {
+          this.dernierePublication = null;
+          return false;
+        }
+        const recuesAvant = new Set(pendantLecture);
+        const enAttente = [...this.recus.mutations.map((e) => e.mutation).filter((m) => !recuesAvant.has(m)), ...pendantLecture];
+        await this.env.commandes.majSnapshot(ecrireSnapshot(lu, { structureEnMemoire: this.env.structure(), enAttente }));
+        return true;
+      });
+      if (envoyee) this.dernierePublication = empreinte;
+    } finally {
+      this.recuesPendantLecture = null;
+    }
+  }
+
+  /**
+   * Pull and store, then publish when the data changed. Skipped when the server is stopped or without
+   * a host. A trigger that meets a running cycle is not lost: one cycle runs right after it, so a
+   * change that arrived meanwhile is pulled at once rather than a period later; a publication under
+   * way does not hold it back. A failure abandons the cycle; what was received is kept for the next one.
+   */
+  cycle(): Promise<void> {
+    if (this.detruite || !this.serveur.actif || !this.env.hotePresent()) return Promise.resolve();
+    if (this.cycleAttendu) return this.cycleAttendu;
     const generation = this.generation;
-    await this.sousVerrou(async () => {
-      const tirage = lireTirage(await this.env.commandes.tirer());
-      this.recevoir(tirage.mutations, tirage.comptesMaj, tirage.invitationsMaj);
+    let publier = false;
+    const attendu = this.fileCycles.ajouter(async () => {
+      this.cycleAttendu = null;
+      if (this.detruite || !this.serveur.actif) return;
+      const tirage = await this.echanges.ajouter(async () => {
+        const lu = lireTirage(await this.env.commandes.tirer());
+        this.recevoir(lu.mutations, lu.comptesMaj, lu.invitationsMaj);
+        return lu;
+      });
       await this.stockerRecus();
       if (generation === this.generation && this.serveur.actif) this.rafraichirSessions(tirage.sessions, tirage.revision);
       // Until the server's account and invitation changes are stored here, a snapshot would undo them.
-      if (this.recus.comptes || this.recus.invitations) return;
-      if (this.dernierePublication === null || (await empreinteDonnees()) !== this.dernierePublication) await this.publier();
+      publier = !this.recus.comptes && !this.recus.invitations;
+    }).catch(() => {
+      // Abandoned: the next cycle starts afresh.
     });
+    // The next cycle may start while this one publishes.
+    const complet = attendu.then(() => (publier ? this.publication(false).catch(() => undefined) : undefined));
+    this.cycleAttendu = attendu;
+    return complet;
   }
 
   /** An idle cycle changes nothing on screen: the screen is told only of a real change. */
@@ -363,26 +439,17 @@ export class ConsoleEquipe {
     this.notifier();
   }
 
-  private async sousVerrou(travail: () => Promise<void>): Promise<void> {
-    if (this.traitementEnCours) return;
-    this.traitementEnCours = true;
-    try {
-      await travail();
-    } catch {
-      // Abandoned: the next cycle starts afresh.
-    } finally {
-      this.traitementEnCours = false;
-    }
-  }
-
   private recevoir(mutations: readonly unknown[], comptes: readonly unknown[] | null, invitations: readonly unknown[] | null): void {
     if (mutations.length === 0 && !comptes && !invitations) return;
     for (const brute of mutations) {
       const lue = lireMutation(brute);
-      if (lue.ok) this.recus.mutations.push({ mutation: lue.mutation, tentatives: 0, message: '' });
+      if (!lue.ok) continue;
+      this.recus.mutations.push({ mutation: lue.mutation, tentatives: 0, message: '' });
+      this.recuesPendantLecture?.push(lue.mutation);
     }
     if (comptes) this.recus.comptes = comptes;
     if (invitations) this.recus.invitations = invitations;
+    if (comptes || invitations) this.receptionsComptes++;
     this.memoriserRecus();
   }
 

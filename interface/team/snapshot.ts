@@ -51,9 +51,18 @@ function appliquerEnAttente(tables: Record<string, Fiche[]>, enAttente: readonly
   }
 }
 
-/** The snapshot as JSON text, read fresh from the store in one transaction. */
-export async function construireSnapshot(sources: SourcesSnapshot): Promise<string> {
-  const lu = await enLecture([TABLE_PARAMETRES, TABLE_COMPTES, TABLE_META, ...TABLES_MODULES], async (tx) => {
+/** What a snapshot is made of, read from the store in one transaction. */
+export interface DonneesSnapshot {
+  readonly structure: LigneCleValeur | undefined;
+  readonly comptes: unknown[];
+  readonly invitations: LigneCleValeur | undefined;
+  readonly tombstones: unknown[];
+  readonly contenus: Fiche[][];
+}
+
+/** The slow half of a snapshot: every module record is read. */
+export function lireDonneesSnapshot(): Promise<DonneesSnapshot> {
+  return enLecture([TABLE_PARAMETRES, TABLE_COMPTES, TABLE_META, ...TABLES_MODULES], async (tx) => {
     const [structure, comptes, invitations, tombstones, ...contenus] = await Promise.all([
       tx.objectStore(TABLE_PARAMETRES).get(CLE_STRUCTURE) as Promise<LigneCleValeur | undefined>,
       tx.objectStore(TABLE_COMPTES).getAll(),
@@ -63,6 +72,10 @@ export async function construireSnapshot(sources: SourcesSnapshot): Promise<stri
     ]);
     return { structure, comptes, invitations, tombstones, contenus };
   });
+}
+
+/** The snapshot as JSON text, from what was read and the changes laid over it, in their order. */
+export function ecrireSnapshot(lu: DonneesSnapshot, sources: SourcesSnapshot): string {
   const tables: Record<string, Fiche[]> = {};
   TABLES_MODULES.forEach((table, i) => {
     tables[table] = (lu.contenus[i] ?? []).filter((f) => f.est_formation !== true);
@@ -81,6 +94,11 @@ export async function construireSnapshot(sources: SourcesSnapshot): Promise<stri
     tables,
     tombstones: lu.tombstones,
   });
+}
+
+/** The snapshot as JSON text, read fresh from the store in one transaction. */
+export async function construireSnapshot(sources: SourcesSnapshot): Promise<string> {
+  return ecrireSnapshot(await lireDonneesSnapshot(), sources);
 }
 
 /** The console's own entries say nothing about the published data. */
