@@ -7,7 +7,7 @@ CMAKE_DIR  := $(BUILD)/cmake
 JOBS       ?= $(shell nproc)
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD := 1
 
-.PHONY: deps build interface host run test test-ts test-unit test-host test-e2e bench clean
+.PHONY: deps build interface host windows run test test-ts test-unit test-host test-windows test-e2e bench clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,16 @@ host: deps
 	cmake --build $(CMAKE_DIR) -j $(JOBS)
 
 build: interface host
+
+# kovali.exe (static, interface embedded), its tests and its installer, cross-built with mingw-w64;
+# the native build supplies the generator that embeds the interface.
+WINDOWS_DIR := $(BUILD)/cmake-windows
+windows: interface host
+	cmake -S host -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKOVALI_GENERATEUR=$(CURDIR)/$(CMAKE_DIR)/kovali_generer_actifs >/dev/null
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kovali kovali_tests
+	makensis -V2 -DPROGRAMME=$(CURDIR)/$(BUILD)/windows/kovali.exe \
+	  -DSORTIE=$(CURDIR)/$(BUILD)/windows/kovali-setup.exe host/installeur/kovali.nsi
 
 run: build
 	@scripts/demarrer
@@ -36,6 +46,9 @@ test-unit: deps
 
 test-host: deps
 	@scripts/tester-hote
+
+test-windows: deps
+	@scripts/tester-windows
 
 test-e2e: build
 	npx playwright test

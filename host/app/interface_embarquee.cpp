@@ -6,7 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#ifndef KOVALI_ACTIFS_BRUTS
 #include <brotli/decode.h>
+#endif
 
 #include "app/texte.hpp"
 
@@ -85,6 +87,13 @@ std::string type_media(std::string_view chemin, std::string_view corps) {
 
 bool est_html(const FichierInterface& fichier) { return fichier.type_media.starts_with("text/html"); }
 
+#ifdef KOVALI_ACTIFS_BRUTS
+// No Brotli library for this target: the generator stored the bodies as they are.
+std::optional<std::string> decompresser_brotli(std::string_view compresse, std::size_t taille) {
+  if (compresse.size() != taille) return std::nullopt;
+  return std::string(compresse);
+}
+#else
 std::optional<std::string> decompresser_brotli(std::string_view compresse, std::size_t taille) {
   std::string sortie(taille, '\0');
   std::size_t taille_sortie = taille;
@@ -96,6 +105,7 @@ std::optional<std::string> decompresser_brotli(std::string_view compresse, std::
   if (etat != BROTLI_DECODER_RESULT_SUCCESS || taille_sortie != taille) return std::nullopt;
   return sortie;
 }
+#endif
 
 namespace {
 

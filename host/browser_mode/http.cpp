@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 
-#include <sys/socket.h>
 
 #include "app/texte.hpp"
 
@@ -116,12 +115,12 @@ std::optional<RequeteHttp> analyser_entetes(std::string_view bloc) {
 bool LecteurRequetes::remplir() {
   char morceau[16384];
   for (;;) {
-    const ssize_t n = ::recv(fd_, morceau, sizeof morceau, 0);
+    const long n = plateforme::recevoir(fd_, morceau, sizeof morceau);
     if (n > 0) {
       tampon_.append(morceau, static_cast<std::size_t>(n));
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && plateforme::erreur_interrompue(plateforme::derniere_erreur_reseau())) continue;
     return false;  // closed, timed out or failed
   }
 }
@@ -155,11 +154,11 @@ LectureRequete LecteurRequetes::lire() {
   return {std::move(requete), 0};
 }
 
-bool envoyer_tout(int fd, std::string_view octets) {
+bool envoyer_tout(plateforme::SocketNatif fd, std::string_view octets) {
   while (!octets.empty()) {
-    const ssize_t n = ::send(fd, octets.data(), octets.size(), MSG_NOSIGNAL);
+    const long n = plateforme::envoyer(fd, octets.data(), octets.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (plateforme::erreur_interrompue(plateforme::derniere_erreur_reseau())) continue;
       return false;
     }
     octets.remove_prefix(static_cast<std::size_t>(n));

@@ -19,7 +19,8 @@ std::string jeton_de_session() {
 }  // namespace
 
 int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
-                           const commandes::TableCommandes& commandes, WifiRuntime& runtime) {
+                           const commandes::TableCommandes& commandes, WifiRuntime& runtime,
+                           const AdressePrete& pret) {
   EcouteLocale ecoute;
   if (auto erreur = ecoute.ouvrir(port)) {
     std::cerr << *erreur << std::endl;
@@ -32,7 +33,9 @@ int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::u
                                      ? resolveur_interface_embarquee()
                                      : ResolveurInterface([table](std::string_view chemin) { return resoudre_actif(table, chemin); });
   ServeurNavigateur serveur(std::move(ecoute), Aiguillage({port, jeton, std::move(interface), &commandes, &runtime}));
-  std::cout << "Adresse : http://127.0.0.1:" << port << "/?jeton=" << jeton << std::endl;
+  const std::string adresse = "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton;
+  std::cout << "Adresse : " << adresse << std::endl;
+  if (pret) pret(adresse);
   serveur.servir();
   std::cerr << "Le serveur local s'est arrêté de façon inattendue." << std::endl;
   return 1;

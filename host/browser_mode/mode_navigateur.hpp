@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "app/configuration.hpp"
 #include "commands/table_commandes.hpp"
@@ -8,7 +10,10 @@ namespace kovali::navigateur {
 
 // Serves the interface to an ordinary browser on 127.0.0.1:<port> and prints the address to
 // open. Returns the process exit code (only on failure: otherwise it serves until killed).
+// `pret` runs once the port is taken, with the address (token included) the page opens.
+using AdressePrete = std::function<void(const std::string& adresse)>;
 int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
-                           const commandes::TableCommandes& commandes, WifiRuntime& runtime);
+                           const commandes::TableCommandes& commandes, WifiRuntime& runtime,
+                           const AdressePrete& pret = {});
 
 }  // namespace kovali::navigateur

@@ -1,37 +1,24 @@
 #include "browser_mode/serveur_navigateur.hpp"
 
-#include <cerrno>
-#include <cstring>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 namespace kovali::navigateur {
 
 std::string message_port_indisponible(std::uint16_t port, int numero_erreur) {
   const std::string adresse = "127.0.0.1:" + std::to_string(port);
-  if (numero_erreur == EADDRINUSE) {
+  if (plateforme::erreur_adresse_utilisee(numero_erreur)) {
     return "Le port " + std::to_string(port) + " est déjà utilisé (" + adresse +
            ") : KOVALI est peut-être déjà ouvert dans une autre fenêtre. Utilisez cette instance, "
            "ou fermez le programme qui occupe ce port.";
   }
-  return "Impossible d'écouter sur " + adresse + " : " + std::strerror(numero_erreur);
+  return "Impossible d'écouter sur " + adresse + " : " + plateforme::description_erreur_reseau(numero_erreur);
 }
 
 std::optional<std::string> EcouteLocale::ouvrir(std::uint16_t port) {
-  plateforme::DescripteurFichier s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!s.valide()) return message_port_indisponible(port, errno);
-  // Lets a restart reuse a port left in TIME_WAIT; on Linux it never lets two listeners share it.
-  const int oui = 1;
-  ::setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_port = htons(port);
-  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(s.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 || ::listen(s.get(), 64) != 0) {
-    return message_port_indisponible(port, errno);
+  plateforme::Prise s = plateforme::prise_tcp();
+  if (!s.valide()) return message_port_indisponible(port, plateforme::derniere_erreur_reseau());
+  constexpr std::uint32_t BOUCLE_LOCALE = 0x7F000001;  // 127.0.0.1
+  if (const int erreur = plateforme::ecouter(s, BOUCLE_LOCALE, port, 64); erreur != 0) {
+    return message_port_indisponible(port, erreur);
   }
   socket_ = std::move(s);
   return std::nullopt;
@@ -58,9 +45,13 @@ void ServeurNavigateur::servir() {
       std::unique_lock verrou(verrou_);
       changement_.wait(verrou, [this] { return en_attente_.size() < TAILLE_POOL; });
     }
-    plateforme::DescripteurFichier connexion(::accept4(ecoute_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+    plateforme::Prise connexion = plateforme::accepter(ecoute_.prise(), false);
     if (!connexion.valide()) {
-      if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) continue;
+      const int erreur = plateforme::derniere_erreur_reseau();
+      if (plateforme::erreur_interrompue(erreur) || plateforme::erreur_connexion_coupee(erreur) ||
+          plateforme::erreur_descripteurs_epuises(erreur)) {
+        continue;
+      }
       return;
     }
     {
@@ -73,7 +64,7 @@ void ServeurNavigateur::servir() {
 
 void ServeurNavigateur::travailler() {
   for (;;) {
-    plateforme::DescripteurFichier connexion;
+    plateforme::Prise connexion;
     {
       std::unique_lock verrou(verrou_);
       changement_.wait(verrou, [this] { return arret_ || !en_attente_.empty(); });
@@ -86,12 +77,9 @@ void ServeurNavigateur::travailler() {
   }
 }
 
-void ServeurNavigateur::servir_connexion(plateforme::DescripteurFichier connexion) const {
-  const timeval delai{DELAI_SOCKET_SECONDES, 0};
-  ::setsockopt(connexion.get(), SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-  ::setsockopt(connexion.get(), SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
-  const int oui = 1;
-  ::setsockopt(connexion.get(), IPPROTO_TCP, TCP_NODELAY, &oui, sizeof oui);
+void ServeurNavigateur::servir_connexion(plateforme::Prise connexion) const {
+  plateforme::regler_delais(connexion.get(), DELAI_SOCKET_SECONDES * 1000);
+  plateforme::sans_nagle(connexion.get());
   LecteurRequetes lecteur(connexion.get());
   for (;;) {
     const auto lecture = lecteur.lire();

@@ -7,6 +7,7 @@
 #include "platform/dossiers.hpp"
 #include "platform/fichiers.hpp"
 #include "platform/lancement.hpp"
+#include "platform/texte_systeme.hpp"
 
 namespace kovali::commandes {
 
@@ -27,8 +28,9 @@ Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const s
     return Resultat::echec("Écriture fichier impossible : " + *echec);
   }
   // The document is saved; a viewer that will not start does not undo that.
-  if (demande.ouvrir_apres) (void)ouvrir(cible.string());
-  return Resultat::succes(cible.string());
+  const std::string chemin = plateforme::texte_utf8(cible);
+  if (demande.ouvrir_apres) (void)ouvrir(chemin);
+  return Resultat::succes(chemin);
 }
 
 bool url_externe_autorisee(std::string_view url) { return url.substr(0, PREFIXE_WHATSAPP.size()) == PREFIXE_WHATSAPP; }

@@ -1,14 +1,32 @@
 #include "platform/aleatoire.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <sys/random.h>
+#endif
 
 namespace kovali::plateforme {
 
+#ifdef _WIN32
+void octets_aleatoires(std::span<std::byte> destination) {
+  std::size_t lus = 0;
+  while (lus < destination.size()) {
+    const auto morceau = static_cast<ULONG>(std::min<std::size_t>(destination.size() - lus, 1U << 20));
+    const NTSTATUS statut = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(destination.data() + lus), morceau,
+                                              BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (statut < 0) throw std::runtime_error("Source aléatoire indisponible : code " + std::to_string(statut));
+    lus += morceau;
+  }
+}
+#else
 void octets_aleatoires(std::span<std::byte> destination) {
   std::size_t lus = 0;
   while (lus < destination.size()) {
@@ -20,6 +38,7 @@ void octets_aleatoires(std::span<std::byte> destination) {
     lus += static_cast<std::size_t>(n);
   }
 }
+#endif
 
 std::string hex_aleatoire(std::size_t octets) {
   static constexpr char chiffres[] = "0123456789abcdef";

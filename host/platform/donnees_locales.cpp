@@ -3,12 +3,21 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/texte_systeme.hpp"
+
 namespace kovali::plateforme {
 
 std::optional<std::filesystem::path> variable_environnement(const char* nom) {
+#ifdef _WIN32
+  // The wide environment: the narrow one is in the ANSI code page and loses "Łoś".
+  const wchar_t* valeur = ::_wgetenv(vers_utf16(nom).c_str());
+  if (valeur == nullptr || *valeur == L'\0') return std::nullopt;
+  return std::filesystem::path(valeur);
+#else
   const char* valeur = std::getenv(nom);
   if (valeur == nullptr || std::string_view(valeur).empty()) return std::nullopt;
-  return std::filesystem::path(valeur);
+  return chemin_utf8(valeur);
+#endif
 }
 
 std::optional<std::filesystem::path> dossier_donnees_locales() {

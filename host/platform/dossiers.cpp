@@ -43,7 +43,11 @@ std::filesystem::path dossier_base_documents() {
 #endif
   std::error_code erreur;
   auto temporaire = std::filesystem::temp_directory_path(erreur);
+#ifdef _WIN32
+  return erreur ? std::filesystem::path(L"C:\\Windows\\Temp") : temporaire;
+#else
   return erreur ? std::filesystem::path("/tmp") : temporaire;
+#endif
 }
 
 }  // namespace kovali::plateforme

@@ -1,17 +1,25 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kovali::plateforme {
 
-// Hands a file path or a URL to the desktop's default handler (xdg-open, with the target as
-// its only argument and no shell in between) without waiting for it. The system's
-// description of the failure to start it, or nothing.
+// Hands a file path or a URL to the desktop's default handler without waiting for it: xdg-open
+// with the target as its only argument on Linux, ShellExecuteW on Windows; never a shell or
+// "cmd". The system's description of the failure to start it, or nothing.
 std::optional<std::string> ouvrir_avec_le_systeme(std::string_view cible);
 
-// Starts `programme` (searched in PATH) with one argument, no shell, not waited for; the
-// child is reaped in the background so that it never lingers as a zombie.
+// Starts `programme` (searched in PATH) with its arguments, no shell, not waited for; on Linux
+// the child is reaped in the background so that it never lingers as a zombie.
+std::optional<std::string> lancer_detache(std::string_view programme, std::span<const std::string> arguments);
 std::optional<std::string> lancer_detache(std::string_view programme, std::string_view argument);
+
+#ifdef _WIN32
+// One argument quoted for a Windows command line, so that the child reads it back unchanged.
+std::wstring argument_ligne_commande(std::string_view argument);
+#endif
 
 }  // namespace kovali::plateforme

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "platform/systeme.hpp"
 #include "team_server/fichier_etat.hpp"
 
 namespace kovali::equipe {
@@ -167,12 +168,15 @@ void appliquer_snapshot(WifiState& etat, const json& snapshot) {
 }
 
 json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant) {
-  return {{"actif", actif},
-          {"ip", etat.ip},
-          {"port", etat.port},
-          {"url_base", actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string()},
-          {"sessions", sessions_actives(etat, maintenant)},
-          {"revision", etat.revision}};
+  json statut = {{"actif", actif},
+                 {"ip", etat.ip},
+                 {"port", etat.port},
+                 {"url_base", actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string()},
+                 {"sessions", sessions_actives(etat, maintenant)},
+                 {"revision", etat.revision}};
+  // The team screen warns of the system's firewall prompt on the first start there.
+  if (plateforme::SYSTEME_WINDOWS) statut["systeme"] = "windows";
+  return statut;
 }
 
 json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {

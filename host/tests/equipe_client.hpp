@@ -1,10 +1,5 @@
 #pragma once
 // A raw HTTP client over loopback for the team server tests: bytes in, bytes out.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,22 +8,18 @@
 
 namespace kovali::equipe::essai {
 
+inline constexpr std::uint32_t BOUCLE_LOCALE = 0x7F000001;
+
 inline Prise connecter(std::uint16_t port, int delai_ms = 10000) {
-  Prise prise(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  timeval delai{delai_ms / 1000, (delai_ms % 1000) * 1000};
-  ::setsockopt(prise.get(), SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
-  ::setsockopt(prise.get(), SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai);
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_port = htons(port);
-  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) return Prise();
+  Prise prise = plateforme::prise_tcp();
+  plateforme::regler_delais(prise.get(), delai_ms);
+  if (plateforme::connecter(prise, BOUCLE_LOCALE, port) != 0) return Prise();
   return prise;
 }
 
 inline bool envoyer(const Prise& prise, std::string_view octets) {
   while (!octets.empty()) {
-    const ssize_t n = ::send(prise.get(), octets.data(), octets.size(), MSG_NOSIGNAL);
+    const long n = plateforme::envoyer(prise.get(), octets.data(), octets.size());
     if (n <= 0) return false;
     octets.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -40,13 +31,14 @@ inline std::optional<std::string> lire_jusqu_a_fermeture(const Prise& prise) {
   std::string recu;
   char tampon[16384];
   while (true) {
-    const ssize_t n = ::recv(prise.get(), tampon, sizeof tampon, 0);
+    const long n = plateforme::recevoir(prise.get(), tampon, sizeof tampon);
     if (n > 0) {
       recu.append(tampon, static_cast<std::size_t>(n));
       continue;
     }
-    if (n == 0 || errno == ECONNRESET) return recu;
-    if (errno == EINTR) continue;
+    const int erreur = n < 0 ? plateforme::derniere_erreur_reseau() : 0;
+    if (n == 0 || plateforme::erreur_connexion_coupee(erreur)) return recu;
+    if (plateforme::erreur_interrompue(erreur)) continue;
     return std::nullopt;
   }
 }
@@ -75,14 +67,10 @@ inline std::pair<int, std::string> statut_et_corps(const std::string& reponse) {
 
 // A port that was free a moment ago, chosen by the system (no clash with parallel runs).
 inline std::uint16_t port_libre() {
-  Prise prise(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_addr.s_addr = htonl(INADDR_ANY);
-  ::bind(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse);
-  socklen_t taille = sizeof adresse;
-  ::getsockname(prise.get(), reinterpret_cast<sockaddr*>(&adresse), &taille);
-  return ntohs(adresse.sin_port);
+  const Prise prise = plateforme::prise_tcp();
+  if (plateforme::ecouter(prise, 0, 0, 1) != 0) return 0;
+  const auto locale = plateforme::adresse_locale(prise);
+  return locale ? locale->second : 0;
 }
 
 }  // namespace kovali::equipe::essai

@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "app/wifi_runtime.hpp"
+#include "platform/aleatoire.hpp"
 #include "team_server/reponse_lan.hpp"
 
 namespace kovali::equipe::essai {
@@ -71,7 +70,7 @@ struct DossierTemporaire {
   DossierTemporaire() {
     static std::atomic<int> compteur{0};
     chemin = std::filesystem::temp_directory_path() /
-             ("kovali-equipe-" + std::to_string(::getpid()) + "-" + std::to_string(compteur++));
+             ("kovali-equipe-" + plateforme::hex_aleatoire(4) + "-" + std::to_string(compteur++));
     std::filesystem::remove_all(chemin);
     std::filesystem::create_directories(chemin);
   }

@@ -136,7 +136,7 @@ TEST_F(EquipeServeur, RequetesMalformeesFermeesSansReponse) {
   {  // Content-Length 9 999 999 with a 10-byte body: processed once the peer stops sending
     const Prise prise = connecter(port_);
     envoyer(prise, "POST /api/wifi/rejoindre HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 9999999\r\n\r\n{\"code\":1}");
-    ::shutdown(prise.get(), SHUT_WR);
+    plateforme::fermer_ecriture(prise.get());
     const auto [statut, corps] = statut_et_corps(lire_jusqu_a_fermeture(prise).value_or(""));
     EXPECT_EQ(statut, 404);
     EXPECT_EQ(corps, R"({"erreur":"Code d'invitation introuvable sur l'appareil maître.","ok":false})");

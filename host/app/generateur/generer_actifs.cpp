@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <brotli/encode.h>
@@ -68,8 +69,10 @@ void ecrire(const fs::path& chemin, const std::string& contenu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage : generer_actifs <dossier interface> <sortie.cpp> <tailles.json>\n";
+  // --sans-compression: for a target without a Brotli decoder (the Windows cross-build).
+  const bool sans_compression = argc == 5 && std::string_view(argv[4]) == "--sans-compression";
+  if (argc != 4 && !sans_compression) {
+    std::cerr << "usage : generer_actifs <dossier interface> <sortie.cpp> <tailles.json> [--sans-compression]\n";
     return 2;
   }
   try {
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
       std::string brut = lire(fichier);
       auto [position, nouveau] = index_par_contenu.try_emplace(brut, corps_compresses.size());
       if (nouveau) {
-        corps_compresses.push_back(compresser(brut));
+        corps_compresses.push_back(sans_compression ? brut : compresser(brut));
         total_brut += brut.size();
         total_compresse += corps_compresses.back().size();
       }

@@ -1,0 +1,65 @@
+# The Windows build (cross-compiled): kovali.exe, self-contained (static C++ runtime, interface
+# embedded), and the host tests that do not need a Linux kernel, run under Wine.
+set(KOVALI_GENERATEUR "" CACHE FILEPATH "the natively built kovali_generer_actifs")
+if(NOT EXISTS "${KOVALI_GENERATEUR}")
+  message(FATAL_ERROR "KOVALI_GENERATEUR must name the native kovali_generer_actifs (make host builds it)")
+endif()
+
+# Header-only JSON from the build machine, without exposing the rest of /usr/include.
+set(KOVALI_INCLUSIONS ${CMAKE_CURRENT_BINARY_DIR}/inclusions)
+file(MAKE_DIRECTORY ${KOVALI_INCLUSIONS})
+file(CREATE_LINK /usr/include/nlohmann ${KOVALI_INCLUSIONS}/nlohmann SYMBOLIC)
+
+# No Brotli library exists for this target: the bodies are embedded uncompressed.
+set(KOVALI_DOSSIER_INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/../build/interface" CACHE PATH "built interface to embed")
+file(GLOB_RECURSE KOVALI_FICHIERS_INTERFACE CONFIGURE_DEPENDS ${KOVALI_DOSSIER_INTERFACE}/*)
+set(KOVALI_TABLE_ACTIFS ${CMAKE_CURRENT_BINARY_DIR}/interface_embarquee_table.cpp)
+add_custom_command(
+  OUTPUT ${KOVALI_TABLE_ACTIFS}
+  COMMAND ${KOVALI_GENERATEUR} ${KOVALI_DOSSIER_INTERFACE} ${KOVALI_TABLE_ACTIFS}
+          ${CMAKE_CURRENT_BINARY_DIR}/interface_embarquee_tailles.json --sans-compression
+  DEPENDS ${KOVALI_GENERATEUR} ${KOVALI_FICHIERS_INTERFACE}
+  COMMENT "Embedding the built interface into kovali.exe"
+  VERBATIM)
+
+# Unicode Win32 calls only; the whole C and C++ runtime linked in, so kovali.exe needs no DLL.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 KOVALI_ACTIFS_BRUTS)
+add_link_options(-static -static-libgcc -static-libstdc++)
+set(CMAKE_THREAD_PREFER_PTHREAD ON)
+find_package(Threads REQUIRED)
+
+file(GLOB KOVALI_CORE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/team_server/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp)
+add_library(kovali_core STATIC ${KOVALI_CORE_SOURCES} ${KOVALI_TABLE_ACTIFS})
+target_include_directories(kovali_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(kovali_core SYSTEM PUBLIC ${KOVALI_INCLUSIONS})
+target_link_libraries(kovali_core PUBLIC Threads::Threads ws2_32 bcrypt shell32)
+
+file(GLOB KOVALI_NAVIGATEUR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/browser_mode/*.cpp)
+add_library(kovali_navigateur STATIC ${KOVALI_NAVIGATEUR_SOURCES})
+target_link_libraries(kovali_navigateur PUBLIC kovali_core)
+
+set(KOVALI_SORTIE "${CMAKE_CURRENT_SOURCE_DIR}/../build/windows" CACHE PATH "where kovali.exe goes")
+add_executable(kovali src/main.cpp window/windows/fenetre_edge.cpp)
+target_link_libraries(kovali PRIVATE kovali_navigateur)
+set_target_properties(kovali PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
+
+# GoogleTest from Debian's sources, built with the cross compiler.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+target_compile_options(gtest PRIVATE -Wno-error)
+target_compile_options(gtest_main PRIVATE -Wno-error)
+
+# The tests that speak to no Linux-only interface (the loopback clients of the others do).
+set(KOVALI_TESTS_WINDOWS
+  base64_test.cpp nettoyer_nom_test.cpp table_commandes_test.cpp equipe_requete_test.cpp
+  equipe_echange_test.cpp equipe_serveur_test.cpp plateforme_test.cpp navigateur_test.cpp)
+list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
+target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)
+set_target_properties(kovali_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
