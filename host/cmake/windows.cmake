@@ -25,6 +25,10 @@ add_custom_command(
 # Unicode Win32 calls only; the whole C and C++ runtime linked in, so kovali.exe needs no DLL.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 KOVALI_ACTIFS_BRUTS)
 add_link_options(-static -static-libgcc -static-libstdc++)
+# GCC 12 reports "text" + string concatenations as overlapping copies (GCC bug 105329) when
+# building for this target; only the files where it strikes are spared the warning.
+set_source_files_properties(platform/fichiers.cpp team_server/service_statique.cpp
+  PROPERTIES COMPILE_OPTIONS -Wno-restrict)
 set(CMAKE_THREAD_PREFER_PTHREAD ON)
 find_package(Threads REQUIRED)
 
