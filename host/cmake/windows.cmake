@@ -26,9 +26,10 @@ add_custom_command(
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 KOVALI_ACTIFS_BRUTS)
 add_link_options(-static -static-libgcc -static-libstdc++)
 # GCC 12 reports "text" + string concatenations as overlapping copies (GCC bug 105329) when
-# building for this target; only the files where it strikes are spared the warning.
+# building for this target: that one warning is not an error here.
+set(KOVALI_SANS_FAUX_RESTRICT -Wno-restrict)
 set_source_files_properties(platform/fichiers.cpp team_server/service_statique.cpp
-  PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  PROPERTIES COMPILE_OPTIONS ${KOVALI_SANS_FAUX_RESTRICT})
 set(CMAKE_THREAD_PREFER_PTHREAD ON)
 find_package(Threads REQUIRED)
 
@@ -45,10 +46,12 @@ target_link_libraries(kovali_core PUBLIC Threads::Threads ws2_32 bcrypt shell32)
 file(GLOB KOVALI_NAVIGATEUR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/browser_mode/*.cpp)
 add_library(kovali_navigateur STATIC ${KOVALI_NAVIGATEUR_SOURCES})
 target_link_libraries(kovali_navigateur PUBLIC kovali_core)
+target_compile_options(kovali_navigateur PRIVATE ${KOVALI_SANS_FAUX_RESTRICT})
 
 set(KOVALI_SORTIE "${CMAKE_CURRENT_SOURCE_DIR}/../build/windows" CACHE PATH "where kovali.exe goes")
 add_executable(kovali src/main.cpp window/windows/fenetre_edge.cpp)
 target_link_libraries(kovali PRIVATE kovali_navigateur)
+target_compile_options(kovali PRIVATE ${KOVALI_SANS_FAUX_RESTRICT})
 set_target_properties(kovali PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
 
 # GoogleTest from Debian's sources, built with the cross compiler.
@@ -66,4 +69,5 @@ set(KOVALI_TESTS_WINDOWS
 list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
 add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
 target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)
+target_compile_options(kovali_tests PRIVATE ${KOVALI_SANS_FAUX_RESTRICT})
 set_target_properties(kovali_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
