@@ -298,7 +298,7 @@ TEST_F(EquipeEchange, StatutEtTirage) {
   EXPECT_EQ(actif["url_base"], "http://192.168.1.20:47821");
   EXPECT_TRUE(actif["sessions"].empty()) << "idle sessions are not active";
   EXPECT_EQ(json_compact(statut_serveur(WifiState{}, false, T0)),
-            R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":0,"sessions":[],"url_base":""})");
+            statut_initial_attendu());
 
   const json vide = tirer_mutations(etat, T0);
   EXPECT_EQ(json_compact(vide.at("mutations")), "[]");

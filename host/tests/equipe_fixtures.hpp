@@ -9,6 +9,7 @@
 
 #include "app/wifi_runtime.hpp"
 #include "platform/aleatoire.hpp"
+#include "platform/systeme.hpp"
 #include "team_server/reponse_lan.hpp"
 
 namespace kovali::equipe::essai {
@@ -63,6 +64,13 @@ inline json snapshot_de_base() {
 }
 
 inline json corps(const ReponseLan& reponse) { return json::parse(reponse.corps); }
+
+// The status before any start, as the host answers it; a Windows build also names its system.
+inline std::string statut_initial_attendu() {
+  return plateforme::SYSTEME_WINDOWS
+             ? R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":0,"sessions":[],"systeme":"windows","url_base":""})"
+             : R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":0,"sessions":[],"url_base":""})";
+}
 
 // A folder removed at the end of the test.
 struct DossierTemporaire {

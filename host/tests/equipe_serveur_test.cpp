@@ -92,8 +92,7 @@ TEST_F(EquipeServeur, CommandesDeLaTableDeLHote) {
   const auto table = commandes::construire_table_commandes();
   const auto avant = table.appeler("etat_serveur_wifi", json::object(), runtime);
   ASSERT_EQ(avant.statut_http(), 200);
-  EXPECT_EQ(avant.resultat,
-            R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":0,"sessions":[],"url_base":""})");
+  EXPECT_EQ(avant.resultat, statut_initial_attendu());
 
   const std::uint16_t port = port_libre();
   const auto demarre = table.appeler(
