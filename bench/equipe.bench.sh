@@ -14,7 +14,7 @@ SORTIE=build/banc-equipe
 mkdir -p "$SORTIE"
 
 SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/app/texte.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
-  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
+  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp host/platform/reseau.cpp host/platform/texte_systeme.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f"); done
 # Built again only when a source or a header changed.

@@ -1,8 +1,6 @@
 #include "browser_mode/http.hpp"
 
-#include <cerrno>
 #include <charconv>
-
 
 #include "app/texte.hpp"
 
@@ -154,7 +152,7 @@ LectureRequete LecteurRequetes::lire() {
   return {std::move(requete), 0};
 }
 
-bool envoyer_tout(plateforme::SocketNatif fd, std::string_view octets) {
+bool envoyer_tout(plateforme::DescripteurNatif fd, std::string_view octets) {
   while (!octets.empty()) {
     const long n = plateforme::envoyer(fd, octets.data(), octets.size());
     if (n < 0) {

@@ -1,13 +1,14 @@
 #pragma once
 // The little HTTP/1.1 that browser mode needs: one request at a time per connection,
 // Content-Length bodies only, keep-alive.
-#include "platform/reseau.hpp"
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/reseau.hpp"
 
 namespace kovali::navigateur {
 
@@ -47,18 +48,18 @@ struct LectureRequete {
 // Reads requests from one connected socket, keeping what follows a request for the next.
 class LecteurRequetes {
  public:
-  explicit LecteurRequetes(plateforme::SocketNatif fd) : fd_(fd) {}
+  explicit LecteurRequetes(plateforme::DescripteurNatif fd) : fd_(fd) {}
   LectureRequete lire();
 
  private:
   bool remplir();
-  plateforme::SocketNatif fd_;
+  plateforme::DescripteurNatif fd_;
   std::string tampon_;
 };
 
 // Parses the header block (request line and header lines, without the final blank line).
 std::optional<RequeteHttp> analyser_entetes(std::string_view bloc);
 
-bool envoyer_tout(plateforme::SocketNatif fd, std::string_view octets);
+bool envoyer_tout(plateforme::DescripteurNatif fd, std::string_view octets);
 
 }  // namespace kovali::navigateur

@@ -1,6 +1,5 @@
 #include "browser_mode/serveur_navigateur.hpp"
 
-
 namespace kovali::navigateur {
 
 std::string message_port_indisponible(std::uint16_t port, int numero_erreur) {
@@ -14,7 +13,7 @@ std::string message_port_indisponible(std::uint16_t port, int numero_erreur) {
 }
 
 std::optional<std::string> EcouteLocale::ouvrir(std::uint16_t port) {
-  plateforme::Prise s = plateforme::prise_tcp();
+  plateforme::DescripteurFichier s = plateforme::prise_tcp();
   if (!s.valide()) return message_port_indisponible(port, plateforme::derniere_erreur_reseau());
   constexpr std::uint32_t BOUCLE_LOCALE = 0x7F000001;  // 127.0.0.1
   if (const int erreur = plateforme::ecouter(s, BOUCLE_LOCALE, port, 64); erreur != 0) {
@@ -45,7 +44,7 @@ void ServeurNavigateur::servir() {
       std::unique_lock verrou(verrou_);
       changement_.wait(verrou, [this] { return en_attente_.size() < TAILLE_POOL; });
     }
-    plateforme::Prise connexion = plateforme::accepter(ecoute_.prise(), false);
+    plateforme::DescripteurFichier connexion = plateforme::accepter(ecoute_.prise(), false);
     if (!connexion.valide()) {
       const int erreur = plateforme::derniere_erreur_reseau();
       if (plateforme::erreur_interrompue(erreur) || plateforme::erreur_connexion_coupee(erreur) ||
@@ -64,7 +63,7 @@ void ServeurNavigateur::servir() {
 
 void ServeurNavigateur::travailler() {
   for (;;) {
-    plateforme::Prise connexion;
+    plateforme::DescripteurFichier connexion;
     {
       std::unique_lock verrou(verrou_);
       changement_.wait(verrou, [this] { return arret_ || !en_attente_.empty(); });
@@ -77,7 +76,7 @@ void ServeurNavigateur::travailler() {
   }
 }
 
-void ServeurNavigateur::servir_connexion(plateforme::Prise connexion) const {
+void ServeurNavigateur::servir_connexion(plateforme::DescripteurFichier connexion) const {
   plateforme::regler_delais(connexion.get(), DELAI_SOCKET_SECONDES * 1000);
   plateforme::sans_nagle(connexion.get());
   LecteurRequetes lecteur(connexion.get());

@@ -26,10 +26,10 @@ class EcouteLocale {
  public:
   // The French message to show when the port cannot be taken, or nothing.
   std::optional<std::string> ouvrir(std::uint16_t port);
-  const plateforme::Prise& prise() const { return socket_; }
+  const plateforme::DescripteurFichier& prise() const { return socket_; }
 
  private:
-  plateforme::Prise socket_;
+  plateforme::DescripteurFichier socket_;
 };
 
 std::string message_port_indisponible(std::uint16_t port, int numero_erreur);
@@ -46,13 +46,13 @@ class ServeurNavigateur {
 
  private:
   void travailler();
-  void servir_connexion(plateforme::Prise connexion) const;
+  void servir_connexion(plateforme::DescripteurFichier connexion) const;
 
   EcouteLocale ecoute_;
   Aiguillage aiguillage_;
   std::mutex verrou_;
   std::condition_variable changement_;
-  std::deque<plateforme::Prise> en_attente_;
+  std::deque<plateforme::DescripteurFichier> en_attente_;
   bool arret_ = false;
   std::vector<std::thread> ouvriers_;
 };

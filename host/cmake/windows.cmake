@@ -32,6 +32,9 @@ set_source_files_properties(platform/fichiers.cpp team_server/service_statique.c
   PROPERTIES COMPILE_OPTIONS ${KOVALI_SANS_FAUX_RESTRICT})
 set(CMAKE_THREAD_PREFER_PTHREAD ON)
 find_package(Threads REQUIRED)
+# Debian's libz-mingw-w64-dev: the static library, so that kovali.exe needs no zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
 
 file(GLOB KOVALI_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp
@@ -41,7 +44,7 @@ file(GLOB KOVALI_CORE_SOURCES CONFIGURE_DEPENDS
 add_library(kovali_core STATIC ${KOVALI_CORE_SOURCES} ${KOVALI_TABLE_ACTIFS})
 target_include_directories(kovali_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(kovali_core SYSTEM PUBLIC ${KOVALI_INCLUSIONS})
-target_link_libraries(kovali_core PUBLIC Threads::Threads ws2_32 bcrypt shell32)
+target_link_libraries(kovali_core PUBLIC Threads::Threads ZLIB::ZLIB ws2_32 bcrypt shell32)
 
 file(GLOB KOVALI_NAVIGATEUR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/browser_mode/*.cpp)
 add_library(kovali_navigateur STATIC ${KOVALI_NAVIGATEUR_SOURCES})
@@ -62,10 +65,12 @@ add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCL
 target_compile_options(gtest PRIVATE -Wno-error)
 target_compile_options(gtest_main PRIVATE -Wno-error)
 
-# The tests that speak to no Linux-only interface (the loopback clients of the others do).
+# The tests that need no Linux-only interface: the rest spawn processes, set POSIX variables or
+# read Brotli bodies.
 set(KOVALI_TESTS_WINDOWS
-  base64_test.cpp nettoyer_nom_test.cpp table_commandes_test.cpp equipe_requete_test.cpp
-  equipe_echange_test.cpp equipe_serveur_test.cpp plateforme_test.cpp navigateur_test.cpp)
+  base64_test.cpp boucle_evenements_test.cpp nettoyer_nom_test.cpp table_commandes_test.cpp plateforme_test.cpp
+  navigateur_test.cpp equipe_requete_test.cpp equipe_echange_test.cpp equipe_routage_test.cpp
+  equipe_sessions_test.cpp equipe_snapshot_test.cpp equipe_serveur_test.cpp)
 list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
 add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
 target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)

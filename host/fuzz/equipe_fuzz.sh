@@ -7,7 +7,7 @@ SECONDES=${1:-5}
 SORTIE=build/fuzz-equipe
 mkdir -p "$SORTIE"
 SOURCES=(host/app/wifi_runtime.cpp host/app/texte.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
-  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp
+  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp host/platform/reseau.cpp host/platform/texte_systeme.cpp
   host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
 for f in host/team_server/*.cpp; do
   # The command registration needs the host's table, which the targets do not use.
@@ -19,7 +19,7 @@ DRAPEAUX=(-std=c++20 -O1 -g -Ihost -fsanitize=address,undefined -fno-sanitize-re
 OBJETS=()
 for f in "${SOURCES[@]}"; do
   objet="$SORTIE/$(basename "${f%.cpp}").o"
-  if [[ ! -f "$objet" || "$f" -nt "$objet" || -n "$(find host/team_server host/app -name '*.hpp' -newer "$objet" -print -quit)" ]]; then
+  if [[ ! -f "$objet" || "$f" -nt "$objet" || -n "$(find host/team_server host/app host/platform -name '*.hpp' -newer "$objet" -print -quit)" ]]; then
     clang++ "${DRAPEAUX[@]}" -fsanitize=fuzzer-no-link -c "$f" -o "$objet"
   fi
   OBJETS+=("$objet")

@@ -1,6 +1,8 @@
 #pragma once
 // Readiness of many non-blocking sockets at once, and a way for another thread to wake the
-// waiter. epoll on Linux; another system brings its own implementation of this interface.
+// waiter. epoll on Linux; WSAPoll on Windows, woken through a loopback socket pair.
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/descripteur_fichier.hpp"
@@ -14,18 +16,18 @@ class BoucleEvenements {
   static constexpr unsigned ecriture = 2;
 
   struct Evenement {
-    int fd;
+    DescripteurNatif fd;
     bool lisible;      // data, end of stream or an error to read
     bool inscriptible;
   };
 
   BoucleEvenements();
   // False when the system refused the mechanism; nothing else works then.
-  bool valide() const { return poller_.valide() && eveil_.valide(); }
+  bool valide() const;
 
-  bool ajouter(int fd, unsigned interet);
-  bool modifier(int fd, unsigned interet);
-  void retirer(int fd);
+  bool ajouter(DescripteurNatif fd, unsigned interet);
+  bool modifier(DescripteurNatif fd, unsigned interet);
+  void retirer(DescripteurNatif fd);
 
   // Waits up to `delai_ms` and fills `sortie` (cleared first). False when the wait failed
   // for another reason than a signal.
@@ -34,8 +36,22 @@ class BoucleEvenements {
   void reveiller();
 
  private:
+#ifdef _WIN32
+  struct Surveillee {
+    DescripteurNatif fd;
+    unsigned interet;
+    // The peer closed its side while only writing is wanted: WSAPoll would report that at
+    // once on every wait, so the socket is offered for writing after each wait instead.
+    bool pair_parti = false;
+  };
+  std::vector<Surveillee> surveillees_;
+  std::unordered_map<DescripteurNatif, std::size_t> positions_;
+  DescripteurFichier eveil_lecture_;
+  DescripteurFichier eveil_ecriture_;
+#else
   DescripteurFichier poller_;
   DescripteurFichier eveil_;
+#endif
 };
 
 }  // namespace kovali::plateforme

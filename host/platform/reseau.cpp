@@ -30,6 +30,16 @@ sockaddr_in adresse_ipv4(std::uint32_t ip, std::uint16_t port) {
   return adresse;
 }
 
+std::string adresse_du_pair(const sockaddr_storage& pair) {
+  char texte[INET6_ADDRSTRLEN] = {};
+  if (pair.ss_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(pair).sin_addr, texte, sizeof texte);
+  } else if (pair.ss_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(pair).sin6_addr, texte, sizeof texte);
+  }
+  return texte;
+}
+
 #ifdef _WIN32
 // Winsock must be started once per process before any socket call; it stays up until exit.
 bool winsock_demarre() {
@@ -40,27 +50,18 @@ bool winsock_demarre() {
   return demarre;
 }
 
-SocketNatif nouvelle(int type, int protocole) {
-  if (!winsock_demarre()) return SOCKET_ABSENT;
+DescripteurNatif nouvelle(int type, int protocole) {
+  if (!winsock_demarre()) return DESCRIPTEUR_ABSENT;
   // Not inherited by the browser or viewer the program starts.
   return ::WSASocketW(AF_INET, type, protocole, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
 }
 #else
-SocketNatif nouvelle(int type, int protocole) { return ::socket(AF_INET, type | SOCK_CLOEXEC, protocole); }
+DescripteurNatif nouvelle(int type, int protocole) { return ::socket(AF_INET, type | SOCK_CLOEXEC, protocole); }
 #endif
 
 }  // namespace
 
 const int ATTENTE_MAXIMALE = SOMAXCONN;
-
-void Prise::fermer() {
-  if (s_ == SOCKET_ABSENT) return;
-#ifdef _WIN32
-  ::closesocket(std::exchange(s_, SOCKET_ABSENT));
-#else
-  ::close(std::exchange(s_, SOCKET_ABSENT));
-#endif
-}
 
 #ifdef _WIN32
 int derniere_erreur_reseau() { return ::WSAGetLastError(); }
@@ -80,10 +81,10 @@ bool erreur_connexion_coupee(int code) { return code == ECONNRESET || code == EC
 bool erreur_descripteurs_epuises(int code) { return code == EMFILE || code == ENFILE; }
 #endif
 
-Prise prise_tcp() { return Prise(nouvelle(SOCK_STREAM, IPPROTO_TCP)); }
-Prise prise_udp() { return Prise(nouvelle(SOCK_DGRAM, IPPROTO_UDP)); }
+DescripteurFichier prise_tcp() { return DescripteurFichier(nouvelle(SOCK_STREAM, IPPROTO_TCP)); }
+DescripteurFichier prise_udp() { return DescripteurFichier(nouvelle(SOCK_DGRAM, IPPROTO_UDP)); }
 
-int ecouter(const Prise& prise, std::uint32_t ip, std::uint16_t port, int attente) {
+int ecouter(const DescripteurFichier& prise, std::uint32_t ip, std::uint16_t port, int attente) {
   const int oui = 1;
 #ifdef _WIN32
   // Windows' SO_REUSEADDR would let a second program take the same port; this forbids it.
@@ -100,7 +101,7 @@ int ecouter(const Prise& prise, std::uint32_t ip, std::uint16_t port, int attent
   return 0;
 }
 
-int connecter(const Prise& prise, std::uint32_t ip, std::uint16_t port) {
+int connecter(const DescripteurFichier& prise, std::uint32_t ip, std::uint16_t port) {
   const sockaddr_in adresse = adresse_ipv4(ip, port);
   if (::connect(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
     return derniere_erreur_reseau();
@@ -108,29 +109,49 @@ int connecter(const Prise& prise, std::uint32_t ip, std::uint16_t port) {
   return 0;
 }
 
-std::optional<std::pair<std::uint32_t, std::uint16_t>> adresse_locale(const Prise& prise) {
-  sockaddr_in locale{};
-  socklen_t taille = sizeof locale;
-  if (::getsockname(prise.get(), reinterpret_cast<sockaddr*>(&locale), &taille) != 0) return std::nullopt;
-  return std::pair{ntohl(locale.sin_addr.s_addr), ntohs(locale.sin_port)};
+namespace {
+
+using Lecteur = int (*)(DescripteurNatif, sockaddr*, socklen_t*);
+
+std::optional<std::pair<std::uint32_t, std::uint16_t>> adresse_ipv4_de(const DescripteurFichier& prise, Lecteur lire) {
+  sockaddr_in adresse{};
+  socklen_t taille = sizeof adresse;
+  if (lire(prise.get(), reinterpret_cast<sockaddr*>(&adresse), &taille) != 0 || adresse.sin_family != AF_INET) {
+    return std::nullopt;
+  }
+  return std::pair{ntohl(adresse.sin_addr.s_addr), ntohs(adresse.sin_port)};
 }
 
-Prise accepter(const Prise& ecoute, bool non_bloquante) {
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint16_t>> adresse_locale(const DescripteurFichier& prise) {
+  return adresse_ipv4_de(prise, [](DescripteurNatif s, sockaddr* a, socklen_t* t) { return ::getsockname(s, a, t); });
+}
+
+std::optional<std::pair<std::uint32_t, std::uint16_t>> adresse_distante(const DescripteurFichier& prise) {
+  return adresse_ipv4_de(prise, [](DescripteurNatif s, sockaddr* a, socklen_t* t) { return ::getpeername(s, a, t); });
+}
+
+DescripteurFichier accepter(const DescripteurFichier& ecoute, bool non_bloquante, std::string* adresse_pair) {
+  sockaddr_storage pair{};
+  socklen_t taille = sizeof pair;
+  auto* adresse = reinterpret_cast<sockaddr*>(&pair);
 #ifdef _WIN32
-  Prise client(::accept(ecoute.get(), nullptr, nullptr));
+  DescripteurFichier client(::accept(ecoute.get(), adresse, &taille));
   // An accepted socket inherits the listener's non-blocking mode: set it either way.
   if (client.valide() && !rendre_non_bloquante(client.get(), non_bloquante)) {
     const int code = derniere_erreur_reseau();
     client.fermer();
     ::WSASetLastError(code);
   }
-  return client;
 #else
-  return Prise(::accept4(ecoute.get(), nullptr, nullptr, SOCK_CLOEXEC | (non_bloquante ? SOCK_NONBLOCK : 0)));
+  DescripteurFichier client(::accept4(ecoute.get(), adresse, &taille, SOCK_CLOEXEC | (non_bloquante ? SOCK_NONBLOCK : 0)));
 #endif
+  if (client.valide() && adresse_pair != nullptr) *adresse_pair = adresse_du_pair(pair);
+  return client;
 }
 
-bool rendre_non_bloquante(SocketNatif s, bool non_bloquante) {
+bool rendre_non_bloquante(DescripteurNatif s, bool non_bloquante) {
 #ifdef _WIN32
   u_long mode = non_bloquante ? 1 : 0;
   return ::ioctlsocket(s, FIONBIO, &mode) == 0;
@@ -141,7 +162,7 @@ bool rendre_non_bloquante(SocketNatif s, bool non_bloquante) {
 #endif
 }
 
-void regler_delais(SocketNatif s, int delai_ms) {
+void regler_delais(DescripteurNatif s, int delai_ms) {
 #ifdef _WIN32
   const DWORD delai = static_cast<DWORD>(delai_ms);
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&delai), sizeof delai);
@@ -155,12 +176,16 @@ void regler_delais(SocketNatif s, int delai_ms) {
 #endif
 }
 
-void sans_nagle(SocketNatif s) {
+void sans_nagle(DescripteurNatif s) {
   const int oui = 1;
   ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&oui), sizeof oui);
 }
 
-void fermer_ecriture(SocketNatif s) {
+void regler_tampon_envoi(DescripteurNatif s, int octets) {
+  ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&octets), sizeof octets);
+}
+
+void fermer_ecriture(DescripteurNatif s) {
 #ifdef _WIN32
   ::shutdown(s, SD_SEND);
 #else
@@ -168,7 +193,7 @@ void fermer_ecriture(SocketNatif s) {
 #endif
 }
 
-long recevoir(SocketNatif s, char* tampon, std::size_t taille) {
+long recevoir(DescripteurNatif s, char* tampon, std::size_t taille) {
 #ifdef _WIN32
   return ::recv(s, tampon, static_cast<int>(std::min<std::size_t>(taille, 1U << 30)), 0);
 #else
@@ -176,12 +201,21 @@ long recevoir(SocketNatif s, char* tampon, std::size_t taille) {
 #endif
 }
 
-long envoyer(SocketNatif s, const char* octets, std::size_t taille) {
+long envoyer(DescripteurNatif s, const char* octets, std::size_t taille) {
 #ifdef _WIN32
   return ::send(s, octets, static_cast<int>(std::min<std::size_t>(taille, 1U << 30)), 0);
 #else
   return ::send(s, octets, taille, MSG_NOSIGNAL);
 #endif
+}
+
+bool adresse_ip_litterale(std::string_view texte, bool ipv6) {
+#ifdef _WIN32
+  if (!winsock_demarre()) return false;
+#endif
+  const std::string copie(texte);
+  unsigned char adresse[16];
+  return ::inet_pton(ipv6 ? AF_INET6 : AF_INET, copie.c_str(), adresse) == 1;
 }
 
 std::string texte_ipv4(std::uint32_t ip) {

@@ -1,31 +1,27 @@
 #include "team_server/ecouteur.hpp"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <list>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/boucle_evenements.hpp"
 #include "platform/limite_fichiers.hpp"
+#include "platform/reseau.hpp"
 
 namespace kovali::equipe {
 
 namespace {
 
+namespace pf = plateforme;
 using Horloge = std::chrono::steady_clock;
-using plateforme::BoucleEvenements;
+using pf::BoucleEvenements;
+using Fd = pf::DescripteurNatif;
 constexpr int PAUSE_BOUCLE_MS = 30;
 constexpr auto PAUSE_ECHEC_ACCEPT = std::chrono::milliseconds(60);
 constexpr auto INTERVALLE_ECHEANCES = std::chrono::milliseconds(100);
@@ -35,38 +31,12 @@ constexpr auto AGE_MIN_EVICTION = std::chrono::milliseconds(500);
 constexpr std::string_view MSG_OCCUPE = "Serveur occupé : trop de données reçues à la fois. Réessayez dans un instant.";
 constexpr std::string_view MSG_ERREUR_INTERNE = "Erreur interne du serveur Wi-Fi.";
 
-std::string description_systeme(int erreur) { return std::strerror(erreur); }
-
-sockaddr_in adresse_ipv4(std::uint32_t ip_hote, std::uint16_t port) {
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_port = htons(port);
-  adresse.sin_addr.s_addr = htonl(ip_hote);
-  return adresse;
-}
-
-// One listening attempt; the errno of the failed step otherwise.
+// One listening attempt on every interface; the socket error of the failed step otherwise.
 std::variant<Prise, int> ecouter_sur(std::uint16_t port) {
-  Prise prise(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!prise.valide()) return errno;
-  const int oui = 1;
-  // Lets a restart reuse the port while old connections linger in TIME_WAIT.
-  ::setsockopt(prise.get(), SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
-
-  const sockaddr_in adresse = adresse_ipv4(INADDR_ANY, port);
-  if (::bind(prise.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) return errno;
-  if (::listen(prise.get(), SOMAXCONN) != 0) return errno;
+  Prise prise = pf::prise_tcp();
+  if (!prise.valide()) return pf::derniere_erreur_reseau();
+  if (const int erreur = pf::ecouter(prise, 0, port, pf::ATTENTE_MAXIMALE); erreur != 0) return erreur;
   return prise;
-}
-
-std::string adresse_du_pair(const sockaddr_storage& pair) {
-  char texte[INET6_ADDRSTRLEN] = {};
-  if (pair.ss_family == AF_INET) {
-    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(pair).sin_addr, texte, sizeof texte);
-  } else if (pair.ss_family == AF_INET6) {
-    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(pair).sin6_addr, texte, sizeof texte);
-  }
-  return texte;
 }
 
 // Bytes of bodies being received, shared by every connection; a reservation gives its share
@@ -123,13 +93,13 @@ std::string en_octets(const ReponseLan& reponse) {
 // Work for the pool and what it gives back: connections are named by descriptor and a
 // number, so that a reused descriptor is never mistaken for the one that asked.
 struct Travail {
-  int fd;
+  Fd fd;
   std::uint64_t numero;
   LanRequest requete;
   Reservation reservation;
 };
 struct Termine {
-  int fd;
+  Fd fd;
   std::uint64_t numero;
   std::string octets;
 };
@@ -294,9 +264,9 @@ class Boucle {
     std::size_t envoyes = 0;
     unsigned interet = 0;            // what the event loop watches on its socket; 0: not registered
     bool en_lecture = false;         // waiting for more of its request, listed in `en_lecture_`
-    std::list<int>::iterator place;  // in `en_lecture_` while `en_lecture`
+    std::list<Fd>::iterator place;  // in `en_lecture_` while `en_lecture`
   };
-  using Iterateur = std::unordered_map<int, Connexion>::iterator;
+  using Iterateur = std::unordered_map<Fd, Connexion>::iterator;
 
   void armer_ecoute() {
     const bool voulue = connexions_.size() < cap_ || evincable();
@@ -321,26 +291,24 @@ class Boucle {
         if (!evincable()) return;
         fermer(connexions_.find(en_lecture_.front()));
       }
-      sockaddr_storage pair{};
-      socklen_t taille = sizeof pair;
-      Prise client(::accept4(ecoute_.get(), reinterpret_cast<sockaddr*>(&pair), &taille, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      std::string adresse;
+      Prise client = pf::accepter(ecoute_, true, &adresse);
       if (!client.valide()) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-        if (errno == EINTR || errno == ECONNABORTED) continue;
+        const int erreur = pf::derniere_erreur_reseau();
+        if (pf::erreur_bloquerait(erreur)) return;
+        if (pf::erreur_interrompue(erreur) || pf::erreur_connexion_coupee(erreur)) continue;
         // Out of descriptors or memory: stop accepting for a moment instead of spinning.
         pause_accept_jusqua_ = Horloge::now() + PAUSE_ECHEC_ACCEPT;
         return;
       }
-      if (reglages_.tampon_envoi > 0) {
-        ::setsockopt(client.get(), SOL_SOCKET, SO_SNDBUF, &reglages_.tampon_envoi, sizeof reglages_.tampon_envoi);
-      }
-      const int fd = client.get();
+      if (reglages_.tampon_envoi > 0) pf::regler_tampon_envoi(client.get(), reglages_.tampon_envoi);
+      const Fd fd = client.get();
       const auto maintenant = Horloge::now();
       const auto it = connexions_.try_emplace(fd).first;
       Connexion& c = it->second;
       c.prise = std::move(client);
       c.numero = ++numero_;
-      c.adresse = adresse_du_pair(pair);
+      c.adresse = std::move(adresse);
       c.ouverte = maintenant;
       c.derniere_activite = maintenant;
       // A client speaks as soon as it is connected: its request is often in already, and a
@@ -383,7 +351,7 @@ class Boucle {
     Connexion& c = it->second;
     char morceau[TAILLE_MORCEAU];
     while (true) {
-      const ssize_t n = ::recv(it->first, morceau, sizeof morceau, 0);
+      const long n = pf::recevoir(it->first, morceau, sizeof morceau);
       if (n > 0) {
         c.derniere_activite = Horloge::now();
         const auto avancee = c.lecture.recevoir(std::string_view(morceau, static_cast<std::size_t>(n)));
@@ -392,8 +360,9 @@ class Boucle {
         if (avancee == LectureRequete::Avancee::prete) return confier(it);
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return attendre_la_suite(it);
+      const int erreur = n < 0 ? pf::derniere_erreur_reseau() : 0;
+      if (n < 0 && pf::erreur_interrompue(erreur)) continue;
+      if (n < 0 && pf::erreur_bloquerait(erreur)) return attendre_la_suite(it);
       return fin_de_flux(it);  // peer closed or the read failed
     }
   }
@@ -482,18 +451,19 @@ class Boucle {
   bool ecrire_ce_qui_passe(Iterateur it) {
     Connexion& c = it->second;
     while (c.envoyes < c.sortie.size()) {
-      const ssize_t n = ::send(it->first, c.sortie.data() + c.envoyes, c.sortie.size() - c.envoyes, MSG_NOSIGNAL);
+      const long n = pf::envoyer(it->first, c.sortie.data() + c.envoyes, c.sortie.size() - c.envoyes);
       if (n > 0) {
         c.envoyes += static_cast<std::size_t>(n);
         c.derniere_activite = Horloge::now();
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      const int erreur = n < 0 ? pf::derniere_erreur_reseau() : 0;
+      if (n < 0 && pf::erreur_interrompue(erreur)) continue;
+      if (n < 0 && pf::erreur_bloquerait(erreur)) return true;
       fermer(it);  // write failures end the connection, nothing else
       return false;
     }
-    ::shutdown(it->first, SHUT_WR);
+    pf::fermer_ecriture(it->first);
     fermer(it);
     return false;
   }
@@ -510,7 +480,7 @@ class Boucle {
     const auto inactivite = std::chrono::milliseconds(reglages_.delai_lecture_ms);
     const auto tete = std::chrono::milliseconds(reglages_.delai_tete_ms);
     const auto reponse = std::chrono::milliseconds(reglages_.delai_reponse_ms);
-    std::vector<int> lectures_echues, envois_echus;
+    std::vector<Fd> lectures_echues, envois_echus;
     for (const auto& [fd, c] : connexions_) {
       if (c.phase == Phase::lecture) {
         const bool tete_en_retard = !c.lecture.corps_attendu() && maintenant - c.ouverte > tete;
@@ -521,13 +491,13 @@ class Boucle {
         if (maintenant - c.derniere_activite > inactivite || maintenant - c.debut_envoi > permis) envois_echus.push_back(fd);
       }
     }
-    for (int fd : lectures_echues) {
+    for (const Fd fd : lectures_echues) {
       const auto it = connexions_.find(fd);
       // A head that never completed is given up; a short body is processed as received.
       if (!it->second.lecture.corps_attendu()) fermer(it);
       else fin_de_flux(it);
     }
-    for (int fd : envois_echus) fermer(connexions_.find(fd));
+    for (const Fd fd : envois_echus) fermer(connexions_.find(fd));
   }
 
   Prise ecoute_;
@@ -537,8 +507,8 @@ class Boucle {
   BoucleEvenements boucle_;
   std::shared_ptr<BudgetCorps> budget_;
   ContexteServeur contexte_;  // for the answers given without the pool
-  std::unordered_map<int, Connexion> connexions_;
-  std::list<int> en_lecture_;  // connections still receiving, oldest first
+  std::unordered_map<Fd, Connexion> connexions_;
+  std::list<Fd> en_lecture_;  // connections still receiving, oldest first
   std::uint64_t numero_ = 0;
   bool ecoute_armee_ = false;
   Horloge::time_point pause_accept_jusqua_{};
@@ -554,7 +524,9 @@ std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::share
                                                         ContexteServeur contexte, ReglagesEcoute reglages) {
   try {
     auto boucle = std::make_unique<Boucle>(std::move(ecoute), std::move(running), std::move(contexte), reglages);
-    if (!boucle->valide()) return "Impossible de surveiller les connexions Wi-Fi : " + description_systeme(errno);
+    if (!boucle->valide()) {
+      return "Impossible de surveiller les connexions Wi-Fi : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
+    }
     return BoucleEcoute(std::move(boucle));
   } catch (const std::system_error& e) {
     return std::string("Impossible de démarrer les fils du serveur Wi-Fi : ") + e.what();
@@ -574,18 +546,14 @@ std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port) {
   if (!ouverte) {
     auto resultat = ecouter_sur(0);
     if (auto* prise = std::get_if<Prise>(&resultat)) ouverte = std::move(*prise);
-    else return "Impossible d'ouvrir le port Wi-Fi local : " + description_systeme(std::get<int>(resultat));
+    else return "Impossible d'ouvrir le port Wi-Fi local : " + pf::description_erreur_reseau(std::get<int>(resultat));
   }
-  sockaddr_in locale{};
-  socklen_t taille = sizeof locale;
-  if (::getsockname(ouverte->get(), reinterpret_cast<sockaddr*>(&locale), &taille) != 0) {
-    return "Adresse locale indisponible : " + description_systeme(errno);
+  const auto locale = pf::adresse_locale(*ouverte);
+  if (!locale) return "Adresse locale indisponible : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
+  if (!pf::rendre_non_bloquante(ouverte->get(), true)) {
+    return "Configuration socket impossible : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
   }
-  const int drapeaux = ::fcntl(ouverte->get(), F_GETFL);
-  if (drapeaux < 0 || ::fcntl(ouverte->get(), F_SETFL, drapeaux | O_NONBLOCK) != 0) {
-    return "Configuration socket impossible : " + description_systeme(errno);
-  }
-  return EcouteOuverte{std::move(*ouverte), ntohs(locale.sin_port)};
+  return EcouteOuverte{std::move(*ouverte), locale->second};
 }
 
 std::string adresse_annoncee() {
@@ -599,24 +567,17 @@ std::string adresse_annoncee() {
       0x08080808,  // 8.8.8.8
   };
   for (const std::uint32_t cible : CIBLES) {
-    Prise prise(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!prise.valide()) continue;
-    const sockaddr_in locale_voulue = adresse_ipv4(INADDR_ANY, 0);
-    if (::bind(prise.get(), reinterpret_cast<const sockaddr*>(&locale_voulue), sizeof locale_voulue) != 0) continue;
-    const sockaddr_in distante = adresse_ipv4(cible, 80);
+    const Prise prise = pf::prise_udp();
     // No packet leaves: "connecting" a UDP socket only picks the outgoing interface.
-    if (::connect(prise.get(), reinterpret_cast<const sockaddr*>(&distante), sizeof distante) != 0) continue;
-    sockaddr_in locale{};
-    socklen_t taille = sizeof locale;
-    if (::getsockname(prise.get(), reinterpret_cast<sockaddr*>(&locale), &taille) != 0) continue;
-    const std::uint32_t ip = ntohl(locale.sin_addr.s_addr);
+    if (!prise.valide() || pf::connecter(prise, cible, 80) != 0) continue;
+    const auto locale = pf::adresse_locale(prise);
+    if (!locale) continue;
+    const std::uint32_t ip = locale->first;
     const bool boucle = (ip >> 24) == 127;
     const bool nulle = ip == 0;
     const bool lien_local = (ip >> 16) == 0xA9FE;  // 169.254.0.0/16
     if (boucle || nulle || lien_local) continue;
-    char texte[INET_ADDRSTRLEN] = {};
-    if (::inet_ntop(AF_INET, &locale.sin_addr, texte, sizeof texte) == nullptr) continue;
-    return texte;
+    return pf::texte_ipv4(ip);
   }
   return "127.0.0.1";
 }

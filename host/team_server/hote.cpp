@@ -1,8 +1,7 @@
 #include "team_server/hote.hpp"
 
-#include <arpa/inet.h>
-
 #include "app/texte.hpp"
+#include "platform/reseau.hpp"
 
 namespace kovali::equipe {
 
@@ -18,12 +17,8 @@ bool port_valide(std::string_view port) {
   return valeur <= 65535;
 }
 
-template <int Famille, std::size_t Taille>
-bool litteral(std::string_view texte) {
-  if (texte.empty() || texte.size() >= 64) return false;
-  const std::string copie(texte);
-  unsigned char adresse[Taille];
-  return ::inet_pton(Famille, copie.c_str(), adresse) == 1;
+bool litteral(std::string_view texte, bool ipv6) {
+  return !texte.empty() && texte.size() < 64 && plateforme::adresse_ip_litterale(texte, ipv6);
 }
 
 }  // namespace
@@ -36,14 +31,14 @@ bool hote_autorise(const std::optional<std::string>& host) {
     if (fin == std::string_view::npos) return false;
     const std::string_view reste = valeur.substr(fin + 1);
     if (!reste.empty() && !(reste.front() == ':' && port_valide(reste.substr(1)))) return false;
-    return litteral<AF_INET6, 16>(valeur.substr(1, fin - 1));
+    return litteral(valeur.substr(1, fin - 1), true);
   }
   const std::size_t deux_points = valeur.find(':');
   if (deux_points != std::string_view::npos) {
     if (!port_valide(valeur.substr(deux_points + 1))) return false;
     valeur = valeur.substr(0, deux_points);
   }
-  return minuscules_ascii(valeur) == "localhost" || litteral<AF_INET, 4>(valeur);
+  return minuscules_ascii(valeur) == "localhost" || litteral(valeur, false);
 }
 
 }  // namespace kovali::equipe

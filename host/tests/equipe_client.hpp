@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/reseau.hpp"
 #include "team_server/ecouteur.hpp"
 
 namespace kovali::equipe::essai {

@@ -77,7 +77,7 @@ TEST_F(ProfilAccentue, LEcritureRemplaceToutEtNeLaisseAucunTemporaire) {
   ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, std::string(10000, 'a')), std::nullopt);
   ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "court"), std::nullopt);
   EXPECT_EQ(lire(cible), "court") << "the second write replaces the whole first one";
-  ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "", pf::Visibilite::privee), std::nullopt);
+  ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "", true), std::nullopt);
   EXPECT_EQ(lire(cible), "");
 
   int fichiers = 0;
