@@ -25,6 +25,7 @@ build: interface host
 # the native build supplies the generator that embeds the interface.
 WINDOWS_DIR := $(BUILD)/cmake-windows
 windows: interface host
+	@scripts/install-deps windows
 	cmake -S host -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKOVALI_GENERATEUR=$(CURDIR)/$(CMAKE_DIR)/kovali_generer_actifs >/dev/null
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kovali kovali_tests
