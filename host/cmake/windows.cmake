@@ -26,10 +26,8 @@ add_custom_command(
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 KOVALI_ACTIFS_BRUTS)
 add_link_options(-static -static-libgcc -static-libstdc++)
 # GCC 12 reports "text" + string concatenations as overlapping copies (GCC bug 105329) when
-# building for this target: that one warning is not an error here.
-set(KOVALI_SANS_FAUX_RESTRICT -Wno-restrict)
-set_source_files_properties(platform/fichiers.cpp team_server/service_statique.cpp
-  PROPERTIES COMPILE_OPTIONS ${KOVALI_SANS_FAUX_RESTRICT})
+# building for this target, in whichever file inlines them: that one warning is no error here.
+add_compile_options(-Wno-restrict)
 set(CMAKE_THREAD_PREFER_PTHREAD ON)
 find_package(Threads REQUIRED)
 # Debian's libz-mingw-w64-dev: the static library, so that kovali.exe needs no zlib1.dll.
@@ -49,12 +47,10 @@ target_link_libraries(kovali_core PUBLIC Threads::Threads ZLIB::ZLIB ws2_32 bcry
 file(GLOB KOVALI_NAVIGATEUR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/browser_mode/*.cpp)
 add_library(kovali_navigateur STATIC ${KOVALI_NAVIGATEUR_SOURCES})
 target_link_libraries(kovali_navigateur PUBLIC kovali_core)
-target_compile_options(kovali_navigateur PRIVATE ${KOVALI_SANS_FAUX_RESTRICT})
 
 set(KOVALI_SORTIE "${CMAKE_CURRENT_SOURCE_DIR}/../build/windows" CACHE PATH "where kovali.exe goes")
 add_executable(kovali src/main.cpp window/windows/fenetre_edge.cpp)
 target_link_libraries(kovali PRIVATE kovali_navigateur)
-target_compile_options(kovali PRIVATE ${KOVALI_SANS_FAUX_RESTRICT})
 set_target_properties(kovali PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
 
 # GoogleTest from Debian's sources, built with the cross compiler.
@@ -74,5 +70,4 @@ set(KOVALI_TESTS_WINDOWS
 list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
 add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
 target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)
-target_compile_options(kovali_tests PRIVATE ${KOVALI_SANS_FAUX_RESTRICT})
 set_target_properties(kovali_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
