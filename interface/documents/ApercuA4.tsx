@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { dateDuJour } from '../catalogue';
 import type { Orientation } from './preferences';
-import { estTexteMontant, styleCellule } from './presentation';
+import { resteSurUneLigne, styleCellule } from './presentation';
 import { fonctionSignataire, imagesSignature, nomSignataire } from './definitionPdf';
 import { FORMAT_COURT, LIBELLE_ORIENTATION, MOT_ORIENTATION, SANS_VILLE } from './types';
 import type { DocumentA4 } from './types';
@@ -274,7 +274,7 @@ export function ApercuA4(p: ProprietesApercu) {
                             className={p.typeDocument === 'fiche' && (i === 0 || i === 2) ? 'kovali-feuille-libelle' : undefined}
                             style={{
                               ...styleCellule(doc.alignementsCellules?.[debut + r]?.[i], doc.alignements[i], densite),
-                              ...(estTexteMontant(ligne[i]) ? { whiteSpace: 'nowrap' } : {}),
+                              ...(resteSurUneLigne(ligne[i]) ? { whiteSpace: 'nowrap' } : {}),
                             }}
                           >
                             {ligne[i] ?? ''}

@@ -177,6 +177,7 @@ describe('construirePageImpression', () => {
     expect(html).toContain('Signature et cachet');
     expect(construirePageImpression(doc({ lignes: [['Maman Ngalula', '1 250 000 FCFA']] }))).toContain('white-space:nowrap">1 250 000 FCFA</td>');
     expect(construirePageImpression(doc({ lignes: [['Maman Ngalula', '1 250 000 FCFA']] }))).not.toContain('white-space:nowrap">Maman Ngalula');
+    expect(construirePageImpression(doc({ lignes: [['Maman Ngalula', '28/11/2026']] }))).toContain('white-space:nowrap">28/11/2026</td>');
     expect(construirePageImpression(doc({ signable: false }))).not.toContain('Fait à');
   });
 });

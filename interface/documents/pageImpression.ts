@@ -1,5 +1,5 @@
 // The self-contained HTML page handed to the print dialog. Every inserted text is escaped.
-import { estTexteMontant, styleCellule as presentationCellule, styleCelluleCss } from './presentation';
+import { resteSurUneLigne, styleCellule as presentationCellule, styleCelluleCss } from './presentation';
 import type { AlignementCellule, AlignementH } from './preferences';
 import { fonctionSignataire, imagesSignature, ligneFaitA, nomSignataire } from './definitionPdf';
 import { COULEURS, FORMAT_COURT, metriquesPage } from './types';
@@ -19,7 +19,7 @@ function styleCellule(
   texte?: unknown,
   defautH: AlignementH = 'left',
 ): string {
-  return styleCelluleCss(presentationCellule(a, colonne, densite, defautH)) + (estTexteMontant(texte) ? ';white-space:nowrap' : '');
+  return styleCelluleCss(presentationCellule(a, colonne, densite, defautH)) + (resteSurUneLigne(texte) ? ';white-space:nowrap' : '');
 }
 
 export function construirePageImpression(doc: DocumentA4): string {

@@ -30,8 +30,11 @@ export function styleCelluleCss(s: StyleCellule): string {
 
 // Digits grouped by any space, an optional decimal part, and an optional unit (the currency).
 const MONTANT = /^-?\d{1,3}(?:[\s\u00a0\u202f]\d{3})*(?:[.,]\d+)?(?:[\s\u00a0\u202f]\S{1,8})?$/u;
+const DATE = /^\d{2}\/\d{2}\/\d{4}$/;
 
-/** An amount never breaks across lines: "50 000 FCFA" stays on one. */
-export function estTexteMontant(texte: unknown): boolean {
-  return typeof texte === 'string' && MONTANT.test(texte.trim());
+/** Amounts and dates never break across lines: "50 000 FCFA" and "28/11/2026" stay on one. */
+export function resteSurUneLigne(texte: unknown): boolean {
+  if (typeof texte !== 'string') return false;
+  const t = texte.trim();
+  return MONTANT.test(t) || DATE.test(t);
 }
