@@ -1,4 +1,5 @@
 // The account row of the `comptes` table. Salts and derived values are never shown.
+import { chiffresDe } from '../catalogue';
 import type { Role } from './droits';
 
 export interface Compte {
@@ -32,7 +33,7 @@ export function estActif(compte: Pick<Compte, 'actif'>): boolean {
 /** A PIN is exactly six decimal digits. */
 export const MOTIF_PIN = /^[0-9]{6}$/;
 
-/** What a PIN field keeps as the user types: digits only, at most six. */
-export function filtrerPin(saisie: string): string {
-  return saisie.replace(/[^0-9]/g, '').slice(0, 6);
+/** What a PIN or invitation code field keeps as the user types: digits only, at most six. */
+export function filtrerSixChiffres(saisie: string): string {
+  return chiffresDe(saisie).slice(0, 6);
 }

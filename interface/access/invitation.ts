@@ -93,10 +93,6 @@ export const MESSAGES_VERIFICATION = {
   introuvable: 'Aucun code d\'invitation correspondant trouvé sur cet appareil maître.',
 } as const;
 
-export function filtrerCode(saisie: string): string {
-  return saisie.replace(/[^0-9]/g, '').slice(0, 6);
-}
-
 export type ResultatVerification =
   | { ok: true; invitation: InvitationEquipe; liste: InvitationEquipe[] }
   | { ok: false; message: string };

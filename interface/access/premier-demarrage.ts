@@ -2,6 +2,7 @@
 import { mentionsPays, type Pays } from '../profil/pays';
 import type { Structure } from '../profil/structure';
 import { MOTIF_PIN } from './compte';
+import { stockageLocal } from '../host/stockage';
 
 export const MESSAGES_PREMIER_DEMARRAGE = {
   identifiantVide: "L'identifiant Propriétaire est obligatoire.",
@@ -58,14 +59,6 @@ export function construireStructure(saisie: BrouillonPremierDemarrage, pays: Pay
     apposerSignature: false,
     apposerCachet: false,
   };
-}
-
-function stockageLocal(): Storage | undefined {
-  try {
-    return globalThis.localStorage;
-  } catch {
-    return undefined;
-  }
 }
 
 /** Each key is taken only when it has the expected type; anything unreadable gives the defaults. */

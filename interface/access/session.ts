@@ -1,5 +1,6 @@
 // The window's session on the owner's device: who is signed in, and why it is locked.
 import { estActif, type Compte } from './compte';
+import { stockageSession } from '../host/stockage';
 
 export const CLE_SESSION = 'kovali-session-uid';
 
@@ -14,14 +15,6 @@ export const RAISONS_VERROUILLAGE = {
   arrierePlan: 'Verrouillage automatique après 15 minutes en arrière-plan.',
   parDefaut: 'Session verrouillée — Déverrouillage local par PIN',
 } as const;
-
-function stockageSession(): Storage | undefined {
-  try {
-    return globalThis.sessionStorage;
-  } catch {
-    return undefined;
-  }
-}
 
 /** Failing storage never prevents the running window from unlocking or locking. */
 export function memoriserSession(idCompte: string, stockage = stockageSession()): void {

@@ -1,5 +1,5 @@
 // The one date standard of the system: JJ/MM/AAAA text, read in the local calendar.
-import { texteDe } from './lecture';
+import { chiffresDe, texteDe } from './lecture';
 
 export const MESSAGE_FORMAT_DATE = 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).';
 export const MESSAGE_MOIS = 'Le mois doit être compris entre 01 et 12.';
@@ -51,7 +51,7 @@ export function validerDate(texte: unknown): ResultatDate {
 export function validerDateEnSaisie(texte: unknown, obligatoire: boolean): ResultatDateEnSaisie {
   const d = texteDe(texte).trim();
   if (d === '') return obligatoire ? { valide: false, erreur: MESSAGE_DATE_OBLIGATOIRE } : { valide: true };
-  const chiffres = d.replace(/\D/g, '');
+  const chiffres = chiffresDe(d);
   if (chiffres.length >= 2) {
     const jour = Number(chiffres.slice(0, 2));
     if (jour < 1 || jour > 31) return { valide: false, erreur: MESSAGE_JOUR };
@@ -68,7 +68,7 @@ export function masquerDate(texte: unknown): string {
   const t = texteDe(texte).trim();
   const iso = /^(\d{4})-(\d{2})-(\d{2})/.exec(t);
   if (iso) return `${iso[3]}/${iso[2]}/${iso[1]}`;
-  const chiffres = t.replace(/\D/g, '').slice(0, 8);
+  const chiffres = chiffresDe(t).slice(0, 8);
   if (chiffres.length <= 2) return chiffres;
   if (chiffres.length <= 4) return `${chiffres.slice(0, 2)}/${chiffres.slice(2)}`;
   return `${chiffres.slice(0, 2)}/${chiffres.slice(2, 4)}/${chiffres.slice(4)}`;

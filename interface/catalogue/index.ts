@@ -33,7 +33,9 @@ export {
   sortiesCaisse,
 } from './formules';
 export { referenceAutomatique } from './references';
-export { nombreOuZero, texteDe } from './lecture';
+export { chiffresDe, nombreOuZero, texteDe } from './lecture';
+export { cleDate, cleIndexValeur, cleTexte, collationFr, comparerDates, genreTri, ordre, texteCleDate } from './ordre';
+export type { CleDate, CleIndex, GenreTri } from './ordre';
 export {
   ANNEE_MAX,
   ANNEE_MIN,

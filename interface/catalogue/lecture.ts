@@ -10,6 +10,11 @@ export function nombreOuZero(valeur: unknown): number {
   return 0;
 }
 
+/** The ASCII digits of a text, in order: what a PIN or code field, a date mask and a phone number keep. */
+export function chiffresDe(texte: string): string {
+  return texte.replace(/[^0-9]/g, '');
+}
+
 /** A value read as text: missing is the empty text; objects that refuse conversion are empty too. */
 export function texteDe(valeur: unknown): string {
   if (valeur === null || valeur === undefined) return '';

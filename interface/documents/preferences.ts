@@ -1,6 +1,7 @@
 // Per-device layout preferences of documents: orientation per document type, and per-module
 // table alignment shared by the on-screen list and the list documents.
 // Storage may be missing, full or corrupted: reading falls back to defaults, writing fails silently.
+import { stockageLocal } from '../host/stockage';
 
 export type Orientation = 'portrait' | 'landscape';
 export type TypeOrientation = 'fiche' | 'liste' | 'vierge' | 'contrat' | 'derniere';
@@ -57,17 +58,9 @@ export function estOrientation(v: unknown): v is Orientation {
   return v === 'portrait' || v === 'landscape';
 }
 
-function stockage(): Storage | undefined {
-  try {
-    return globalThis.localStorage ?? undefined;
-  } catch {
-    return undefined;
-  }
-}
-
 function lireJson(cle: string): unknown {
   try {
-    const brut = stockage()?.getItem(cle);
+    const brut = stockageLocal()?.getItem(cle);
     return brut == null ? undefined : (JSON.parse(brut) as unknown);
   } catch {
     return undefined;
@@ -76,7 +69,7 @@ function lireJson(cle: string): unknown {
 
 function ecrireJson(cle: string, valeur: unknown): void {
   try {
-    stockage()?.setItem(cle, JSON.stringify(valeur));
+    stockageLocal()?.setItem(cle, JSON.stringify(valeur));
   } catch {
     // Full or refused storage must never stop a document.
   }
@@ -106,7 +99,7 @@ export function enregistrerOrientation(type: TypeOrientation, orientation: Orien
 
 export function reinitialiserOrientations(): PreferencesOrientation {
   try {
-    stockage()?.removeItem(CLE_ORIENTATION);
+    stockageLocal()?.removeItem(CLE_ORIENTATION);
   } catch {
     // Nothing to do: reading already falls back to the recommendations.
   }

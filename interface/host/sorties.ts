@@ -1,5 +1,6 @@
 // The output services: save a file, print an HTML page, share a file, open WhatsApp. Through
 // the host when it is present; otherwise with the browser's download and new-window behaviour.
+import { chiffresDe } from '../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../descripteur';
 import { EDITEUR } from '../documents/editeur';
 import { texteErreur, trouverPontHote } from './pontHote';
@@ -133,7 +134,7 @@ export async function partagerFichier(nom: string, type: string, base64: string)
 
 /** wa.me address for the number's digits (the publisher's when none remain), text URL-encoded. */
 export function adresseWhatsApp(texte: string, numero?: string): string {
-  const chiffres = (numero ?? '').replace(/\D/g, '') || EDITEUR.whatsapp.replace(/\D/g, '');
+  const chiffres = chiffresDe(numero ?? '') || chiffresDe(EDITEUR.whatsapp);
   return `${PREFIXE_WHATSAPP}${chiffres}?text=${encodeURIComponent(texte)}`;
 }
 

@@ -1,5 +1,5 @@
 // The reminder sent to a member in arrears: one short French message for WhatsApp.
-import { formaterMontant, texteDe, type ValeursFiche } from '../catalogue';
+import { chiffresDe, formaterMontant, texteDe, type ValeursFiche } from '../catalogue';
 import { compteDansLesComptes, type CompteMembre } from './comptes';
 import { nomAffiche } from './noms';
 
@@ -39,5 +39,5 @@ export function messageRelance(compte: CompteMembre, tresoriere: string, devise:
 
 /** A reminder can be sent only where there is something owed and a number to send it to. */
 export function peutRelancer(compte: CompteMembre): boolean {
-  return compte.totaux.retard > 0 && compte.telephone.replace(/\D/g, '').length >= 8;
+  return compte.totaux.retard > 0 && chiffresDe(compte.telephone).length >= 8;
 }

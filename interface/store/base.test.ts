@@ -10,10 +10,10 @@ import { enregistrerFiche } from './fiches';
 beforeEach(baseVierge);
 
 describe('BaseLocale', () => {
-  it('is named from the application identifier, at schema version 2', async () => {
+  it('is named from the application identifier, at schema version 3', async () => {
     expect(NOM_BASE).toBe('kovali_com_kovali_moziba_pro');
     const base = await ouvrirBase();
-    expect([base.name, base.version, VERSION_BASE]).toEqual([NOM_BASE, 2, 2]);
+    expect([base.name, base.version, VERSION_BASE]).toEqual([NOM_BASE, 3, 3]);
     expect(await ouvrirBase()).toBe(base);
   });
 
@@ -23,11 +23,11 @@ describe('BaseLocale', () => {
     ['journal', 'id', ['action', 'cible', 'horodatage']],
     ['meta', 'cle', []],
     ['formation', 'id', ['apprenant_id', 'etat', 'module_id']],
-    ['cotisations_tontine', 'id', ['cle_formation', 'cree_le', 'date_seance', 'est_exemple', 'est_formation', 'nom_groupe', 'nom_membre', 'numero_recu']],
-    ['groupes_tontine', 'id', ['cle_formation', 'code_groupe', 'cree_le', 'est_exemple', 'est_formation', 'intitule_groupe', 'periodicite', 'quantite']],
-    ['levees_rotatives', 'id', ['beneficiaire', 'cle_formation', 'code_tour', 'cree_le', 'date_levee', 'est_exemple', 'est_formation', 'nom_groupe']],
-    ['membres_tontine', 'id', ['cle_formation', 'code_membre', 'cree_le', 'est_exemple', 'est_formation', 'nom_complet', 'role_membre', 'telephone']],
-    ['caisse_secours', 'id', ['cle_formation', 'cree_le', 'date_operation', 'est_exemple', 'est_formation', 'libelle_operation', 'numero_piece', 'type_operation']],
+    ['cotisations_tontine', 'id', ['cle_formation', 'cle_liste', 'cree_le', 'date_seance', 'est_exemple', 'est_formation', 'nom_groupe', 'nom_membre', 'numero_recu']],
+    ['groupes_tontine', 'id', ['cle_formation', 'cle_liste', 'code_groupe', 'cree_le', 'est_exemple', 'est_formation', 'intitule_groupe', 'periodicite', 'quantite']],
+    ['levees_rotatives', 'id', ['beneficiaire', 'cle_formation', 'cle_liste', 'code_tour', 'cree_le', 'date_levee', 'est_exemple', 'est_formation', 'nom_groupe']],
+    ['membres_tontine', 'id', ['cle_formation', 'cle_liste', 'code_membre', 'cree_le', 'est_exemple', 'est_formation', 'nom_complet', 'role_membre', 'telephone']],
+    ['caisse_secours', 'id', ['cle_formation', 'cle_liste', 'cree_le', 'date_operation', 'est_exemple', 'est_formation', 'libelle_operation', 'numero_piece', 'type_operation']],
   ])('table %s: key %s, indexes %j', async (table, cle, index) => {
     const base = await ouvrirBase();
     const magasin = base.transaction(table).objectStore(table);
@@ -72,43 +72,53 @@ describe('small helpers', () => {
   });
 });
 
-describe('upgrade from schema version 1', () => {
-  // A version-1 database as the first release made it: every table, no cle_formation index.
-  async function baseVersion1(tables: Record<string, unknown[]>): Promise<void> {
+describe('upgrade from an older schema', () => {
+  // A database as an earlier release made it: every table, without the indexes that came later.
+  async function baseAncienne(version: number, sansIndex: readonly string[], tables: Record<string, unknown[]>): Promise<void> {
     const { openDB } = await import('idb');
     const { definitionsTables } = await import('./base');
-    const v1 = await openDB(NOM_BASE, 1, {
+    const ancienne = await openDB(NOM_BASE, version, {
       upgrade(base) {
         for (const t of definitionsTables()) {
           const magasin = base.createObjectStore(t.nom, { keyPath: t.cle });
-          for (const nom of t.index.filter((n) => n !== 'cle_formation')) magasin.createIndex(nom, nom);
+          for (const nom of t.index.filter((n) => !sansIndex.includes(n))) magasin.createIndex(nom, nom);
         }
       },
     });
-    for (const [table, lignes] of Object.entries(tables)) for (const l of lignes) await v1.put(table, l);
-    v1.close();
+    for (const [table, lignes] of Object.entries(tables)) for (const l of lignes) await ancienne.put(table, l);
+    ancienne.close();
   }
 
-  it('adds the index, keys every practice record and leaves the rest, the other indexes and tables readable', async () => {
-    await baseVersion1({
+  it('from version 1: adds the indexes, keys every record and leaves the other indexes and tables readable', async () => {
+    await baseAncienne(1, ['cle_formation', 'cle_liste'], {
       cotisations_tontine: [
-        { id: 'reel', numero_recu: 'R1', est_formation: false },
-        { id: 'ancien', numero_recu: 'R2' },
+        { id: 'reel', numero_recu: 'R1', est_formation: false, date_seance: '05/12/2026', modifie_le: 'b' },
+        { id: 'ancien', numero_recu: 'R2', date_seance: '28/11/2026' },
         { id: 'essai', numero_recu: 'R3', est_formation: true },
       ],
       caisse_secours: [{ id: 'essai-2', est_formation: true }],
       journal: [{ id: 'j1', horodatage: '2026-01-01T00:00:00.000Z', action: 'CREATION', cible: 'x', details: '' }],
     });
     const base = await ouvrirBase();
-    expect(base.version).toBe(2);
+    expect(base.version).toBe(3);
+    // module1 lists by date_seance, newest first: its key is the date as AAAA-MM-JJ, then modifie_le.
     expect(valeurDe(await lireFiches('cotisations_tontine'))).toEqual([
-      { id: 'ancien', numero_recu: 'R2' },
-      { id: 'essai', numero_recu: 'R3', est_formation: true, cle_formation: 1 },
-      { id: 'reel', numero_recu: 'R1', est_formation: false },
+      { id: 'ancien', numero_recu: 'R2', date_seance: '28/11/2026', cle_liste: [0, '2026-11-28', ''] },
+      { id: 'essai', numero_recu: 'R3', est_formation: true, cle_formation: 1, cle_liste: [1, '', ''] },
+      { id: 'reel', numero_recu: 'R1', est_formation: false, date_seance: '05/12/2026', modifie_le: 'b', cle_liste: [0, '2026-12-05', 'b'] },
     ]);
     expect(await base.getAllKeysFromIndex('cotisations_tontine', 'cle_formation')).toEqual(['essai']);
     expect(await base.getAllKeysFromIndex('caisse_secours', 'cle_formation')).toEqual(['essai-2']);
+    expect(await base.getAllKeysFromIndex('cotisations_tontine', 'cle_liste')).toEqual(['ancien', 'reel', 'essai']);
     expect(await base.getAllKeysFromIndex('cotisations_tontine', 'numero_recu')).toEqual(['reel', 'ancien', 'essai']);
     expect(await base.getAllKeysFromIndex('journal', 'horodatage')).toEqual(['j1']);
+  });
+
+  it('from version 2: adds the list index over records that already have their practice key', async () => {
+    await baseAncienne(2, ['cle_liste'], { membres_tontine: [{ id: 'm', nom_complet: 'Élodie', est_formation: true, cle_formation: 1 }] });
+    expect(await (await ouvrirBase()).getAllKeysFromIndex('membres_tontine', 'cle_liste')).toEqual(['m']);
+    expect(valeurDe(await lireFiches('membres_tontine'))).toEqual([
+      { id: 'm', nom_complet: 'Élodie', est_formation: true, cle_formation: 1, cle_liste: [1, 'elodie', ''] },
+    ]);
   });
 });

@@ -2,12 +2,13 @@
 import { openDB, type IDBPDatabase, type IDBPTransaction } from 'idb';
 import { CATALOGUE, type ModuleMetier } from '../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../descripteur';
-import { avecCleFormation, CLE_FORMATION } from './cleFormation';
+import { CLE_FORMATION } from './cleFormation';
+import { avecClesIndex, CLE_LISTE } from './cleListe';
 import { ErreurStore, messageEchec } from './resultat';
 
 export const NOM_BASE = `kovali_${DESCRIPTEUR_APPLICATION.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
-/** 1: the tables and their indexes; 2: the cle_formation index of the module tables. */
-export const VERSION_BASE = 2;
+/** 1: the tables and their indexes; 2: the cle_formation index of the module tables; 3: their cle_liste index. */
+export const VERSION_BASE = 3;
 
 export const TABLE_COMPTES = 'comptes';
 export const TABLE_PARAMETRES = 'parametres';
@@ -47,7 +48,7 @@ export function indexDuModule(module: Pick<ModuleMetier, 'colonnes'>): string[] 
 }
 
 export function definitionsTables(): DefinitionTable[] {
-  return [...TABLES_FIXES, ...CATALOGUE.map((m) => ({ nom: m.table, cle: 'id', index: [...indexDuModule(m), CLE_FORMATION] }))];
+  return [...TABLES_FIXES, ...CATALOGUE.map((m) => ({ nom: m.table, cle: 'id', index: [...indexDuModule(m), CLE_FORMATION, CLE_LISTE] }))];
 }
 
 // Module tables are named by the catalogue at run time, so the schema is not typed per table.
@@ -59,12 +60,12 @@ let basePartagee: Promise<Base> | null = null;
 
 type TransactionSchema = IDBPTransaction<unknown, string[], 'versionchange'>;
 
-/** Gives every stored practice record its cle_formation, and takes it off any other record. */
-async function migrerCleFormation(tx: TransactionSchema, table: string): Promise<void> {
+/** Gives every stored record its index keys. */
+async function migrerClesIndex(tx: TransactionSchema, table: string): Promise<void> {
   let curseur = await tx.objectStore(table).openCursor();
   while (curseur) {
     const fiche = curseur.value as Record<string, unknown>;
-    const migree = avecCleFormation(fiche);
+    const migree = avecClesIndex(table, fiche);
     if (migree !== fiche) await curseur.update(migree);
     curseur = await curseur.continue();
   }
@@ -80,18 +81,19 @@ function ouvrir(): Promise<Base> {
         }
         return;
       }
-      if (ancienneVersion < 2) {
-        const tables = CATALOGUE.map((m) => m.table).filter((t) => base.objectStoreNames.contains(t));
-        for (const table of tables) tx.objectStore(table).createIndex(CLE_FORMATION, CLE_FORMATION, { unique: false });
-        // A failed migration aborts the upgrade: the database stays at version 1, whole, and the open fails.
-        void Promise.all(tables.map((t) => migrerCleFormation(tx as TransactionSchema, t))).catch(() => {
-          try {
-            tx.abort();
-          } catch {
-            // Already aborted by the failure itself.
-          }
-        });
+      const tables = CATALOGUE.map((m) => m.table).filter((t) => base.objectStoreNames.contains(t));
+      for (const table of tables) {
+        const magasin = tx.objectStore(table);
+        for (const nom of [CLE_FORMATION, CLE_LISTE]) if (!magasin.indexNames.contains(nom)) magasin.createIndex(nom, nom, { unique: false });
       }
+      // A failed migration aborts the upgrade: the database stays at its former version, whole, and the open fails.
+      void Promise.all(tables.map((t) => migrerClesIndex(tx as TransactionSchema, t))).catch(() => {
+        try {
+          tx.abort();
+        } catch {
+          // Already aborted by the failure itself.
+        }
+      });
     },
     blocking(_version, _nouvelle, evenement) {
       // Another page wants a newer schema: let it proceed rather than hang both.

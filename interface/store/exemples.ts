@@ -1,6 +1,7 @@
 // Example records that demonstrate each module: loaded on request, never overwriting a stored record.
 import { appliquerCalculs, CATALOGUE, TABLES_MODULES, type ModuleMetier } from '../catalogue';
 import { dansTransaction, TABLE_JOURNAL } from './base';
+import { avecClesIndex } from './cleListe';
 import type { Fiche } from './fiches';
 import { instantIso } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
@@ -34,7 +35,7 @@ export function genererExemples(utilisateur: string = utilisateurCourant()): Pro
             est_exemple: true,
             est_formation: false,
           };
-          await magasin.add(fiche);
+          await magasin.add(avecClesIndex(module.table, fiche));
           stockes++;
         }
       }

@@ -1,7 +1,7 @@
 // The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
 import { estTableModule, type ValeursFiche } from '../catalogue';
 import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
-import { avecCleFormation } from './cleFormation';
+import { avecClesIndex } from './cleListe';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
@@ -68,7 +68,7 @@ export function enregistrerFiche(
       if (stockee && stockee.op_uuid === opUuid) return stockee;
 
       const fusion: Record<string, unknown> = { ...stockee, ...fiche };
-      const nouvelle: Fiche = avecCleFormation({
+      const nouvelle: Fiche = avecClesIndex(table, {
         ...fusion,
         id,
         op_uuid: opUuid,

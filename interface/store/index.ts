@@ -54,9 +54,10 @@ export { restaurerTables, MESSAGE_SAUVEGARDE_INVALIDE } from './restauration';
 export type { BilanRestauration } from './restauration';
 
 export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, lireMeta, ecrireMeta } from './parametres';
-export { lireFiches, compterFichesParTable, compterFichesParGenre } from './lecture';
-export type { ComptesTable } from './lecture';
-export { CLE_FORMATION, avecCleFormation } from './cleFormation';
+export { lireFiches, lirePremierEcran, compterFichesParTable, compterFichesParGenre } from './lecture';
+export type { ComptesTable, DemandePremierEcran, PremierEcran } from './lecture';
+export { CLE_FORMATION } from './cleFormation';
+export { CLE_LISTE, CLES_INDEX, avecClesIndex, sansClesIndex } from './cleListe';
 
 export { demanderStockagePersistant, lireStockagePersistant, MESSAGES_PERSISTANCE } from './persistance';
 export type { EtatPersistance } from './persistance';

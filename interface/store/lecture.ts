@@ -1,14 +1,95 @@
-// Whole-table reads: module tables are read whole and filtered and sorted in memory by the screens.
-import { TABLES_MODULES } from '../catalogue';
+// Module tables are read whole and filtered and sorted in memory by the screens; the first screen of
+// a list is read ahead through the cle_liste index.
+import { TABLES_MODULES, type ModuleMetier } from '../catalogue';
 import { enLecture } from './base';
 import { CLE_FORMATION } from './cleFormation';
+import { CLE_LISTE, modeListe, ordreListe, placeListe, type CleListe } from './cleListe';
 import type { Fiche } from './fiches';
 import { executer, type ResultatStore } from './resultat';
 
-/** Every record of one table, in primary-key order. */
+// Pages small enough that decoding one never holds the page for long: typing goes on meanwhile.
+const TAILLE_PAGE_LECTURE = 1000;
+
+/**
+ * Every record of one table, in primary-key order. Read by pages in one read transaction: the
+ * picture is consistent, and the page stays responsive between pages.
+ */
 export function lireFiches(table: string): Promise<ResultatStore<Fiche[]>> {
   return executer(`Lecture de la table « ${table} » impossible`, () =>
-    enLecture([table], async (tx) => (await tx.objectStore(table).getAll()) as Fiche[]),
+    enLecture([table], async (tx) => {
+      const magasin = tx.objectStore(table);
+      const fiches: Fiche[] = [];
+      let page = (await magasin.getAll(null, TAILLE_PAGE_LECTURE)) as Fiche[];
+      for (;;) {
+        for (const f of page) fiches.push(f);
+        if (page.length < TAILLE_PAGE_LECTURE) return fiches;
+        page = (await magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), TAILLE_PAGE_LECTURE)) as Fiche[];
+      }
+    }),
+  );
+}
+
+export interface DemandePremierEcran {
+  readonly module: ModuleMetier;
+  readonly formation: boolean;
+  /** How many of the list's first records are wanted. */
+  readonly nombre: number;
+  /** Whether the list shows a record (status filter, search); every record of the mode when absent. */
+  readonly garder?: (fiche: Fiche) => boolean;
+  /** Records looked at, at most, before the wanted ones are found; past it the read gives up. */
+  readonly limiteBalayage?: number;
+}
+
+export interface PremierEcran {
+  /** Records among which the list's first `nombre` are, all of them, in no particular order. */
+  readonly fiches: Fiche[];
+  /** True when these are every record the list shows. */
+  readonly complet: boolean;
+}
+
+const LIMITE_BALAYAGE = 2000;
+
+/**
+ * Reads the records that hold the first screen of the module's list in its default order, through
+ * the cle_liste index: in index order, until `nombre` kept records whose key places them for sure,
+ * then the rest of the last one's group (records the index cannot tell from it). Null when the
+ * index cannot answer: a record without its key (written by something that did not set it), or
+ * too few kept records within the scan limit.
+ */
+export function lirePremierEcran(demande: DemandePremierEcran): Promise<ResultatStore<PremierEcran | null>> {
+  const { module, formation, nombre, garder } = demande;
+  const table = module.table;
+  const ordre = ordreListe(module);
+  const exacte = ordre.genre !== 'texte' || ordre.colonne === null;
+  // Within a group the index follows modifie_le only when the list's direction does (newest first).
+  const memeGroupe = (a: CleListe, b: CleListe) => a[1] === b[1] && (!exacte || ordre.sens === 'asc' || a[2] === b[2]);
+  const mode = modeListe(formation);
+  return executer(`Lecture de la table « ${table} » impossible`, () =>
+    enLecture([table], async (tx) => {
+      const magasin = tx.objectStore(table);
+      const index = magasin.index(CLE_LISTE);
+      const [toutes, indexees] = await Promise.all([magasin.count(), index.count()]);
+      if (toutes !== indexees) return null;
+      const limite = demande.limiteBalayage ?? LIMITE_BALAYAGE;
+      const fiches: Fiche[] = [];
+      let sures = 0;
+      let fin: CleListe | null = null;
+      let vues = 0;
+      const plage = IDBKeyRange.bound([mode], [mode, []]);
+      let curseur = await index.openCursor(plage, ordre.sens === 'asc' ? 'next' : 'prev');
+      while (curseur) {
+        const cle = curseur.key as CleListe;
+        if (fin !== null && !memeGroupe(cle, fin)) return { fiches, complet: false };
+        const fiche = curseur.value as Fiche;
+        if (!garder || garder(fiche)) {
+          fiches.push(fiche);
+          if (fin === null && placeListe(ordre, fiche).sure && ++sures === nombre) fin = cle;
+        }
+        if (fin === null && ++vues >= limite) return null;
+        curseur = await curseur.continue();
+      }
+      return { fiches, complet: true };
+    }),
   );
 }
 

@@ -23,6 +23,11 @@ export async function toutLire<T>(table: string): Promise<T[]> {
   return (await base.getAll(table)) as T[];
 }
 
+/** The records of a table as they were given to the store: without the list index key it adds. */
+export async function lireDonnees<T>(table: string): Promise<T[]> {
+  return (await toutLire<Record<string, unknown>>(table)).map(({ cle_liste: _cle, ...donnees }) => donnees as T);
+}
+
 /** Unwraps a result the test expects to succeed, with the store's message when it did not. */
 export function valeurDe<T>(resultat: { ok: true; valeur: T } | { ok: false; message: string }): T {
   if (!resultat.ok) throw new Error(`échec inattendu : ${resultat.message}`);

@@ -4,7 +4,7 @@ import { genererExemples } from './exemples';
 import { supprimerFiches, type Fiche } from './fiches';
 import { lireJournal } from './journal';
 import { compterFichesParGenre } from './lecture';
-import { baseVierge, ecrireBrut, toutLire, valeurDe } from './outils-test';
+import { baseVierge, ecrireBrut, lireDonnees, toutLire, valeurDe } from './outils-test';
 import { lireParametre } from './parametres';
 import { restaurerTables } from './restauration';
 
@@ -39,7 +39,7 @@ describe('restaurerTables', () => {
 
     expect(bilan).toEqual({ tablesRestaurees: 2, lignesRestaurees: 3, structure });
     // Written as listed, but with the index key of the training flag made to agree with the flag.
-    expect(await toutLire<Fiche>('cotisations_tontine')).toEqual([
+    expect(await lireDonnees<Fiche>('cotisations_tontine')).toEqual([
       fiche('a', { cle_formation: 1 }),
       fiche('b', { nom_membre: 'Awa', cle_formation: 1 }),
       fiche('c', { est_formation: false }),

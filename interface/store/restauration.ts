@@ -3,7 +3,7 @@ import { CATALOGUE } from '../catalogue';
 import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
 import { verifierFichesRecues } from './fiches-recues';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
-import { avecCleFormation } from './cleFormation';
+import { avecClesIndex } from './cleListe';
 import { CLE_STRUCTURE } from './parametres';
 import { ErreurStore, executer, type ResultatStore } from './resultat';
 import { utilisateurCourant } from './utilisateur';
@@ -50,7 +50,7 @@ export function restaurerTables(
         const magasin = tx.objectStore(table);
         await magasin.clear();
         // As listed, except the index key of the training flag: backups from before it lack it.
-        await envoyerRequetes(fiches, (f) => magasin.put(avecCleFormation(f as Record<string, unknown>)));
+        await envoyerRequetes(fiches, (f) => magasin.put(avecClesIndex(table, f as Record<string, unknown>)));
         lignes += fiches.length;
       }
       if (structure) await tx.objectStore(TABLE_PARAMETRES).put({ cle: CLE_STRUCTURE, valeur: structure } satisfies LigneCleValeur);

@@ -3,6 +3,7 @@ import { estTableModule, trouverModuleParTable } from '../catalogue';
 import {
   ACTIONS_JOURNAL,
   ajouterEntreeJournal,
+  avecClesIndex,
   dansTransaction,
   descriptionErreur,
   instantIso,
@@ -128,7 +129,7 @@ export async function resoudreConflit(
   const action = choix === 'local' ? ACTIONS_JOURNAL.CONFLIT_RESOLU_LOCAL : ACTIONS_JOURNAL.CONFLIT_RESOLU_DISTANT;
   try {
     await dansTransaction([conflit.table, TABLE_JOURNAL], async (tx) => {
-      await tx.objectStore(conflit.table).put(fiche);
+      await tx.objectStore(conflit.table).put(avecClesIndex(conflit.table, fiche));
       await ajouterEntreeJournal(tx, utilisateur, action, `${conflit.table}:${conflit.id}`, `version=${String(fiche.version_enregistrement)}`);
     });
   } catch (erreur) {

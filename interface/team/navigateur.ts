@@ -2,20 +2,13 @@
 import { TABLES_MODULES } from '../catalogue';
 import { ClientHttpEquipe } from './protocole';
 import { SessionCollaborateur } from './session-collaborateur';
-
-function stockage(nom: 'localStorage' | 'sessionStorage'): Storage | undefined {
-  try {
-    return window[nom];
-  } catch {
-    return undefined;
-  }
-}
+import { stockageLocal, stockageSession } from '../host/stockage';
 
 export function creerSessionCollaborateur(): SessionCollaborateur {
   return new SessionCollaborateur({
     http: new ClientHttpEquipe((adresse, init) => window.fetch(adresse, init)),
     tablesModules: TABLES_MODULES,
-    stockageLocal: stockage('localStorage'),
-    stockageSession: stockage('sessionStorage'),
+    stockageLocal: stockageLocal(),
+    stockageSession: stockageSession(),
   });
 }

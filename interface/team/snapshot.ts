@@ -14,6 +14,7 @@ import {
   TABLE_JOURNAL,
   TABLE_META,
   TABLE_PARAMETRES,
+  sansClesIndex,
   type Fiche,
   type LigneCleValeur,
   type TransactionLecture,
@@ -78,7 +79,7 @@ export function lireDonneesSnapshot(): Promise<DonneesSnapshot> {
 export function ecrireSnapshot(lu: DonneesSnapshot, sources: SourcesSnapshot): string {
   const tables: Record<string, Fiche[]> = {};
   TABLES_MODULES.forEach((table, i) => {
-    tables[table] = (lu.contenus[i] ?? []).filter((f) => f.est_formation !== true);
+    tables[table] = (lu.contenus[i] ?? []).filter((f) => f.est_formation !== true).map(sansClesIndex);
   });
   if (sources.enAttente && sources.enAttente.length > 0) appliquerEnAttente(tables, sources.enAttente);
   const invitations: unknown[] = Array.isArray(lu.invitations?.valeur)

@@ -1,6 +1,6 @@
 // The lock screen, which is also the sign-in screen of the owner's device.
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { filtrerPin } from '../../access/compte';
+import { filtrerSixChiffres } from '../../access/compte';
 import { comptesActifs, etatSaisiePin, identifiantInitial, verifierDeverrouillage } from '../../access/deverrouillage';
 import { raisonAffichee } from '../../access/session';
 import logoApplication from '../../assets/logos/application.svg';
@@ -61,7 +61,7 @@ export function EcranConnexion() {
     if (erreur) setErreur('');
   };
   const changerPin = (valeur: string) => {
-    setPin(filtrerPin(valeur));
+    setPin(filtrerSixChiffres(valeur));
     if (erreur) setErreur('');
   };
 

@@ -1,6 +1,6 @@
 // First start of the owner's device: the owner account and the organisation profile, in two steps.
 import { useRef, useState, type FormEvent } from 'react';
-import { filtrerPin } from '../../access/compte';
+import { filtrerSixChiffres } from '../../access/compte';
 import {
   construireStructure,
   ecrireBrouillon,
@@ -88,7 +88,7 @@ export function PremierDemarrage() {
               maxLength={6}
               autoComplete="new-password"
               value={pin}
-              onChange={(e) => setPin(filtrerPin(e.target.value))}
+              onChange={(e) => setPin(filtrerSixChiffres(e.target.value))}
             />
           </label>
           <label className="kovali-acces-champ">

@@ -12,10 +12,10 @@ import {
   validerCodeInvitation,
   type SaisieCollaborateur,
 } from '../../access/collaborateurs';
-import { estActif, filtrerPin, ROLE_PROPRIETAIRE, type Compte } from '../../access/compte';
+import { estActif, filtrerSixChiffres, ROLE_PROPRIETAIRE, type Compte } from '../../access/compte';
 import { adresseBaseInvitation, publierSiServeurActif } from '../../access/crochets-equipe';
 import { libelleRole } from '../../access/droits';
-import { filtrerCode, messageInvitation, type InvitationEquipe } from '../../access/invitation';
+import { messageInvitation, type InvitationEquipe } from '../../access/invitation';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { encoderQrSvg } from '../../documents/qr';
 import { ouvrirWhatsApp } from '../../host';
@@ -178,7 +178,7 @@ export function CarteCollaborateurs({ afficher }: { afficher: Afficher }) {
   const champ = (cle: keyof typeof SAISIE_VIDE) => ({
     value: champs[cle],
     onChange: (e: { target: { value: string } }) =>
-      setChamps((avant) => ({ ...avant, [cle]: cle === 'pin' ? filtrerPin(e.target.value) : e.target.value })),
+      setChamps((avant) => ({ ...avant, [cle]: cle === 'pin' ? filtrerSixChiffres(e.target.value) : e.target.value })),
   });
 
   return (
@@ -235,7 +235,7 @@ export function CarteCollaborateurs({ afficher }: { afficher: Afficher }) {
           maxLength={6}
           placeholder="Code à 6 chiffres"
           value={code}
-          onChange={(e) => setCode(filtrerCode(e.target.value))}
+          onChange={(e) => setCode(filtrerSixChiffres(e.target.value))}
         />
         <button type="submit" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-valider-code">
           Valider l'invitation

@@ -25,6 +25,7 @@ import {
 import { useShell } from '../shell/contexte';
 import { FournisseurConflits } from './FenetreConflits';
 import { definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
+import { stockageLocal } from '../../host/stockage';
 
 export interface MessageEquipe {
   readonly texte: string;
@@ -73,14 +74,6 @@ const COMMANDES_HOTE: CommandesConsole = {
   tirer: tirerMutationsWifi,
   revoquer: revoquerSessionWifi,
 };
-
-function stockageLocal(): Storage | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
-}
 
 export function FournisseurEquipe({ children }: { children: ReactNode }) {
   const shell = useShell();

@@ -1,10 +1,11 @@
 // The workspace as the shell shows it: the current module, account, profile and mode come from the frame.
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 import { DEVISE_DEFAUT, trouverModule } from '../../catalogue';
 import { useRevisionDonneesEquipe } from '../equipe/ConsoleEquipe';
 import { useShell } from '../shell/contexte';
 import { ecrituresCollaborateur, ecrituresLocales } from './ecritures';
 import { EspaceModuleVue } from './EspaceModule';
+import { etatsListeDe } from './etat-liste';
 import type { TablesExternes } from './lecture';
 import { servicesEspace } from './services-sortie';
 
@@ -23,6 +24,10 @@ export function EspaceModule() {
     () => (session && !shell.formation ? ecrituresCollaborateur(table, session.envoyerOperation) : ecrituresLocales(table, utilisateur, shell.formation)),
     [session, table, utilisateur, shell.formation],
   );
+  // The list states live in the session's memory, which the shell renews at a lock or a sign-in.
+  const memoireSession = useRef(shell.memoireSession);
+  memoireSession.current = shell.memoireSession;
+  const etatsListe = useMemo(() => etatsListeDe(() => memoireSession.current()), []);
   const tablesExternes = shell.collaborateur ? (shell.collaborateur.etat.tables ?? AUCUNE_TABLE) : undefined;
   if (!module) return null;
   return (
@@ -32,6 +37,8 @@ export function EspaceModule() {
       devise={shell.structure.devise || DEVISE_DEFAUT}
       structure={shell.structure}
       formation={shell.formation}
+      telephone={shell.dispositionTelephone}
+      etatsListe={etatsListe}
       ecritures={ecritures}
       revisionDonnees={revisionDonnees}
       tablesExternes={tablesExternes}

@@ -6,7 +6,7 @@ import { trouverModule, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
 import type { EcrituresModule } from './ecritures';
 import { EspaceModuleVue, type ServicesSortie } from './EspaceModule';
-import { oublierEtatsListe } from './etat-liste';
+import { etatsListeDe, type EtatsListe } from './etat-liste';
 
 // Rendering the whole screen in jsdom is slow on a loaded machine: this is no speed test.
 vi.setConfig({ testTimeout: 30_000 });
@@ -51,7 +51,7 @@ const services: ServicesSortie = {
   ouvrirWhatsApp: vi.fn(async () => ({ ok: true, message: '' })),
 };
 
-function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices()) {
+function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), etatsListe?: EtatsListe) {
   render(
     <EspaceModuleVue
       module={m1}
@@ -59,6 +59,8 @@ function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices()) 
       devise="FCFA"
       structure={{ nomOrganisme: 'Tontine' }}
       formation={false}
+      telephone={false}
+      etatsListe={etatsListe}
       ecritures={ecritures}
       services={services}
       tablesExternes={{ [m1.table]: fiches }}
@@ -74,10 +76,7 @@ function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices()) 
 beforeEach(() => {
   window.matchMedia = ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {} })) as unknown as typeof window.matchMedia;
 });
-afterEach(() => {
-  cleanup();
-  oublierEtatsListe(); // list states live as long as the page
-});
+afterEach(cleanup);
 
 describe('controls offered to each role', () => {
   it.each([
@@ -104,6 +103,26 @@ describe('controls offered to each role', () => {
     monter('lecteur', []);
     await screen.findByText(`Aucun élément enregistré dans ${m1.nom}.`);
     expect(screen.queryByText('Créer le premier élément')).toBeNull();
+  });
+});
+
+describe('list state', () => {
+  it("comes back with the session's search, and starts afresh in another session", async () => {
+    const fiches = [fiche(1, { nom_membre: 'Alpha' }), fiche(2, { nom_membre: 'Beta' })];
+    const memoire = new Map<string, unknown>();
+    const session = etatsListeDe(() => memoire);
+    monter('proprietaire', fiches, undefined, session);
+    fireEvent.change(await screen.findByTestId('recherche-module1'), { target: { value: 'beta' } });
+    await screen.findByText(/^1 élément/);
+    cleanup();
+    monter('proprietaire', fiches, undefined, session);
+    expect((await screen.findByTestId('recherche-module1') as HTMLInputElement).value).toBe('beta');
+    await screen.findByText(/^1 élément/);
+    cleanup();
+    const autre = new Map<string, unknown>();
+    monter('proprietaire', fiches, undefined, etatsListeDe(() => autre));
+    await screen.findByText(/^2 éléments/);
+    expect((screen.getByTestId('recherche-module1') as HTMLInputElement).value).toBe('');
   });
 });
 
@@ -181,6 +200,7 @@ describe('CSV import failures', () => {
         devise="FCFA"
         structure={{}}
         formation={false}
+        telephone={false}
         ecritures={ecritures}
         services={services}
         tablesExternes={{ [m1.table]: [fiche(1)] }}

@@ -16,17 +16,16 @@ import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
 import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
-import { useDispositionTelephone } from './disposition-telephone';
 import type { EcrituresModule } from './ecritures';
-import { lireEtatListe, memoriserEtatListe, type EtatListe } from './etat-liste';
+import { etatsListeDe, type EtatListe, type EtatsListe } from './etat-liste';
 import { ligneCompte, valeursIndicateurs } from './indicateurs';
-import { chargerFiches, type TablesExternes } from './lecture';
+import { chargerFiches, chargerPremiereTranche, type PremiereTranche, type TablesExternes } from './lecture';
 import { libelleFiche } from './libelle-fiche';
-import { ListeModule } from './ListeModule';
+import { LIGNES_PREMIERE_LECTURE, ListeModule } from './ListeModule';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
-import { basculerTri, fichesFiltrees, fichesTriees, FILTRE_TOUS, preparerRecherche } from './tri';
+import { basculerTri, fichesFiltrees, fichesTriees, FILTRE_TOUS, TextesRecherche, type CritereListe } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
 import './espace.css';
@@ -45,6 +44,10 @@ export interface PropsEspace {
   readonly devise: string;
   readonly structure: { readonly nomOrganisme?: string };
   readonly formation: boolean;
+  /** Whether the phone layout is active (the shell's rule). */
+  readonly telephone: boolean;
+  /** Where the list states of the session are kept; the workspace keeps its own without one. */
+  readonly etatsListe?: EtatsListe;
   readonly ecritures: EcrituresModule;
   readonly services: ServicesSortie;
   readonly tablesExternes?: TablesExternes;
@@ -76,6 +79,9 @@ export const MESSAGE_NON_APPLIQUE = 'Enregistrement non appliqué.';
 export const MESSAGE_CREE = 'Enregistrement créé avec succès.';
 export const MESSAGE_MODIFIE = 'Modifications enregistrées.';
 
+const memeCritere = (a: CritereListe, b: CritereListe): boolean =>
+  a.recherche === b.recherche && a.filtre === b.filtre && a.triColonne === b.triColonne && a.triSens === b.triSens;
+
 function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean): string {
   if (vue === 'formulaire') return `${edition ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
   if (vue === 'fiche') return `Fiche — ${module.objetCentral}`;
@@ -83,15 +89,21 @@ function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean):
 }
 
 export function EspaceModuleVue(p: PropsEspace) {
-  const { module, droits, devise, formation } = p;
+  const { module, droits, devise, formation, telephone } = p;
   const documents = p.documents ?? DOCUMENTS_ESPACE;
-  const telephone = useDispositionTelephone();
+  const [etatsPropres] = useState(() => {
+    const memoire = new Map<string, unknown>();
+    return etatsListeDe(() => memoire);
+  });
+  const etatsListe = p.etatsListe ?? etatsPropres;
   const [vue, setVue] = useState<VueEspaceModule>('liste');
+  // The whole load; until it lands, the first rows read ahead through the store's list index.
   const [fiches, setFiches] = useState<Fiche[] | null>(null);
+  const [tranche, setTranche] = useState<PremiereTranche | null>(null);
   const [erreurLecture, setErreurLecture] = useState<string | null>(null);
   const visite = useVisiteDocuments(module.id);
   const { lire: lireDocuments, modifier: modifierDocuments, recommencer: recommencerDocuments } = visite;
-  const [etatListe, setEtatListe] = useState<EtatListe>(() => lireEtatListe(module));
+  const [etatListe, setEtatListe] = useState<EtatListe>(() => etatsListe.lire(module));
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [formulaire, setFormulaire] = useState<EtatFormulaire | null>(null);
   const [garde, setGarde] = useState(false);
@@ -104,13 +116,17 @@ export function EspaceModuleVue(p: PropsEspace) {
   const fichierCsv = useRef<HTMLInputElement>(null);
   const defilementRetour = useRef<number | null>(null);
   const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
+  // Each opening of a module or mode: a read that lands after the next opening is dropped.
+  const ouverture = useRef(0);
   const rappels = useRef(p);
   rappels.current = p;
 
   const afficher = useCallback((texte: string) => setMessage((m) => ({ texte, n: (m?.n ?? 0) + 1 })), []);
 
   const recharger = useCallback(async () => {
+    const visite = ouverture.current;
     const r = await chargerFiches(module, formation, rappels.current.tablesExternes);
+    if (visite !== ouverture.current) return;
     // A failed read is shown as such: never as an empty module inviting a first record.
     if (r.ok) {
       setFiches(r.fiches);
@@ -123,7 +139,8 @@ export function EspaceModuleVue(p: PropsEspace) {
 
   // A new module or mode starts from its list, with the list state it was left in.
   useEffect(() => {
-    const etat = lireEtatListe(module);
+    const visite = ++ouverture.current;
+    const etat = etatsListe.lire(module);
     setEtatListe(etat);
     setVue('liste');
     setFormulaire(null);
@@ -134,11 +151,20 @@ export function EspaceModuleVue(p: PropsEspace) {
     setFeuille(null);
     setGarde(false);
     setFiches(null);
+    setTranche(null);
     setErreurLecture(null);
     if (lireDocuments().moduleId !== module.id) recommencerDocuments(module.id);
     defilementRetour.current = etat.defilement;
-    void recharger();
-  }, [module, formation, recharger, lireDocuments, recommencerDocuments]);
+    void (async () => {
+      // The snapshot of a phone is in memory already: only the store is worth reading ahead.
+      if (!rappels.current.tablesExternes || formation) {
+        const premiere = await chargerPremiereTranche(module, formation, etat, LIGNES_PREMIERE_LECTURE);
+        if (visite !== ouverture.current) return;
+        setTranche(premiere);
+      }
+      await recharger();
+    })();
+  }, [module, formation, recharger, lireDocuments, recommencerDocuments, etatsListe]);
 
   // The snapshot of a collaborator's phone changes under the workspace: reload with it.
   useEffect(() => {
@@ -171,15 +197,23 @@ export function EspaceModuleVue(p: PropsEspace) {
     window.requestAnimationFrame(() => window.scrollTo(0, y));
   }, [vue, fiches]);
 
-  useEffect(() => (fiches && fiches.length > 0 ? preparerRecherche(fiches) : undefined), [fiches]);
+  // The searchable texts belong to one load of records.
+  const textes = useMemo(() => (fiches ? new TextesRecherche() : null), [fiches]);
+  useEffect(() => (fiches && textes && fiches.length > 0 ? textes.preparer(fiches) : undefined), [fiches, textes]);
   // Sorted once per load or sort change; a keystroke or a filter change only filters the sorted list.
   const { recherche, filtre, triColonne, triSens } = etatListe;
   const triees = useMemo(() => (fiches ? fichesTriees(module, fiches, { triColonne, triSens }) : []), [module, fiches, triColonne, triSens]);
-  const listees = useMemo(() => fichesFiltrees(module, triees, { recherche, filtre }), [module, triees, recherche, filtre]);
-  const changerListe = (changement: Partial<EtatListe>) => setEtatListe(memoriserEtatListe(module, changement));
+  const listees = useMemo(
+    () => (textes ? fichesFiltrees(module, triees, { recherche, filtre }, textes) : []),
+    [module, triees, recherche, filtre, textes],
+  );
+  // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
+  const complet = fiches !== null;
+  const lignesAvance = !complet && tranche && tranche.lignes.length > 0 && memeCritere(tranche.critere, etatListe) ? tranche.lignes : null;
+  const changerListe = (changement: Partial<EtatListe>) => setEtatListe(etatsListe.memoriser(module, changement));
 
   const quitterListe = () => {
-    memoriserEtatListe(module, { defilement: window.scrollY });
+    etatsListe.memoriser(module, { defilement: window.scrollY });
     defilementRetour.current = window.scrollY;
   };
 
@@ -187,7 +221,7 @@ export function EspaceModuleVue(p: PropsEspace) {
     setVue('liste');
     setFormulaire(null);
     setGarde(false);
-    defilementRetour.current = lireEtatListe(module).defilement;
+    defilementRetour.current = etatsListe.lire(module).defilement;
   };
 
   const ouvrirNouveau = () => {
@@ -367,7 +401,10 @@ export function EspaceModuleVue(p: PropsEspace) {
   const lectureSeule = !droits.peutEcrire;
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
-  const indicateurs = useMemo(() => valeursIndicateurs(module, listees, devise), [module, listees, devise]);
+  const indicateurs = useMemo(
+    () => (complet ? valeursIndicateurs(module, listees, devise) : module.indicateurs.map((i) => ({ libelle: i.libelle, valeur: '…' }))),
+    [complet, module, listees, devise],
+  );
 
   return (
     <ContexteVisiteDocuments.Provider value={visite}>
@@ -389,7 +426,8 @@ export function EspaceModuleVue(p: PropsEspace) {
       <header className="kovali-espace-entete">
         <div>
           <h2 id={`titre-${module.id}`}>{module.nom}</h2>
-          {vue === 'liste' && fiches !== null && <p className="kovali-compte-ligne">{ligneCompte(listees, lectureSeule)}</p>}
+          {vue === 'liste' && complet && <p className="kovali-compte-ligne">{ligneCompte(listees, lectureSeule)}</p>}
+          {vue === 'liste' && lignesAvance && <p className="kovali-compte-ligne">{MESSAGE_CHARGEMENT}</p>}
         </div>
         {vue !== 'liste' && !telephone && (
           <button type="button" className="kovali-bouton-secondaire" onClick={quitterVue}>
@@ -506,7 +544,24 @@ export function EspaceModuleVue(p: PropsEspace) {
             </div>
           )}
 
-          {fiches === null ? (
+          {lignesAvance ? (
+            <ListeModule
+              module={module}
+              devise={devise}
+              listees={lignesAvance}
+              partielle
+              critere={etatListe}
+              selection={selection}
+              peutEcrire={droits.peutEcrire}
+              telephone={telephone}
+              onTrier={(cle) => changerListe(basculerTri(etatListe, cle))}
+              onBasculerTout={() => {}}
+              onBasculer={(id) => setSelection(basculerSelection(selection, id))}
+              onOuvrir={ouvrirFiche}
+              onModifier={ouvrirEdition}
+              onActions={setFeuille}
+            />
+          ) : fiches === null ? (
             <p className="kovali-vide">{MESSAGE_CHARGEMENT}</p>
           ) : erreurLecture !== null ? (
             <div className="kovali-message-info kovali-message-erreur" role="alert" data-testid={`erreur-lecture-${module.id}`}>

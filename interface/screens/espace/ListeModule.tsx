@@ -17,13 +17,25 @@ const PAGE_SUIVANTE = 240;
 // No row is drawn lower than this: the first screen never comes out short.
 const HAUTEUR_LIGNE_MIN = 40;
 
-// The window height as of the last resize: reading it in a render, after the page has changed, would
-// force a layout of the page on every keystroke.
-let hauteurFenetre = typeof window === 'undefined' ? 0 : window.innerHeight;
-if (typeof window !== 'undefined') window.addEventListener('resize', () => (hauteurFenetre = window.innerHeight));
+/** Rows read ahead of the whole table when a module opens: the first page, more than a screen. */
+export const LIGNES_PREMIERE_LECTURE = PAGE_INITIALE;
+
+/**
+ * The window height as of the last resize: reading it in a render, after the page has changed, would
+ * force a layout of the page on every keystroke.
+ */
+function useHauteurFenetre(): number {
+  const [hauteur, setHauteur] = useState(() => (typeof window === 'undefined' ? 0 : window.innerHeight));
+  useEffect(() => {
+    const maj = () => setHauteur(window.innerHeight);
+    window.addEventListener('resize', maj);
+    return () => window.removeEventListener('resize', maj);
+  }, []);
+  return hauteur;
+}
 
 /** The rows that fill the window down from the top of the page, or down from the position to come back to. */
-function lignesPremierEcran(defilement: number): number {
+function lignesPremierEcran(defilement: number, hauteurFenetre: number): number {
   return Math.max(1, Math.ceil((defilement + hauteurFenetre) / HAUTEUR_LIGNE_MIN));
 }
 
@@ -33,18 +45,19 @@ interface EtatPagination {
   readonly page: number;
 }
 
-function pageDepuis(cle: unknown, defilement: number): EtatPagination {
-  const premier = lignesPremierEcran(defilement);
+function pageDepuis(cle: unknown, defilement: number, hauteurFenetre: number): EtatPagination {
+  const premier = lignesPremierEcran(defilement, hauteurFenetre);
   return { cle, limite: Math.min(premier, PAGE_INITIALE), page: Math.max(premier, PAGE_INITIALE) };
 }
 
 function usePagination(cleReinitialisation: unknown, total: number, defilement: number) {
-  const [etat, setEtat] = useState(() => pageDepuis(cleReinitialisation, defilement));
+  const hauteurFenetre = useHauteurFenetre();
+  const [etat, setEtat] = useState(() => pageDepuis(cleReinitialisation, defilement, hauteurFenetre));
   const sentinelle = useRef<HTMLDivElement>(null);
   // A new list starts again from its first screen, in this very render: never a frame of the old length.
   let courant = etat;
   if (etat.cle !== cleReinitialisation) {
-    courant = pageDepuis(cleReinitialisation, 0);
+    courant = pageDepuis(cleReinitialisation, 0, hauteurFenetre);
     setEtat(courant);
   }
   const { limite, page } = courant;
@@ -85,6 +98,8 @@ interface Props {
   readonly module: ModuleMetier;
   readonly devise: string;
   readonly listees: readonly Fiche[];
+  /** The first rows only, while the whole list loads: no totals, no select-all yet. */
+  readonly partielle?: boolean;
   readonly critere: CritereListe;
   /** The scroll position the list is shown again at, if any: its rows are drawn at once. */
   readonly defilementVise?: number;
@@ -113,7 +128,7 @@ export function ListeModule(p: Props) {
   // While the alignment mode is on, the full table is drawn even on a phone.
   if (p.telephone && !alignement.actif) {
     const colonnes = colonnesMobiles(module);
-    const totaux = totauxMobiles(module, colonnes, listees, p.devise);
+    const totaux = p.partielle ? null : totauxMobiles(module, colonnes, listees, p.devise);
     return (
       <>
         <table className="kovali-table-mobile" data-testid={`liste-${module.id}`}>
@@ -190,7 +205,8 @@ export function ListeModule(p: Props) {
               <input
                 type="checkbox"
                 aria-label="Tout sélectionner"
-                checked={toutEstSelectionne(p.selection, listees)}
+                disabled={p.partielle}
+                checked={!p.partielle && toutEstSelectionne(p.selection, listees)}
                 onChange={p.onBasculerTout}
               />
             </th>

@@ -65,13 +65,36 @@ export function VueFiche({ module, fiche, devise, ...p }: PropsFiche) {
   );
 }
 
-/** Keeps keyboard focus inside an open dialog and gives it to the first button. */
+const FOCALISABLES = 'button:not([disabled]), a[href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/**
+ * Keeps keyboard focus inside an open dialog: it gets the first button, Tab and Shift+Tab go round
+ * its controls, and the focus goes back where it was when the dialog closes.
+ */
 function useFocusDialogue() {
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {
+    const dialogue = ref.current;
+    if (!dialogue) return;
     const precedent = document.activeElement as HTMLElement | null;
-    ref.current?.querySelector<HTMLElement>('button')?.focus();
-    return () => precedent?.focus?.();
+    dialogue.querySelector<HTMLElement>('button')?.focus();
+    const garder = (e: KeyboardEvent) => {
+      if (e.key !== 'Tab') return;
+      const controles = [...dialogue.querySelectorAll<HTMLElement>(FOCALISABLES)];
+      if (controles.length === 0) return;
+      const premier = controles[0]!;
+      const dernier = controles[controles.length - 1]!;
+      const actif = document.activeElement;
+      if (!dialogue.contains(actif) || (e.shiftKey ? actif === premier : actif === dernier)) {
+        e.preventDefault();
+        (e.shiftKey ? dernier : premier).focus();
+      }
+    };
+    document.addEventListener('keydown', garder);
+    return () => {
+      document.removeEventListener('keydown', garder);
+      precedent?.focus?.();
+    };
   }, []);
   return ref;
 }

@@ -1,4 +1,5 @@
-// Each module's list state lives for the life of the page, so coming back to a module finds it as left.
+// Each module's list state (search, filter, sort, scroll) is kept for the signed-in session, so that
+// coming back to a module finds it as left; a lock or another sign-in starts afresh.
 import type { ModuleMetier } from '../../catalogue';
 import { FILTRE_TOUS, type CritereListe } from './tri';
 
@@ -6,7 +7,10 @@ export interface EtatListe extends CritereListe {
   readonly defilement: number;
 }
 
-const etats = new Map<string, EtatListe>();
+export interface EtatsListe {
+  lire(module: ModuleMetier): EtatListe;
+  memoriser(module: ModuleMetier, changement: Partial<EtatListe>): EtatListe;
+}
 
 export function etatListeInitial(module: ModuleMetier): EtatListe {
   return {
@@ -18,17 +22,26 @@ export function etatListeInitial(module: ModuleMetier): EtatListe {
   };
 }
 
-export function lireEtatListe(module: ModuleMetier): EtatListe {
-  return etats.get(module.id) ?? etatListeInitial(module);
-}
+const CLE_MEMOIRE = 'etats-liste';
 
-export function memoriserEtatListe(module: ModuleMetier, changement: Partial<EtatListe>): EtatListe {
-  const etat = { ...lireEtatListe(module), ...changement };
-  etats.set(module.id, etat);
-  return etat;
-}
-
-/** Forgets every saved list state, as a page reload does. */
-export function oublierEtatsListe(): void {
-  etats.clear();
+/** The list states held in a session's memory (the shell's), read through `memoire` at each use. */
+export function etatsListeDe(memoire: () => Map<string, unknown>): EtatsListe {
+  const etats = (): Map<string, EtatListe> => {
+    const m = memoire();
+    let etats = m.get(CLE_MEMOIRE) as Map<string, EtatListe> | undefined;
+    if (!etats) {
+      etats = new Map();
+      m.set(CLE_MEMOIRE, etats);
+    }
+    return etats;
+  };
+  const lire = (module: ModuleMetier) => etats().get(module.id) ?? etatListeInitial(module);
+  return {
+    lire,
+    memoriser(module, changement) {
+      const etat = { ...lire(module), ...changement };
+      etats().set(module.id, etat);
+      return etat;
+    },
+  };
 }

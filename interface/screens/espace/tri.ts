@@ -1,6 +1,19 @@
 // Which records the list shows, and in which order: status filter, accent-insensitive search, sort by type.
-import { champStatut, estChampMontant, nombreOuZero, texteDe, type Champ, type ModuleMetier, type SensTri } from '../../catalogue';
-import type { Fiche } from '../../store';
+import {
+  champStatut,
+  cleDate,
+  collationFr,
+  comparerDates,
+  genreTri,
+  nombreOuZero,
+  ordre,
+  texteDe,
+  type CleDate,
+  type Champ,
+  type ModuleMetier,
+  type SensTri,
+} from '../../catalogue';
+import { CLES_INDEX, type Fiche } from '../../store';
 import { siInactif, type Tranche } from './inactif';
 
 export const FILTRE_TOUS = 'TOUS';
@@ -25,79 +38,50 @@ export function normaliserTexte(texte: string): string {
   return sansAccents(texte.toLowerCase().trim());
 }
 
-// A record's searchable text is computed once per stored object: a keystroke then only scans strings.
-const textesRecherche = new WeakMap<object, string>();
-
-function texteRechercheDe(fiche: Fiche): string {
-  let texte = textesRecherche.get(fiche);
-  if (texte === undefined) {
-    // The same text as normaliserTexte over the joined values, but normalised value by value: the
-    // join then gives one flat string, whereas a replace over the whole text leaves pieces that the
-    // first search would have to join again for every record.
-    texte = Object.values(fiche)
-      .map((v) => sansAccents(texteDe(v).toLowerCase()))
-      .join(' ')
-      .trim();
-    textesRecherche.set(fiche, texte);
-  }
-  return texte;
-}
+const CLES_HORS_RECHERCHE: ReadonlySet<string> = new Set(CLES_INDEX);
 
 /**
- * Prepares the searchable texts of freshly loaded records in the background, so that the first
- * keystroke finds them ready. Returns the cancellation.
+ * The searchable texts of one load of records, each computed once: a keystroke then only scans
+ * strings. Owned by the list that loaded the records, and dropped with them.
  */
-export function preparerRecherche(fiches: readonly Fiche[]): () => void {
-  const PAS = 100;
-  let i = 0;
-  let annuler = () => {};
-  const tranche: Tranche = (tempsRestant) => {
-    do {
-      const fin = Math.min(fiches.length, i + PAS);
-      for (; i < fin; i++) texteRechercheDe(fiches[i]);
-    } while (i < fiches.length && tempsRestant() > 1);
-    if (i < fiches.length) annuler = siInactif(tranche);
-  };
-  annuler = siInactif(tranche);
-  return () => annuler();
+export class TextesRecherche {
+  private readonly textes = new WeakMap<Fiche, string>();
+
+  texte(fiche: Fiche): string {
+    let texte = this.textes.get(fiche);
+    if (texte === undefined) {
+      // The same text as normaliserTexte over the joined values, but normalised value by value: the
+      // join then gives one flat string, whereas a replace over the whole text leaves pieces that the
+      // first search would have to join again for every record. The store's index keys are not data.
+      const valeurs: string[] = [];
+      for (const cle of Object.keys(fiche)) if (!CLES_HORS_RECHERCHE.has(cle)) valeurs.push(sansAccents(texteDe(fiche[cle]).toLowerCase()));
+      texte = valeurs.join(' ').trim();
+      this.textes.set(fiche, texte);
+    }
+    return texte;
+  }
+
+  /**
+   * Prepares the texts of freshly loaded records in idle time, so that the first keystroke finds
+   * them ready. Returns the cancellation.
+   */
+  preparer(fiches: readonly Fiche[]): () => void {
+    const PAS = 100;
+    let i = 0;
+    let annuler = () => {};
+    const tranche: Tranche = (tempsRestant) => {
+      do {
+        const fin = Math.min(fiches.length, i + PAS);
+        for (; i < fin; i++) this.texte(fiches[i]!);
+      } while (i < fiches.length && tempsRestant() > 1);
+      if (i < fiches.length) annuler = siInactif(tranche);
+    };
+    annuler = siInactif(tranche);
+    return () => annuler();
+  }
 }
 
-const collationFr = new Intl.Collator('fr');
-
-// A date JJ/MM/AAAA sorts as the text AAAA-MM-JJ; held as the number AAAAMMJJ, which orders the
-// same way, it costs no string per record and compares as a number.
-type CleTri = number | string;
-
-/** The two digits at i as a number, or -1. */
-function deuxChiffres(t: string, i: number): number {
-  const a = t.charCodeAt(i) - 48;
-  const b = t.charCodeAt(i + 1) - 48;
-  return a >= 0 && a <= 9 && b >= 0 && b <= 9 ? a * 10 + b : -1;
-}
-
-function cleDate(valeur: unknown): CleTri {
-  const brut = texteDe(valeur);
-  const t = brut.length === 10 ? brut : brut.trim();
-  if (t.length !== 10 || t.charCodeAt(2) !== 47 || t.charCodeAt(5) !== 47) return brut;
-  const jour = deuxChiffres(t, 0);
-  const mois = deuxChiffres(t, 3);
-  const siecle = deuxChiffres(t, 6);
-  const an = deuxChiffres(t, 8);
-  if (jour < 0 || mois < 0 || siecle < 0 || an < 0) return brut;
-  return ((siecle * 100 + an) * 100 + mois) * 100 + jour;
-}
-
-const texteCleDate = (cle: number): string => {
-  const t = String(cle).padStart(8, '0');
-  return `${t.slice(0, 4)}-${t.slice(4, 6)}-${t.slice(6)}`;
-};
-
-const ordre = (a: string | number, b: string | number): number => (a < b ? -1 : a > b ? 1 : 0);
-
-function comparerDates(a: CleTri, b: CleTri): number {
-  if (typeof a === 'number') return typeof b === 'number' ? a - b : ordre(texteCleDate(a), b);
-  return ordre(a, typeof b === 'number' ? texteCleDate(b) : b);
-}
+type CleTri = CleDate;
 
 interface CleDeTri {
   readonly lire: (f: Fiche) => CleTri;
@@ -105,9 +89,9 @@ interface CleDeTri {
 }
 
 function cleDeTri(champ: Champ | undefined, cle: string): CleDeTri {
-  if (champ && (estChampMontant(champ) || champ.type === 'entier'))
-    return { lire: (f) => nombreOuZero(f[cle]), comparer: (a, b) => (a as number) - (b as number) };
-  if (champ?.type === 'date') return { lire: (f) => cleDate(f[cle]), comparer: comparerDates };
+  const genre = genreTri(champ);
+  if (genre === 'nombre') return { lire: (f) => nombreOuZero(f[cle]), comparer: (a, b) => (a as number) - (b as number) };
+  if (genre === 'date') return { lire: (f) => cleDate(f[cle]), comparer: comparerDates };
   return { lire: (f) => texteDe(f[cle]), comparer: (a, b) => collationFr.compare(a as string, b as string) };
 }
 
@@ -158,19 +142,32 @@ export function fichesTriees(module: ModuleMetier, fiches: readonly Fiche[], tri
  * The records of a list that pass the status filter and the search, in the list's order. Filtering
  * keeps the order, so a keystroke filters the sorted list instead of sorting again.
  */
-export function fichesFiltrees(module: ModuleMetier, triees: readonly Fiche[], critere: Pick<CritereListe, 'recherche' | 'filtre'>): readonly Fiche[] {
+export function fichesFiltrees(
+  module: ModuleMetier,
+  triees: readonly Fiche[],
+  critere: Pick<CritereListe, 'recherche' | 'filtre'>,
+  textes: TextesRecherche,
+): readonly Fiche[] {
+  const garder = filtreListe(module, critere, textes);
+  return garder === null ? triees : triees.filter(garder);
+}
+
+/** Whether a record passes the status filter and the search; null when both keep everything. */
+export function filtreListe(
+  module: ModuleMetier,
+  critere: Pick<CritereListe, 'recherche' | 'filtre'>,
+  textes: TextesRecherche,
+): ((fiche: Fiche) => boolean) | null {
   const statut = champStatut(module);
   const cleStatut = statut && critere.filtre !== FILTRE_TOUS ? statut.cle : null;
   const cherche = normaliserTexte(critere.recherche);
-  if (cleStatut === null && cherche === '') return triees;
-  return triees.filter(
-    (f) => (cleStatut === null || texteDe(f[cleStatut]) === critere.filtre) && (cherche === '' || texteRechercheDe(f).includes(cherche)),
-  );
+  if (cleStatut === null && cherche === '') return null;
+  return (f) => (cleStatut === null || texteDe(f[cleStatut]) === critere.filtre) && (cherche === '' || textes.texte(f).includes(cherche));
 }
 
 /** The listed records: filtered, searched, then sorted; equal records keep their load order. */
-export function fichesListees(module: ModuleMetier, fiches: readonly Fiche[], critere: CritereListe): Fiche[] {
-  return [...fichesFiltrees(module, fichesTriees(module, fiches, critere), critere)];
+export function fichesListees(module: ModuleMetier, fiches: readonly Fiche[], critere: CritereListe, textes = new TextesRecherche()): Fiche[] {
+  return [...fichesFiltrees(module, fichesTriees(module, fiches, critere), critere, textes)];
 }
 
 /** Clicking the sorted column reverses it; another column sorts ascending. */

@@ -1,20 +1,13 @@
 // A new record's values survive an abandoned entry: stored per module and mode in local storage.
+import { stockageLocal } from '../../host/stockage';
 
 export const cleBrouillon = (moduleId: string, formation: boolean): string =>
   `kovali-draft-${moduleId}-${formation ? 'form' : 'op'}`;
 
 type Stockage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
-function stockage(): Stockage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 /** The stored draft, or null when there is none or it cannot be read. */
-export function lireBrouillon(moduleId: string, formation: boolean, s: Stockage | null = stockage()): Record<string, unknown> | null {
+export function lireBrouillon(moduleId: string, formation: boolean, s: Stockage | undefined = stockageLocal()): Record<string, unknown> | null {
   try {
     const texte = s?.getItem(cleBrouillon(moduleId, formation));
     if (!texte) return null;
@@ -29,7 +22,7 @@ export function ecrireBrouillon(
   moduleId: string,
   formation: boolean,
   valeurs: Readonly<Record<string, unknown>>,
-  s: Stockage | null = stockage(),
+  s: Stockage | undefined = stockageLocal(),
 ): void {
   try {
     s?.setItem(cleBrouillon(moduleId, formation), JSON.stringify(valeurs));
@@ -38,7 +31,7 @@ export function ecrireBrouillon(
   }
 }
 
-export function effacerBrouillon(moduleId: string, formation: boolean, s: Stockage | null = stockage()): void {
+export function effacerBrouillon(moduleId: string, formation: boolean, s: Stockage | undefined = stockageLocal()): void {
   try {
     s?.removeItem(cleBrouillon(moduleId, formation));
   } catch {

@@ -14,14 +14,7 @@ import { effacerExemples, genererExemples } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { BoutonsSauvegarde } from './emplacements';
-
-function stockageLocal(): Storage | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
+import { stockageLocal } from '../../host/stockage';
 
 export function CarteAffichage({ signaler }: { signaler: (message: string, erreur?: boolean) => void }) {
   const shell = useShell();

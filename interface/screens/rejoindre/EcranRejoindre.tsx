@@ -1,6 +1,6 @@
 // The collaborator's join and sign-in screen, shown on a phone until a collaborator is signed in.
 import { useRef, useState, type FormEvent } from 'react';
-import { filtrerPin } from '../../access/compte';
+import { filtrerSixChiffres } from '../../access/compte';
 import logoApplication from '../../assets/logos/application.svg';
 import { LOGO_EDITEUR } from '../../assets/logos/editeur';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
@@ -48,7 +48,7 @@ function ChampPin({ testid, libelle, valeur, changer, autoComplete }: ChampPinPr
         placeholder="••••••"
         autoComplete={autoComplete}
         value={valeur}
-        onChange={(e) => changer(filtrerPin(e.target.value))}
+        onChange={(e) => changer(filtrerSixChiffres(e.target.value))}
       />
     </label>
   );
@@ -183,7 +183,7 @@ export function EcranRejoindre() {
               placeholder="000000"
               autoComplete="one-time-code"
               value={code}
-              onChange={(e) => setCode(filtrerPin(e.target.value))}
+              onChange={(e) => setCode(filtrerSixChiffres(e.target.value))}
             />
           </label>
           <button type="submit" className="kovali-bouton kovali-bouton-principal kovali-bouton-large" data-testid="btn-verifier-invitation-wifi" disabled={occupe}>

@@ -71,16 +71,9 @@ import { appliquerTheme, lireTheme, memoriserTheme, type Theme } from './theme';
 import { raisonExpiration, useVeilleSession } from '../comptes/useVeilleSession';
 import { TiroirModules } from './TiroirModules';
 import { TiroirPlus } from './TiroirPlus';
+import { stockageLocal } from '../../host/stockage';
 
 export type Tiroir = 'modules' | 'plus' | null;
-
-function stockageLocal(): Storage | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
 
 function mesurerFenetre() {
   const grossier = typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches;
@@ -354,7 +347,7 @@ export function Shell() {
     });
   }, [garder, montrer, recompter]);
 
-  // The back action, from the buttons, the keyboard shortcut or a native back gesture.
+  // The back action, sent by the header's back button and the contextual bars' "Retour".
   useEffect(() => {
     const dialogueOuvert = (etape: EtapeRetourExterne) =>
       [...(dialoguesRetour.current.get(etape) ?? [])].find((d) => d.estOuvert());

@@ -3,7 +3,7 @@ import { TABLE_JOURNAL, TABLE_META } from '../base';
 import { genererExemples } from '../exemples';
 import { enregistrerFiche, supprimerFiches, type Fiche } from '../fiches';
 import { lireJournal } from '../journal';
-import { baseVierge, ecrireBrut, toutLire, valeurDe } from '../outils-test';
+import { baseVierge, ecrireBrut, lireDonnees, toutLire, valeurDe } from '../outils-test';
 import { lireTombstones } from '../tombstones';
 import { exporterPaquetSync, fusionnerLignes, importerPaquetSync, type PaquetSync } from './paquet';
 
@@ -67,7 +67,7 @@ describe('importerPaquetSync', () => {
 
     const r = valeurDe(await importerPaquetSync(texte, 'awa'));
     expect(r).toEqual({ ajoutes: 1, remplaces: 1, supprimes: 1, conflits: [], message: 'Synchronisation : 1 ajouté(s), 1 mis à jour, 1 supprimé(s), 0 conflit(s) à arbitrer.' });
-    const membres = new Map((await toutLire<Fiche>('membres_tontine')).map((f) => [f.id, f]));
+    const membres = new Map((await lireDonnees<Fiche>('membres_tontine')).map((f) => [f.id, f]));
     // Stored exactly as the package holds them: no version increment.
     expect(membres.get('plus-ancienne')).toEqual(fiche('plus-ancienne', 2, { nom_membre: 'Bintou' }));
     expect(membres.get('plus-recente')).toEqual(fiche('plus-recente', 5));
@@ -90,7 +90,7 @@ describe('importerPaquetSync', () => {
     const r = valeurDe(await importerPaquetSync(paquet({ membres_tontine: [fiche('m', 3, { nom_membre: 'Bintou' })] })));
     expect(r.conflits).toEqual([{ id: 'm', table: 'membres_tontine', local: fiche('m', 3), distant: fiche('m', 3, { nom_membre: 'Bintou' }), source: 'paquet' }]);
     expect(r.message).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.');
-    expect(await toutLire('membres_tontine')).toEqual([fiche('m', 3)]);
+    expect(await lireDonnees('membres_tontine')).toEqual([fiche('m', 3)]);
   });
 
   it('an empty tombstone list journals no deletion and leaves the local markers alone', async () => {

@@ -4,7 +4,7 @@ import { CATALOGUE, TABLES_MODULES } from '../../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { base64Utf8 } from '../../host/base64';
 import { dansTransaction, envoyerRequetes } from '../base';
-import { avecCleFormation } from '../cleFormation';
+import { avecClesIndex, CLES_INDEX } from '../cleListe';
 import type { Fiche } from '../fiches';
 import { verifierFichesRecues } from '../fiches-recues';
 import { instantIso, nouvelUuid } from '../identifiants';
@@ -35,8 +35,8 @@ export interface ResultatFusion {
   conflits: ConflitPaquet[];
 }
 
-/** Properties every write changes: two records that differ only there hold the same data. */
-const IGNOREES_A_LA_COMPARAISON: ReadonlySet<string> = new Set(['modifie_le', 'op_uuid']);
+/** Properties every write changes, and the store's index keys: two records that differ only there hold the same data. */
+const IGNOREES_A_LA_COMPARAISON: ReadonlySet<string> = new Set(['modifie_le', 'op_uuid', ...CLES_INDEX]);
 
 /** Compared as numbers; a record that states none is at version 1, as the conflict window shows it. */
 export function versionDe(fiche: Readonly<Record<string, unknown>>): number {
@@ -191,7 +191,7 @@ export async function importerPaquetSync(
       for (const { table, fiches } of paquet.tables) {
         const magasin = tx.objectStore(table);
         const fusion = fusionnerLignes((await magasin.getAll()) as Fiche[], fiches, table);
-        await envoyerRequetes([...fusion.ajoutes, ...fusion.remplaces], (f) => magasin.put(avecCleFormation(f)));
+        await envoyerRequetes([...fusion.ajoutes, ...fusion.remplaces], (f) => magasin.put(avecClesIndex(table, f)));
         b.ajoutes += fusion.ajoutes.length;
         b.remplaces += fusion.remplaces.length;
         b.conflits.push(...fusion.conflits);

@@ -3,7 +3,7 @@ import { TABLE_COMPTES, TABLE_FORMATION, TABLE_JOURNAL, TABLE_META } from '../ba
 import { genererExemples } from '../exemples';
 import { enregistrerFiche, supprimerFiches, type Fiche } from '../fiches';
 import { lireJournal } from '../journal';
-import { baseVierge, ecrireBrut, toutLire, valeurDe } from '../outils-test';
+import { baseVierge, ecrireBrut, lireDonnees, toutLire, valeurDe } from '../outils-test';
 import { lireParametre } from '../parametres';
 import { chiffrerSauvegarde, dechiffrerSauvegarde, texteSauvegarde } from './chiffrement';
 import { lireDerniereSauvegarde, rappelSauvegarde } from './rappel';
@@ -107,7 +107,7 @@ describe('restaurerSauvegarde', { timeout: 60_000 }, () => {
     expect(await toutLire('caisse_secours')).toEqual([{ id: 'garde' }]);
 
     valeurDe(await restaurerSauvegarde(await fichier([{ id: 42, libelle_operation: 'x' }]), PHRASE));
-    expect(await toutLire('caisse_secours')).toEqual([{ id: '42', libelle_operation: 'x' }]);
+    expect(await lireDonnees('caisse_secours')).toEqual([{ id: '42', libelle_operation: 'x' }]);
   });
 
   it('ouvrirSauvegarde decrypts and compares without writing anything', async () => {

@@ -1,6 +1,7 @@
 // Whole module tables read together, in one read transaction: a consistent picture to export.
 import { TABLES_MODULES } from '../../catalogue';
 import { enLecture } from '../base';
+import { sansClesIndex } from '../cleListe';
 import type { Fiche } from '../fiches';
 
 export type TablesModules = Record<string, Fiche[]>;
@@ -8,6 +9,6 @@ export type TablesModules = Record<string, Fiche[]>;
 export async function lireTablesModules(): Promise<TablesModules> {
   return enLecture(TABLES_MODULES, async (tx) => {
     const listes = await Promise.all(TABLES_MODULES.map((t) => tx.objectStore(t).getAll() as Promise<Fiche[]>));
-    return Object.fromEntries(TABLES_MODULES.map((t, i) => [t, listes[i]!]));
+    return Object.fromEntries(TABLES_MODULES.map((t, i) => [t, listes[i]!.map(sansClesIndex)]));
   });
 }
