@@ -60,14 +60,18 @@ let basePartagee: Promise<Base> | null = null;
 
 type TransactionSchema = IDBPTransaction<unknown, string[], 'versionchange'>;
 
-/** Gives every stored record its index keys. */
+const TAILLE_PAGE_MIGRATION = 1000;
+
+/** Gives every stored record its index keys, a page at a time: one round trip per page, not per record. */
 async function migrerClesIndex(tx: TransactionSchema, table: string): Promise<void> {
-  let curseur = await tx.objectStore(table).openCursor();
-  while (curseur) {
-    const fiche = curseur.value as Record<string, unknown>;
-    const migree = avecClesIndex(table, fiche);
-    if (migree !== fiche) await curseur.update(migree);
-    curseur = await curseur.continue();
+  const magasin = tx.objectStore(table);
+  let page = (await magasin.getAll(null, TAILLE_PAGE_MIGRATION)) as Record<string, unknown>[];
+  while (page.length > 0) {
+    const suivante =
+      page.length === TAILLE_PAGE_MIGRATION ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id as IDBValidKey, true), TAILLE_PAGE_MIGRATION) : null;
+    const migrees = page.map((f) => avecClesIndex(table, f)).filter((m, i) => m !== page[i]);
+    await envoyerRequetes(migrees, (m) => magasin.put(m));
+    page = suivante ? ((await suivante) as Record<string, unknown>[]) : [];
   }
 }
 

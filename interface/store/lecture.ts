@@ -14,16 +14,19 @@ const TAILLE_PAGE_LECTURE = 1000;
  * Every record of one table, in primary-key order. Read by pages in one read transaction: the
  * picture is consistent, and the page stays responsive between pages.
  */
-export function lireFiches(table: string): Promise<ResultatStore<Fiche[]>> {
+export function lireFiches(table: string, surPage?: (page: readonly Fiche[]) => void): Promise<ResultatStore<Fiche[]>> {
   return executer(`Lecture de la table « ${table} » impossible`, () =>
     enLecture([table], async (tx) => {
       const magasin = tx.objectStore(table);
       const fiches: Fiche[] = [];
       let page = (await magasin.getAll(null, TAILLE_PAGE_LECTURE)) as Fiche[];
       for (;;) {
+        // The next page is asked for before this one is handled: the store works meanwhile.
+        const suivante = page.length === TAILLE_PAGE_LECTURE ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), TAILLE_PAGE_LECTURE) : null;
         for (const f of page) fiches.push(f);
-        if (page.length < TAILLE_PAGE_LECTURE) return fiches;
-        page = (await magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), TAILLE_PAGE_LECTURE)) as Fiche[];
+        surPage?.(page);
+        if (!suivante) return fiches;
+        page = (await suivante) as Fiche[];
       }
     }),
   );

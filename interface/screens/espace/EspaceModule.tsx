@@ -25,7 +25,7 @@ import { LIGNES_PREMIERE_LECTURE, ListeModule } from './ListeModule';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
-import { basculerTri, fichesFiltrees, fichesTriees, FILTRE_TOUS, TextesRecherche, type CritereListe } from './tri';
+import { basculerTri, fichesTriees, filtrerListe, FILTRE_TOUS, TextesRecherche, type CritereListe, type FiltrageListe } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
 import './espace.css';
@@ -98,7 +98,9 @@ export function EspaceModuleVue(p: PropsEspace) {
   const etatsListe = p.etatsListe ?? etatsPropres;
   const [vue, setVue] = useState<VueEspaceModule>('liste');
   // The whole load; until it lands, the first rows read ahead through the store's list index.
-  const [fiches, setFiches] = useState<Fiche[] | null>(null);
+  // Each load comes with the searchable texts of its records, prepared as its pages arrive.
+  const [chargees, setChargees] = useState<{ fiches: Fiche[]; textes: TextesRecherche } | null>(null);
+  const fiches = chargees?.fiches ?? null;
   const [tranche, setTranche] = useState<PremiereTranche | null>(null);
   const [erreurLecture, setErreurLecture] = useState<string | null>(null);
   const visite = useVisiteDocuments(module.id);
@@ -125,14 +127,15 @@ export function EspaceModuleVue(p: PropsEspace) {
 
   const recharger = useCallback(async () => {
     const visite = ouverture.current;
-    const r = await chargerFiches(module, formation, rappels.current.tablesExternes);
+    const textes = new TextesRecherche();
+    const r = await chargerFiches(module, formation, rappels.current.tablesExternes, (page) => textes.preparerTout(page));
     if (visite !== ouverture.current) return;
     // A failed read is shown as such: never as an empty module inviting a first record.
     if (r.ok) {
-      setFiches(r.fiches);
+      setChargees({ fiches: r.fiches, textes });
       setErreurLecture(null);
     } else {
-      setFiches([]);
+      setChargees({ fiches: [], textes });
       setErreurLecture(r.message);
     }
   }, [module, formation]);
@@ -150,7 +153,7 @@ export function EspaceModuleVue(p: PropsEspace) {
     setCourante(null);
     setFeuille(null);
     setGarde(false);
-    setFiches(null);
+    setChargees(null);
     setTranche(null);
     setErreurLecture(null);
     if (lireDocuments().moduleId !== module.id) recommencerDocuments(module.id);
@@ -198,15 +201,18 @@ export function EspaceModuleVue(p: PropsEspace) {
   }, [vue, fiches]);
 
   // The searchable texts belong to one load of records.
-  const textes = useMemo(() => (fiches ? new TextesRecherche() : null), [fiches]);
+  const textes = chargees?.textes ?? null;
   useEffect(() => (fiches && textes && fiches.length > 0 ? textes.preparer(fiches) : undefined), [fiches, textes]);
   // Sorted once per load or sort change; a keystroke or a filter change only filters the sorted list.
   const { recherche, filtre, triColonne, triSens } = etatListe;
   const triees = useMemo(() => (fiches ? fichesTriees(module, fiches, { triColonne, triSens }) : []), [module, fiches, triColonne, triSens]);
-  const listees = useMemo(
-    () => (textes ? fichesFiltrees(module, triees, { recherche, filtre }, textes) : []),
-    [module, triees, recherche, filtre, textes],
-  );
+  // A search that narrows the last one filters the last result, not the whole list again.
+  const dernierFiltrage = useRef<FiltrageListe | null>(null);
+  const listees = useMemo(() => {
+    if (!textes) return [];
+    dernierFiltrage.current = filtrerListe(module, triees, { recherche, filtre }, textes, dernierFiltrage.current);
+    return dernierFiltrage.current.resultat;
+  }, [module, triees, recherche, filtre, textes]);
   // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
   const complet = fiches !== null;
   const lignesAvance = !complet && tranche && tranche.lignes.length > 0 && memeCritere(tranche.critere, etatListe) ? tranche.lignes : null;

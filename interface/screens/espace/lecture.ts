@@ -15,12 +15,13 @@ export async function chargerFiches(
   module: ModuleMetier,
   formation: boolean,
   tablesExternes?: TablesExternes,
+  surPage?: (page: readonly Fiche[]) => void,
 ): Promise<ChargementFiches> {
   if (tablesExternes && !formation) {
     const table = tablesExternes[module.table] ?? [];
     return { ok: true, fiches: ordreDeChargement(table.filter((f) => f.est_formation !== true)) };
   }
-  const r = await lireFiches(module.table);
+  const r = await lireFiches(module.table, surPage);
   if (!r.ok) return { ok: false, message: r.message };
   return { ok: true, fiches: ordreDeChargement(r.valeur.filter((f) => (f.est_formation === true) === formation)) };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
-import { basculerTri, fichesListees, FILTRE_TOUS, normaliserTexte, ordreDeChargement, type CritereListe } from './tri';
+import { basculerTri, fichesListees, filtrerListe, FILTRE_TOUS, normaliserTexte, ordreDeChargement, TextesRecherche, type CritereListe, type FiltrageListe } from './tri';
 
 const mod = (id: string): ModuleMetier => trouverModule(id)!;
 let n = 0;
@@ -86,6 +86,26 @@ describe('search and status filter', () => {
     ['introuvable', FILTRE_TOUS, []],
   ])('search %j, filter %j', (recherche, filtre, attendu) => {
     expect(fichesListees(mod('module1'), fiches, critere({ recherche, filtre })).map((f) => f.nom_membre)).toEqual(attendu);
+  });
+
+  it('a keystroke filtering from the last result lists what a fresh filtering lists', () => {
+    const m1 = mod('module1');
+    const textes = new TextesRecherche();
+    let precedent: FiltrageListe | null = null;
+    // Typing, typing in front, erasing, then a status filter while the search stays.
+    for (const [recherche, filtre] of [
+      ['m', FILTRE_TOUS], ['mz', FILTRE_TOUS], ['mzb', FILTRE_TOUS], ['  MZB-', FILTRE_TOUS], ['-', FILTRE_TOUS],
+      ['e', FILTRE_TOUS], ['el', FILTRE_TOUS], ['e', FILTRE_TOUS], ['a', 'Payée à temps'], ['am', 'Payée à temps'], ['am', FILTRE_TOUS],
+    ] as const) {
+      precedent = filtrerListe(m1, fiches, { recherche, filtre }, textes, precedent);
+      expect(precedent.resultat).toEqual(fichesListees(m1, fiches, critere({ recherche, filtre })));
+    }
+  });
+
+  it('leaves the store index keys out of the searchable text', () => {
+    const avecCles = fiche({ nom_membre: 'Awa', cle_formation: 1, cle_liste: [1, 'zz-index', ''] });
+    expect(fichesListees(mod('module1'), [avecCles], critere({ recherche: 'zz-index' }))).toEqual([]);
+    expect(fichesListees(mod('module1'), [avecCles], critere({ recherche: 'awa' }))).toEqual([avecCles]);
   });
 
   it('normalises by decomposing accents', () => {

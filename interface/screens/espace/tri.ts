@@ -61,6 +61,11 @@ export class TextesRecherche {
     return texte;
   }
 
+  /** Prepares the texts of records at once: a page of a load, as it arrives. */
+  preparerTout(fiches: readonly Fiche[]): void {
+    for (const f of fiches) this.texte(f);
+  }
+
   /**
    * Prepares the texts of freshly loaded records in idle time, so that the first keystroke finds
    * them ready. Returns the cancellation.
@@ -163,6 +168,34 @@ export function filtreListe(
   const cherche = normaliserTexte(critere.recherche);
   if (cleStatut === null && cherche === '') return null;
   return (f) => (cleStatut === null || texteDe(f[cleStatut]) === critere.filtre) && (cherche === '' || textes.texte(f).includes(cherche));
+}
+
+/** One filtering of a sorted list, kept so that the next keystroke can start from its result. */
+export interface FiltrageListe {
+  readonly triees: readonly Fiche[];
+  readonly filtre: string;
+  readonly cherche: string;
+  readonly textes: TextesRecherche;
+  readonly resultat: readonly Fiche[];
+}
+
+/**
+ * As fichesFiltrees, from the last filtering when it can: a search that contains the last one (a
+ * typed character) keeps a subset of what the last one kept, in the same order.
+ */
+export function filtrerListe(
+  module: ModuleMetier,
+  triees: readonly Fiche[],
+  critere: Pick<CritereListe, 'recherche' | 'filtre'>,
+  textes: TextesRecherche,
+  precedent: FiltrageListe | null,
+): FiltrageListe {
+  const cherche = normaliserTexte(critere.recherche);
+  const depart =
+    precedent && precedent.triees === triees && precedent.textes === textes && precedent.filtre === critere.filtre && precedent.cherche !== '' && cherche.includes(precedent.cherche)
+      ? precedent.resultat
+      : triees;
+  return { triees, filtre: critere.filtre, cherche, textes, resultat: fichesFiltrees(module, depart, critere, textes) };
 }
 
 /** The listed records: filtered, searched, then sorted; equal records keep their load order. */
