@@ -130,14 +130,20 @@ async function mesurer(n) {
     observateur.observe({ type: 'longtask' });
     const debut = performance.now();
     document.querySelector('[data-testid="nav-module1"]').click();
+    const lignes = () => [...document.querySelectorAll('[data-testid="liste-module1"] tbody tr')].map((tr) => tr.dataset.id);
     await attendre(() => document.querySelector('[data-testid="liste-module1"] tbody tr'));
+    const avance = lignes();
     await peint();
     const premieresLignes = performance.now() - debut;
     await attendre(() => /élément/.test(document.querySelector('.kovali-compte-ligne')?.textContent ?? ''));
     await peint();
     const complet = performance.now() - debut;
     observateur.disconnect();
-    return { premieresLignes, complet, tacheMax };
+    // The rows read ahead must be the very first rows of the whole list.
+    const finale = lignes();
+    const communes = Math.min(avance.length, finale.length);
+    const identiques = communes > 0 && avance.slice(0, communes).every((id, i) => id === finale[i]);
+    return { premieresLignes, complet, tacheMax, lignesAvance: avance.length, identiques };
   });
 
   // A person reads the list before typing: the searchable texts are prepared meanwhile.
@@ -193,6 +199,8 @@ async function mesurer(n) {
   return {
     fiches_module1: n,
     premieres_lignes_ms: premieresLignes,
+    premieres_lignes_dessinees: ouverture.lignesAvance,
+    premieres_lignes_identiques_a_la_liste_complete: ouverture.identiques,
     liste_complete_ms: Math.round(ouverture.complet),
     tache_longue_max_pendant_chargement_ms: Math.round(ouverture.tacheMax),
     lecture_brute_table_ms: Math.round(lectureMs),
@@ -208,7 +216,7 @@ async function mesurer(n) {
 try {
   const mesures = [];
   for (const n of TAILLES) mesures.push(await mesurer(n));
-  const atteintes = mesures.every((m) => m.premieres_lignes_cible_atteinte && m.frappe_cible_atteinte);
+  const atteintes = mesures.every((m) => m.premieres_lignes_cible_atteinte && m.frappe_cible_atteinte && m.premieres_lignes_identiques_a_la_liste_complete);
   console.log(JSON.stringify({
     banc: 'espace',
     cible_premieres_lignes_ms_max: CIBLE_PREMIERES_LIGNES_MS,
