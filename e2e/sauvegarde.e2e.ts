@@ -17,10 +17,14 @@ const PHRASE = 'Tontine des Halles 2026';
 const DOSSIER_DOCUMENTS = resolve(`build/e2e-profil-${PORT_E2E}/Documents/KOVALI Moziba Pro`);
 const TABLES = ['cotisations_tontine', 'groupes_tontine', 'levees_rotatives', 'membres_tontine', 'caisse_secours'];
 
-/** A second installation: another browser profile, its own database, the owner signed in. */
-async function autreAppareil(browser: Browser): Promise<Page> {
+/**
+ * A second installation: another browser profile, its own database, the owner signed in.
+ * `sansWebCrypto`: a page without crypto.subtle (plain HTTP), where the fallbacks run in workers.
+ */
+async function autreAppareil(browser: Browser, sansWebCrypto = false): Promise<Page> {
   const contexte = await browser.newContext({ viewport: { width: 1366, height: 768 }, locale: 'fr-FR', timezoneId: 'Africa/Brazzaville' });
   const page = await contexte.newPage();
+  if (sansWebCrypto) await page.addInitScript(() => Object.defineProperty(Crypto.prototype, 'subtle', { get: () => undefined }));
   await page.goto(`/?jeton=${JETON_E2E}`);
   await ouvrirSession(page);
   return page;
@@ -65,6 +69,30 @@ async function importerPaquet(page: Page, chemin: string, attendu: string) {
 async function ouvrirParametres(page: Page) {
   await page.getByTestId('bouton-parametres').click();
   await expect(page.getByTestId('ecran-parametres')).toBeVisible();
+}
+
+/** Exports a backup from the settings screen; returns the written file's path. */
+async function exporterSauvegarde(page: Page, phrase: string, delai: number): Promise<string> {
+  await ouvrirParametres(page);
+  await page.getByTestId('btn-exporter-sauvegarde').click();
+  const dialogue = page.getByTestId('modal-sauvegarde');
+  await dialogue.getByTestId('input-phrase-sauvegarde').fill(phrase);
+  await dialogue.getByTestId('confirmer-sauvegarde').click();
+  const message = page.getByTestId('message-parametres');
+  await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : .+\.kovali\.json$/, { timeout: delai });
+  return (await message.innerText()).replace(/^.* : /, '');
+}
+
+/** Restores a backup into a device that holds no record (no second confirmation is asked). */
+async function restaurerSurAppareilVide(page: Page, chemin: string, phrase: string, delai: number) {
+  await ouvrirParametres(page);
+  await page.getByTestId('input-restaurer-sauvegarde').setInputFiles(chemin);
+  const dialogue = page.getByTestId('modal-sauvegarde');
+  await dialogue.getByTestId('input-phrase-sauvegarde').fill(phrase);
+  await dialogue.getByTestId('confirmer-sauvegarde').click();
+  await expect(dialogue.getByTestId('apercu-restauration')).toBeVisible({ timeout: delai });
+  await dialogue.getByTestId('confirmer-restauration').click();
+  await expect(page.getByTestId('message-parametres')).toHaveText('Sauvegarde restaurée : 5 module(s), 15 fiche(s).');
 }
 
 test('a backup exported on one device is decrypted by Python and restored on another, after a second confirmation', async ({ page, browser }) => {
@@ -194,4 +222,35 @@ test('a sync package merges into another installation, again changes nothing, an
   ]);
   expect(journal.at(-1)).toEqual(['CONFLIT_RESOLU_DISTANT', 'version=3']);
   await autre.context().close();
+});
+
+test('a backup written without crypto.subtle (AES-GCM in a worker) restores with WebCrypto, and the other way round', async ({ page, browser }) => {
+  // Two 600 000-iteration derivations run in the fallback's worker, on a shared machine.
+  test.setTimeout(240_000);
+  const DELAI_SECOURS = 120_000;
+  const ids = async (p: Page) => Promise.all(TABLES.map(async (t) => (await lireTable<{ id: string }>(p, t)).map((f) => f.id).sort()));
+  await chargerExemples(page);
+  const attendus = await ids(page);
+  const parWebCrypto = await exporterSauvegarde(page, PHRASE, 30_000);
+
+  const sansSubtle = await autreAppareil(browser, true);
+  expect(await sansSubtle.evaluate(() => typeof crypto.subtle)).toBe('undefined');
+  // The fallback's own worker scripts must load from the host under its security policy.
+  const ouvriers: string[] = [];
+  sansSubtle.on('worker', (w) => ouvriers.push(w.url()));
+  await restaurerSurAppareilVide(sansSubtle, parWebCrypto, PHRASE, DELAI_SECOURS);
+  expect(await ids(sansSubtle)).toEqual(attendus);
+  expect(ouvriers.some((u) => /aes\.worker/.test(u))).toBe(true);
+
+  const parSecours = await exporterSauvegarde(sansSubtle, PHRASE, DELAI_SECOURS);
+  expect(parSecours).not.toBe(parWebCrypto);
+  // Outside the browser too: Python's cryptography opens what the fallback wrote.
+  const texte = execFileSync('/usr/bin/python3', [join('e2e', 'dechiffrer-sauvegarde.py'), parSecours], { input: PHRASE, encoding: 'utf8' });
+  expect(TABLES.map((t) => ((JSON.parse(texte) as Record<string, { id: string }[]>)[t] ?? []).map((f) => f.id).sort())).toEqual(attendus);
+
+  const avecSubtle = await autreAppareil(browser);
+  await restaurerSurAppareilVide(avecSubtle, parSecours, PHRASE, 30_000);
+  expect(await ids(avecSubtle)).toEqual(attendus);
+  await sansSubtle.context().close();
+  await avecSubtle.context().close();
 });
