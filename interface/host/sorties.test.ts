@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
-  adresseWhatsApp, enregistrerFichier, imprimerPage, nomDossierApp, ouvrirWhatsApp, partagerFichier,
+  adresseWhatsApp, enregistrerFichier, fichierEnregistrable, imprimerPage, longueurCorpsEnregistrement,
+  LONGUEUR_MAX_TEXTE_NAVIGATEUR, nomDossierApp, ouvrirWhatsApp, partagerFichier,
 } from './sorties';
 
 const globale = globalThis as Record<string, unknown>;
@@ -74,6 +75,29 @@ describe('enregistrerFichier', () => {
     const r = await enregistrerFichier('x.pdf', 'application/pdf', 'TWE*');
     expect(r.ok).toBe(false);
     expect(r.message).toMatch(/^Échec du téléchargement : .+/);
+  });
+});
+
+describe('taille du corps d’enregistrement', () => {
+  it('mesure exactement le corps que le pont construit, pour chaque reste de la division par 3', async () => {
+    const invoke = hote(async () => '/x');
+    const nom = 'mzb-sauvegarde-1765620000000.kovali.json';
+    for (const octets of [0, 1, 2, 3, 4, 100]) {
+      await enregistrerFichier(nom, 'application/json', Buffer.alloc(octets, 7).toString('base64'), false);
+      const [commande, args] = invoke.mock.calls.at(-1)!;
+      expect(JSON.stringify({ commande, arguments: args }).length, String(octets)).toBe(longueurCorpsEnregistrement(nom, octets));
+    }
+  });
+
+  it('accepte le plus gros fichier dont le corps tient dans le plus long texte du navigateur, pas un octet de plus', () => {
+    const nom = 'mzb-sauvegarde-1765620000000.kovali.json';
+    const enveloppe = longueurCorpsEnregistrement(nom, 0);
+    const plusGros = Math.floor((LONGUEUR_MAX_TEXTE_NAVIGATEUR - enveloppe) / 4) * 3;
+    expect(longueurCorpsEnregistrement(nom, plusGros)).toBeLessThanOrEqual(LONGUEUR_MAX_TEXTE_NAVIGATEUR);
+    expect(fichierEnregistrable(nom, plusGros)).toBe(true);
+    expect(fichierEnregistrable(nom, plusGros + 1)).toBe(false);
+    // Some 400 MB of file: tens of thousands of records, as a backup writes one number per byte.
+    expect(plusGros).toBeGreaterThan(400_000_000);
   });
 });
 

@@ -37,6 +37,28 @@ export function nomDossierApp(nom: string = DESCRIPTEUR_APPLICATION.nom): string
   return simple || 'KOVALI';
 }
 
+/**
+ * The longest text the browser's engine builds (Chromium's V8: 2^29 - 24 characters). A file is
+ * handed over as one base64 text inside the bridge's JSON body: past this, neither can be built.
+ * The host's browser mode accepts a body of this length for a file save.
+ */
+export const LONGUEUR_MAX_TEXTE_NAVIGATEUR = 2 ** 29 - 24;
+
+const longueurBase64 = (octets: number): number => Math.ceil(octets / 3) * 4;
+
+/** Length of the bridge's body that saves a file of `octets` bytes under `nom`, as the bridge builds it. */
+export function longueurCorpsEnregistrement(nom: string, octets: number): number {
+  const sansContenu = JSON.stringify({
+    commande: 'enregistrer_fichier_local',
+    arguments: { dossierApp: nomDossierApp(), nomFichier: nom, contenuBase64: '', ouvrirApres: false },
+  });
+  return sansContenu.length + longueurBase64(octets);
+}
+
+/** Whether a file of `octets` bytes can be handed to the save service at all. */
+export const fichierEnregistrable = (nom: string, octets: number): boolean =>
+  longueurCorpsEnregistrement(nom, octets) <= LONGUEUR_MAX_TEXTE_NAVIGATEUR;
+
 function octetsDepuisBase64(base64: string): Uint8Array<ArrayBuffer> {
   const binaire = atob(base64.replace(/[\t\n\f\r ]/g, ''));
   const octets = new Uint8Array(binaire.length);

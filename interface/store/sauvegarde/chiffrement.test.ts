@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
+  lireFichierSauvegarde,
   texteSauvegarde,
   type ContenuSauvegarde,
   type SauvegardeChiffree,
@@ -148,5 +149,48 @@ describe('texteSauvegarde', () => {
     expect(texteSauvegarde({ ...f, donnees: [] })).toBe(JSON.stringify({ ...f, donnees: [] }, null, 2));
     const tousLesOctets = { ...f, donnees: Array.from({ length: 512 }, (_, i) => 255 - (i % 256)) };
     expect(texteSauvegarde(tousLesOctets)).toBe(JSON.stringify(tousLesOctets, null, 2));
+  });
+});
+
+describe('lireFichierSauvegarde', () => {
+  // Lists read as bytes compare as the arrays JSON.parse builds.
+  const commeJson = (o: Record<string, unknown> | null) =>
+    o && Object.fromEntries(Object.entries(o).map(([k, v]) => [k, v instanceof Uint8Array ? Array.from(v) : v]));
+
+  it('reads the file as JSON.parse does, whatever its layout, and the content decrypts', async () => {
+    const f = valeur(await chiffrerSauvegarde(CONTENU, 'phrase-6', 10));
+    const canonique = texteSauvegarde(f);
+    for (const texte of [
+      canonique,
+      JSON.stringify(f),
+      canonique.replaceAll('\n', '\r\n\t'),
+      '{ "a" : [ ] , "b":[0,255] ,"c":"x y","d":0,"e":600000}',
+      '{"a":1,"a":[2]}', // a repeated key: the last one counts
+      '{}',
+    ]) {
+      const lu = lireFichierSauvegarde(texte);
+      expect(lu, texte.slice(0, 40)).not.toBeNull();
+      expect(commeJson(lu)).toEqual(JSON.parse(texte));
+    }
+    expect(valeur(await dechiffrerSauvegarde(lireFichierSauvegarde(canonique), 'phrase-6'))).toEqual(CONTENU);
+  });
+
+  it.each([
+    ['an escaped text', '{"a":"\\u0041"}'],
+    ['a nested object', '{"a":{"b":1}}'],
+    ['a fraction', '{"iterations":1.5}'],
+    ['a negative number', '{"iterations":-1}'],
+    ['an exponent', '{"iterations":6e5}'],
+    ['a leading zero', '{"a":[01]}'],
+    ['a value above 255 in a list', '{"a":[256]}'],
+    ['a text in a list', '{"a":["1"]}'],
+    ['a __proto__ key', '{"__proto__":[1]}'],
+    ['text after the object', '{"a":1} x'],
+    ['a byte order mark', '\ufeff{"a":1}'],
+    ['an unfinished list', '{"a":[1,2'],
+    ['a trailing comma', '{"a":[1,],"b":1}'],
+    ['a list at the top', '[1,2]'],
+  ])('leaves %s to JSON.parse', (_cas, texte) => {
+    expect(lireFichierSauvegarde(texte)).toBeNull();
   });
 });

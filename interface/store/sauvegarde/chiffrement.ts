@@ -104,6 +104,8 @@ export async function chiffrerSauvegarde(
 
 /** A list of byte values 0–255 read from a file, or null when it is anything else. */
 export function lireOctets(valeur: unknown, longueurMin: number): Uint8Array<ArrayBuffer> | null {
+  // Lists the file reader already took as bytes.
+  if (valeur instanceof Uint8Array) return valeur.length >= longueurMin ? new Uint8Array(valeur) : null;
   if (!Array.isArray(valeur) || valeur.length < longueurMin) return null;
   const octets = new Uint8Array(valeur.length);
   for (let i = 0; i < valeur.length; i++) {
@@ -157,8 +159,16 @@ export async function dechiffrerSauvegarde(
 }
 
 const ASCII = new TextEncoder();
-// ",\n    0" … ",\n    255": every byte after the first of a list costs one of these.
-const SUITES_OCTETS: readonly Uint8Array[] = Array.from({ length: 256 }, (_, i) => ASCII.encode(`,\n    ${i}`));
+// ",\n    0" … ",\n    255": every byte after the first of a list costs one of these, kept in
+// one flat table (16 places per value) so that the loop below reads a single array.
+const PLACE_SUITE = 16;
+const SUITES_OCTETS = new Uint8Array(256 * PLACE_SUITE);
+const LONGUEURS_SUITES = new Uint8Array(256);
+for (let v = 0; v < 256; v++) {
+  const suite = ASCII.encode(`,\n    ${v}`);
+  SUITES_OCTETS.set(suite, v * PLACE_SUITE);
+  LONGUEURS_SUITES[v] = suite.length;
+}
 
 function ecrireListe(sortie: Uint8Array, position: number, octets: Uint8Array): number {
   let p = position;
@@ -172,8 +182,10 @@ function ecrireListe(sortie: Uint8Array, position: number, octets: Uint8Array): 
   }
   ecrire(ASCII.encode(`[\n    ${octets[0]!}`));
   for (let i = 1; i < octets.length; i++) {
-    const suite = SUITES_OCTETS[octets[i]!]!;
-    for (let k = 0; k < suite.length; k++) sortie[p++] = suite[k]!;
+    const v = octets[i]!;
+    const debut = v * PLACE_SUITE;
+    const fin = debut + LONGUEURS_SUITES[v]!;
+    for (let k = debut; k < fin; k++) sortie[p++] = SUITES_OCTETS[k]!;
   }
   ecrire(ASCII.encode('\n  ]'));
   return p;
@@ -209,4 +221,101 @@ export function fichierSauvegarde(s: SauvegardeOctets): Uint8Array<ArrayBuffer> 
 export function texteSauvegarde(s: SauvegardeChiffree): string {
   const octets = { iterations: s.iterations, sel: Uint8Array.from(s.sel), iv: Uint8Array.from(s.iv), donnees: Uint8Array.from(s.donnees) };
   return new TextDecoder().decode(fichierSauvegarde(octets));
+}
+
+/** JSON's blanks: space, line feed, carriage return, tab. */
+const estBlanc = (c: number): boolean => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
+
+/**
+ * Reads a backup file without building its byte lists as arrays of numbers (a file of ten
+ * thousand records holds some seven million): its lists come back as bytes. Only a flat object of
+ * whole numbers, texts without escapes and lists of values 0–255 is read here; anything else gives
+ * null, and the caller reads the text with JSON.parse, which then decides.
+ */
+export function lireFichierSauvegarde(texte: string): Record<string, unknown> | null {
+  const n = texte.length;
+  let i = 0;
+  const espaces = () => {
+    while (i < n && estBlanc(texte.charCodeAt(i))) i++;
+  };
+  const chaine = (): string | null => {
+    if (texte.charCodeAt(i) !== 0x22) return null;
+    const debut = ++i;
+    while (i < n) {
+      const c = texte.charCodeAt(i);
+      if (c === 0x22) return texte.slice(debut, i++);
+      if (c === 0x5c || c < 0x20) return null;
+      i++;
+    }
+    return null;
+  };
+  // A whole number without sign, exponent or leading zero, as JSON writes the counts of this file.
+  const entier = (maxChiffres: number): number | null => {
+    const debut = i;
+    while (i < n && i - debut <= maxChiffres) {
+      const c = texte.charCodeAt(i);
+      if (c < 0x30 || c > 0x39) break;
+      i++;
+    }
+    const chiffres = i - debut;
+    if (chiffres === 0 || chiffres > maxChiffres || (chiffres > 1 && texte.charCodeAt(debut) === 0x30)) return null;
+    let v = 0;
+    for (let k = debut; k < i; k++) v = v * 10 + texte.charCodeAt(k) - 0x30;
+    return v;
+  };
+  const liste = (): Uint8Array<ArrayBuffer> | null => {
+    i++;
+    let octets = new Uint8Array(64);
+    let compte = 0;
+    espaces();
+    if (texte.charCodeAt(i) === 0x5d) {
+      i++;
+      return octets.slice(0, 0);
+    }
+    for (;;) {
+      espaces();
+      const v = entier(3);
+      if (v === null || v > 255) return null;
+      if (compte === octets.length) {
+        const plus = new Uint8Array(octets.length * 2);
+        plus.set(octets);
+        octets = plus;
+      }
+      octets[compte++] = v;
+      espaces();
+      const c = texte.charCodeAt(i++);
+      if (c === 0x5d) return octets.slice(0, compte);
+      if (c !== 0x2c) return null;
+    }
+  };
+
+  espaces();
+  if (texte.charCodeAt(i++) !== 0x7b) return null;
+  const objet: Record<string, unknown> = {};
+  espaces();
+  if (texte.charCodeAt(i) === 0x7d) {
+    i++;
+    espaces();
+    return i === n ? objet : null;
+  }
+  for (;;) {
+    espaces();
+    const cle = chaine();
+    // JSON.parse makes "__proto__" an ordinary key; an assignment here would not.
+    if (cle === null || cle === '__proto__') return null;
+    espaces();
+    if (texte.charCodeAt(i++) !== 0x3a) return null;
+    espaces();
+    const c = texte.charCodeAt(i);
+    const valeur = c === 0x22 ? chaine() : c === 0x5b ? liste() : entier(15);
+    if (valeur === null) return null;
+    objet[cle] = valeur;
+    espaces();
+    const suite = texte.charCodeAt(i++);
+    if (suite === 0x7d) {
+      espaces();
+      return i === n ? objet : null;
+    }
+    if (suite !== 0x2c) return null;
+  }
 }

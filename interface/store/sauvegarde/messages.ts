@@ -7,6 +7,8 @@ export const MESSAGES_SAUVEGARDE = {
   restaurationInvalide: 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.',
   sauvegardeCreee: (message: string) => `Sauvegarde chiffrée AES-256-GCM créée. ${message}`,
   sauvegardeRestauree: (tables: number, lignes: number) => `Sauvegarde restaurée : ${tables} module(s), ${lignes} fiche(s).`,
+  tropVolumineuse: (mo: number) =>
+    `La sauvegarde pèse ${mo} Mo : c'est plus que ce navigateur peut écrire en un seul fichier. Aucun fichier n'a été écrit.`,
   iterationsInvalides: (min: number, max: number) =>
     `Le nombre d'itérations de la dérivation doit être un entier compris entre ${min} et ${max}.`,
 } as const;

@@ -2,6 +2,7 @@
 import { CATALOGUE } from '../../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { base64Octets } from '../../host/base64';
+import { fichierEnregistrable } from '../../host/sorties';
 import type { Fiche } from '../fiches';
 import { instantIso } from '../identifiants';
 import { restaurerTables, type BilanRestauration } from '../restauration';
@@ -11,6 +12,7 @@ import {
   chiffrerEnOctets,
   dechiffrerSauvegarde,
   fichierSauvegarde,
+  lireFichierSauvegarde,
   type ContenuSauvegarde,
   type OptionsChiffrement,
   type OptionsDechiffrement,
@@ -49,19 +51,25 @@ export type ResultatExportSauvegarde =
 export async function exporterSauvegarde(phrase: string, contexte: ContexteExport): Promise<ResultatExportSauvegarde> {
   const { surEtape } = contexte;
   let exporteLe: string;
+  let nomFichier: string;
   let base64: string;
   try {
     surEtape?.('lecture');
     exporteLe = instantIso();
+    nomFichier = nomFichierSauvegarde(DESCRIPTEUR_APPLICATION.codeProduit, Date.parse(exporteLe));
     const contenu = construireContenuSauvegarde(contexte.structure, await lireTablesModules(), exporteLe);
     const chiffree = await chiffrerEnOctets(contenu, phrase, undefined, { ...contexte.crypto, surEtape });
     if (!chiffree.ok) return { ok: false, message: chiffree.message, dialogueOuvert: true };
     surEtape?.('enregistrement');
-    base64 = base64Octets(fichierSauvegarde(chiffree.valeur));
+    const fichier = fichierSauvegarde(chiffree.valeur);
+    // Past this the base64 text cannot be built: say so rather than fail on an engine error.
+    if (!fichierEnregistrable(nomFichier, fichier.length)) {
+      return { ok: false, message: MESSAGES_SAUVEGARDE.tropVolumineuse(Math.ceil(fichier.length / 1e6)), dialogueOuvert: true };
+    }
+    base64 = base64Octets(fichier);
   } catch {
     return { ok: false, message: MESSAGES_SAUVEGARDE.echecSauvegarde, dialogueOuvert: true };
   }
-  const nomFichier = nomFichierSauvegarde(DESCRIPTEUR_APPLICATION.codeProduit, Date.parse(exporteLe));
   const enregistre = await contexte.services.enregistrerFichier(nomFichier, TYPE_JSON, base64, false);
   if (!enregistre.ok) return { ok: false, message: enregistre.message, dialogueOuvert: false };
   // The reminder reads this date; a failure to note it must not hide that the file was written.
@@ -143,7 +151,7 @@ export async function ouvrirSauvegarde(
 ): Promise<ResultatStore<{ contenu: ContenuSauvegarde; apercu: ApercuRestauration }>> {
   let fichier: unknown;
   try {
-    fichier = JSON.parse(texte);
+    fichier = lireFichierSauvegarde(texte) ?? JSON.parse(texte);
   } catch {
     return echec(MESSAGES_SAUVEGARDE.restaurationInvalide);
   }
