@@ -40,7 +40,6 @@ export function nomDossierApp(nom: string = DESCRIPTEUR_APPLICATION.nom): string
 /**
  * The longest text the browser's engine builds (Chromium's V8: 2^29 - 24 characters). A file is
  * handed over as one base64 text inside the bridge's JSON body: past this, neither can be built.
- * The host's browser mode accepts a body of this length for a file save.
  */
 export const LONGUEUR_MAX_TEXTE_NAVIGATEUR = 2 ** 29 - 24;
 
