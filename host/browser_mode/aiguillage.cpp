@@ -22,6 +22,8 @@ constexpr std::string_view SCRIPT_PONT =
     "Object.defineProperty(window,'__KOVALI_HOTE__',{value:Object.freeze({invoke}),writable:false,configurable:false});"
     "})();</script>";
 
+constexpr std::string_view REFUS_GROS_CORPS = "Corps trop volumineux pour cette commande.";
+
 ReponseHttp reponse_json(int statut, const nlohmann::json& corps) {
   ReponseHttp r;
   r.statut = statut;
@@ -67,6 +69,12 @@ bool Aiguillage::authentifiee(const RequeteHttp& requete) const {
   if (const auto cookie = requete.cookie(nom_cookie()); cookie && egal_temps_constant(*cookie, p_.jeton)) return true;
   const std::string_view entete = requete.entete("x-kovali-jeton");
   return !entete.empty() && egal_temps_constant(entete, p_.jeton);
+}
+
+std::size_t Aiguillage::taille_max_corps(const RequeteHttp& requete) const {
+  const bool pont = requete.methode == "POST" && requete.chemin() == CHEMIN_PONT && hote_accepte(requete.entete("host")) &&
+                    origine_acceptee(requete) && authentifiee(requete);
+  return pont ? TAILLE_MAX_CORPS_PONT : TAILLE_MAX_CORPS;
 }
 
 ReponseHttp Aiguillage::repondre(const RequeteHttp& requete) const {
@@ -115,12 +123,24 @@ ReponseHttp Aiguillage::invoquer(const RequeteHttp& requete) const {
   if (type.substr(0, std::string_view("application/json").size()) != "application/json") {
     return refus(400, "Type de contenu attendu : application/json.");
   }
+  // The bridge script writes the command first: a large body for another command is refused unread.
+  const std::string debut_gros_corps = R"({"commande":")" + std::string(COMMANDE_GROS_CORPS) + R"(")";
+  if (requete.corps.size() > TAILLE_MAX_CORPS && requete.corps.compare(0, debut_gros_corps.size(), debut_gros_corps) != 0) {
+    return refus(413, REFUS_GROS_CORPS);
+  }
   const auto corps = nlohmann::json::parse(requete.corps, nullptr, false);
   if (corps.is_discarded() || !corps.is_object() || !corps.contains("commande") || !corps["commande"].is_string()) {
     return refus(400, "Corps attendu : {\"commande\": \"…\", \"arguments\": {…}}.");
   }
-  const nlohmann::json arguments = corps.value("arguments", nlohmann::json::object());
-  const auto reponse = p_.commandes->appeler(corps["commande"].get<std::string>(), arguments, *p_.runtime);
+  const auto& commande = corps["commande"].get_ref<const std::string&>();
+  // A repeated "commande" key would slip past the check above: JSON keeps the last one.
+  if (requete.corps.size() > TAILLE_MAX_CORPS && commande != COMMANDE_GROS_CORPS) {
+    return refus(413, REFUS_GROS_CORPS);
+  }
+  // By reference: the arguments of a backup's save run to hundreds of megabytes.
+  const auto arguments = corps.find("arguments");
+  const nlohmann::json vide = nlohmann::json::object();
+  const auto reponse = p_.commandes->appeler(commande, arguments == corps.end() ? vide : *arguments, *p_.runtime);
   return reponse_json(reponse.statut_http(), reponse.enveloppe());
 }
 

@@ -11,6 +11,8 @@
 namespace kovali::navigateur {
 
 inline constexpr std::string_view CHEMIN_PONT = "/__hote/invoke";
+// The one command whose body may exceed TAILLE_MAX_CORPS: saving a file (a backup).
+inline constexpr std::string_view COMMANDE_GROS_CORPS = "enregistrer_fichier_local";
 
 struct ParametresAiguillage {
   std::uint16_t port;
@@ -25,6 +27,8 @@ class Aiguillage {
   explicit Aiguillage(ParametresAiguillage parametres);
   ReponseHttp repondre(const RequeteHttp& requete) const;
   std::string nom_cookie() const;
+  // From the headers alone: only an authenticated call of the bridge gets the large cap.
+  std::size_t taille_max_corps(const RequeteHttp& requete) const;
 
  private:
   ReponseHttp servir_interface(const RequeteHttp& requete) const;

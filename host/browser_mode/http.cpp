@@ -137,9 +137,11 @@ LectureRequete LecteurRequetes::lire() {
   if (const auto texte = requete->entete("content-length"); !texte.empty()) {
     const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), longueur);
     if (erreur != std::errc{} || fin != texte.data() + texte.size()) return {std::nullopt, 400};
-    if (longueur > TAILLE_MAX_CORPS) return {std::nullopt, 413};
+    if (longueur > limite_(*requete)) return {std::nullopt, 413};
   }
   const std::size_t debut_corps = fin_entetes + 4;
+  // A body of hundreds of megabytes must not double the buffer on its way in.
+  tampon_.reserve(debut_corps + longueur);
   // curl and some clients wait for this before sending a large body.
   if (tampon_.size() - debut_corps < longueur && minuscules_ascii(requete->entete("expect")) == "100-continue") {
     if (!envoyer_tout(fd_, "HTTP/1.1 100 Continue\r\n\r\n")) return {};
@@ -147,8 +149,15 @@ LectureRequete LecteurRequetes::lire() {
   while (tampon_.size() - debut_corps < longueur) {
     if (!remplir()) return {};
   }
-  requete->corps = tampon_.substr(debut_corps, longueur);
-  tampon_.erase(0, debut_corps + longueur);
+  if (tampon_.size() == debut_corps + longueur) {
+    // Nothing of a next request behind it: hand the buffer over rather than copy the body.
+    tampon_.erase(0, debut_corps);
+    requete->corps = std::move(tampon_);
+    tampon_ = std::string();
+  } else {
+    requete->corps = tampon_.substr(debut_corps, longueur);
+    tampon_.erase(0, debut_corps + longueur);
+  }
   return {std::move(requete), 0};
 }
 

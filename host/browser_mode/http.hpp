@@ -2,6 +2,7 @@
 // The little HTTP/1.1 that browser mode needs: one request at a time per connection,
 // Content-Length bodies only, keep-alive.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,13 @@ namespace kovali::navigateur {
 
 inline constexpr std::size_t TAILLE_MAX_ENTETES = 16 * 1024;
 inline constexpr std::size_t TAILLE_MAX_CORPS = 64 * 1024 * 1024;  // a large PDF in base64
+// An authenticated call of the bridge that saves a file may carry a backup: its file grows by some
+// seven bytes per byte of data, then by a third in base64. The cap is above the longest text the
+// browser's engine can build (2^29 - 24 characters in Chromium's V8), so every file the
+// interface manages to encode also reaches the disk.
+inline constexpr std::size_t TAILLE_MAX_CORPS_PONT = 512 * 1024 * 1024;
+inline constexpr std::size_t LONGUEUR_MAX_TEXTE_NAVIGATEUR = (std::size_t{1} << 29) - 24;
+static_assert(TAILLE_MAX_CORPS_PONT >= LONGUEUR_MAX_TEXTE_NAVIGATEUR);
 
 struct RequeteHttp {
   std::string methode;
@@ -45,15 +53,21 @@ struct LectureRequete {
   int statut_erreur = 0;
 };
 
+// The largest body accepted for a request, decided from its headers before the body is read.
+using LimiteCorps = std::function<std::size_t(const RequeteHttp&)>;
+
 // Reads requests from one connected socket, keeping what follows a request for the next.
 class LecteurRequetes {
  public:
-  explicit LecteurRequetes(plateforme::DescripteurNatif fd) : fd_(fd) {}
+  explicit LecteurRequetes(plateforme::DescripteurNatif fd,
+                           LimiteCorps limite = [](const RequeteHttp&) { return TAILLE_MAX_CORPS; })
+      : fd_(fd), limite_(std::move(limite)) {}
   LectureRequete lire();
 
  private:
   bool remplir();
   plateforme::DescripteurNatif fd_;
+  LimiteCorps limite_;
   std::string tampon_;
 };
 

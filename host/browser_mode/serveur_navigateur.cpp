@@ -79,7 +79,7 @@ void ServeurNavigateur::travailler() {
 void ServeurNavigateur::servir_connexion(plateforme::DescripteurFichier connexion) const {
   plateforme::regler_delais(connexion.get(), DELAI_SOCKET_SECONDES * 1000);
   plateforme::sans_nagle(connexion.get());
-  LecteurRequetes lecteur(connexion.get());
+  LecteurRequetes lecteur(connexion.get(), [this](const RequeteHttp& r) { return aiguillage_.taille_max_corps(r); });
   for (;;) {
     const auto lecture = lecteur.lire();
     if (!lecture.requete) {

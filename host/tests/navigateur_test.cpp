@@ -1,14 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/wifi_runtime.hpp"
 #include "browser_mode/aiguillage.hpp"
 #include "browser_mode/http.hpp"
+#include "platform/reseau.hpp"
 
 using kovali::navigateur::Aiguillage;
 using kovali::navigateur::analyser_entetes;
 using kovali::navigateur::RequeteHttp;
+using kovali::navigateur::TAILLE_MAX_CORPS;
+using kovali::navigateur::TAILLE_MAX_CORPS_PONT;
 
 namespace {
+
+// Two connected loopback sockets: [0] the server's side, [1] the client's.
+std::pair<kovali::plateforme::DescripteurFichier, kovali::plateforme::DescripteurFichier> paire_connectee() {
+  namespace p = kovali::plateforme;
+  auto ecoute = p::prise_tcp();
+  EXPECT_EQ(p::ecouter(ecoute, 0x7F000001, 0, 1), 0);
+  auto client = p::prise_tcp();
+  EXPECT_EQ(p::connecter(client, 0x7F000001, p::adresse_locale(ecoute)->second), 0);
+  return {p::accepter(ecoute, false), std::move(client)};
+}
 
 constexpr std::string_view JETON = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
@@ -43,6 +58,11 @@ class ModeNavigateur : public testing::Test {
     table.enregistrer({"echo", {{"texte", kovali::commandes::TypeArgument::texte}},
                        [](const nlohmann::json& a, kovali::WifiRuntime&) {
                          return kovali::commandes::Resultat::succes(a.at("texte"));
+                       }});
+    // Stands for the file save: answers the length of what it was given.
+    table.enregistrer({std::string(kovali::navigateur::COMMANDE_GROS_CORPS), {{"contenuBase64", kovali::commandes::TypeArgument::texte}},
+                       [](const nlohmann::json& a, kovali::WifiRuntime&) {
+                         return kovali::commandes::Resultat::succes(a.at("contenuBase64").get_ref<const std::string&>().size());
                        }});
     auto interface = [](std::string_view chemin) -> std::optional<kovali::FichierInterface> {
       if (chemin == "/app.js") return kovali::FichierInterface{"js", "text/javascript; charset=utf-8"};
@@ -152,6 +172,91 @@ TEST_F(ModeNavigateur, LePontNExecuteQueLesAppelsAuthentifiesDeLaMemeOrigine) {
     }
   }
   EXPECT_EQ(requete("GET", "/__hote/invoke", {hote, jeton}).statut, 405);
+}
+
+// A backup's save is the one large body: the interface's longest text must pass, nothing else may
+// come near it, and no one without the token may send more than the general cap.
+TEST_F(ModeNavigateur, SeulLEnregistrementAuthentifieDUnFichierPasseLaLimiteGenerale) {
+  // Every body the browser can build fits under the bridge's cap.
+  EXPECT_GE(TAILLE_MAX_CORPS_PONT, kovali::navigateur::LONGUEUR_MAX_TEXTE_NAVIGATEUR);
+  const std::string jeton(JETON);
+  const auto entetes = [&](std::string_view cible, std::string_view methode, std::string authentification) {
+    RequeteHttp r;
+    r.methode = methode;
+    r.cible = cible;
+    r.version = "HTTP/1.1";
+    r.entetes = {{"host", "127.0.0.1:47999"}, {"content-type", "application/json"}};
+    if (!authentification.empty()) r.entetes["x-kovali-jeton"] = std::move(authentification);
+    return r;
+  };
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", jeton)), TAILLE_MAX_CORPS_PONT);
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", "")), TAILLE_MAX_CORPS);
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", jeton.substr(1) + "0")), TAILLE_MAX_CORPS);
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/", "POST", jeton)), TAILLE_MAX_CORPS);
+  auto etrangere = entetes("/__hote/invoke", "POST", jeton);
+  etrangere.entetes["origin"] = "http://exemple.org";
+  EXPECT_EQ(aiguillage->taille_max_corps(etrangere), TAILLE_MAX_CORPS);
+
+  // Just above the general cap: the save goes through, any other command is refused.
+  const std::string gros(TAILLE_MAX_CORPS, 'A');
+  const auto appel = [&](std::string_view commande, std::string_view argument) {
+    return requete("POST", "/__hote/invoke", {{"host", "127.0.0.1:47999"}, {"content-type", "application/json"}, {"x-kovali-jeton", jeton}},
+                   R"({"commande":")" + std::string(commande) + R"(","arguments":{")" + std::string(argument) + R"(":")" + gros + R"("}})");
+  };
+  const auto enregistre = appel(kovali::navigateur::COMMANDE_GROS_CORPS, "contenuBase64");
+  EXPECT_EQ(enregistre.statut, 200);
+  EXPECT_EQ(enregistre.corps, R"({"ok":true,"resultat":)" + std::to_string(TAILLE_MAX_CORPS) + "}");
+  const auto autre = appel("echo", "texte");
+  EXPECT_EQ(autre.statut, 413);
+  EXPECT_EQ(autre.corps, R"({"erreur":"Corps trop volumineux pour cette commande.","ok":false})");
+}
+
+// The cap is applied from the headers, before a byte of the body is read.
+TEST_F(ModeNavigateur, LeLecteurRefuseUnCorpsTropLongAnnonceDesLEntete) {
+  struct Cas {
+    bool authentifie;
+    std::size_t longueur;
+    int statut;  // 0: the reader accepted the length and waited for a body that never came
+  };
+  const std::string jeton(JETON);
+  for (const Cas& c : std::vector<Cas>{
+           {false, TAILLE_MAX_CORPS, 0},
+           {false, TAILLE_MAX_CORPS + 1, 413},
+           {true, TAILLE_MAX_CORPS + 1, 0},
+           {true, TAILLE_MAX_CORPS_PONT, 0},
+           {true, TAILLE_MAX_CORPS_PONT + 1, 413},
+       }) {
+    auto [serveur, client] = paire_connectee();
+    const std::string tete = "POST /__hote/invoke HTTP/1.1\r\nHost: 127.0.0.1:47999\r\nContent-Type: application/json\r\n" +
+                             (c.authentifie ? "X-Kovali-Jeton: " + jeton + "\r\n" : std::string()) +
+                             "Content-Length: " + std::to_string(c.longueur) + "\r\n\r\n";
+    ASSERT_TRUE(kovali::navigateur::envoyer_tout(client.get(), tete));
+    kovali::plateforme::fermer_ecriture(client.get());
+    kovali::navigateur::LecteurRequetes lecteur(serveur.get(), [&](const RequeteHttp& r) { return aiguillage->taille_max_corps(r); });
+    const auto lecture = lecteur.lire();
+    EXPECT_FALSE(lecture.requete);
+    EXPECT_EQ(lecture.statut_erreur, c.statut) << c.authentifie << " " << c.longueur;
+  }
+}
+
+// A large body arrives whole, in pieces, and what follows it stays for the next request.
+TEST(LecteurRequetes, UnGrosCorpsArriveEntierEtLaRequeteSuivanteReste) {
+  auto [serveur, client] = paire_connectee();
+  const std::string corps(3 * 1024 * 1024 + 7, 'x');
+  std::thread ecrivain([&] {
+    kovali::navigateur::envoyer_tout(client.get(), "POST /a HTTP/1.1\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps +
+                                                   "GET /b HTTP/1.1\r\n\r\n");
+    kovali::plateforme::fermer_ecriture(client.get());
+  });
+  kovali::navigateur::LecteurRequetes lecteur(serveur.get());
+  const auto premiere = lecteur.lire();
+  ASSERT_TRUE(premiere.requete);
+  EXPECT_EQ(premiere.requete->corps, corps);
+  const auto seconde = lecteur.lire();
+  ASSERT_TRUE(seconde.requete);
+  EXPECT_EQ(seconde.requete->cible, "/b");
+  EXPECT_EQ(seconde.requete->corps, "");
+  ecrivain.join();
 }
 
 }  // namespace
