@@ -1,5 +1,8 @@
 #include "browser_mode/aiguillage.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/descripteur.hpp"
 #include "app/texte.hpp"
 #include "platform/comparaison.hpp"
@@ -22,6 +25,8 @@ constexpr std::string_view SCRIPT_PONT =
     "Object.defineProperty(window,'__KOVALI_HOTE__',{value:Object.freeze({invoke}),writable:false,configurable:false});"
     "})();</script>";
 
+// Below this, the ordinary parse is quick enough and the only one used.
+constexpr std::size_t SEUIL_LECTURE_EN_PLACE = 1024 * 1024;
 constexpr std::string_view REFUS_GROS_CORPS = "Corps trop volumineux pour cette commande.";
 
 ReponseHttp reponse_json(int statut, const nlohmann::json& corps) {
@@ -36,7 +41,34 @@ ReponseHttp refus(int statut, std::string_view message) {
   return reponse_json(statut, {{"ok", false}, {"erreur", message}});
 }
 
+bool caractere_base64(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+}
+
 }  // namespace
+
+std::optional<nlohmann::json> analyser_sans_contenu(std::string_view corps) {
+  constexpr std::string_view cle = R"("contenuBase64":")";
+  const auto debut_cle = corps.find(cle);
+  if (debut_cle == std::string_view::npos || debut_cle == 0) return std::nullopt;
+  if (corps[debut_cle - 1] != ',' && corps[debut_cle - 1] != '{') return std::nullopt;
+  const auto debut = debut_cle + cle.size();
+  const auto fin = corps.find('"', debut);
+  if (fin == std::string_view::npos || corps.find(cle, fin) != std::string_view::npos) return std::nullopt;
+  const std::string_view contenu = corps.substr(debut, fin - debut);
+  if (!std::all_of(contenu.begin(), contenu.end(), caractere_base64)) return std::nullopt;
+  std::string reste;
+  reste.reserve(corps.size() - contenu.size());
+  reste.append(corps.substr(0, debut)).append(corps.substr(fin));
+  auto json = nlohmann::json::parse(reste, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  const auto arguments = json.find("arguments");
+  if (arguments == json.end() || !arguments->is_object()) return std::nullopt;
+  const auto champ = arguments->find("contenuBase64");
+  if (champ == arguments->end() || *champ != "") return std::nullopt;
+  *champ = std::string(contenu);
+  return json;
+}
 
 std::string inserer_script_pont(std::string html) {
   const std::string bas = minuscules_ascii(html);
@@ -128,7 +160,8 @@ ReponseHttp Aiguillage::invoquer(const RequeteHttp& requete) const {
   if (requete.corps.size() > TAILLE_MAX_CORPS && requete.corps.compare(0, debut_gros_corps.size(), debut_gros_corps) != 0) {
     return refus(413, REFUS_GROS_CORPS);
   }
-  const auto corps = nlohmann::json::parse(requete.corps, nullptr, false);
+  auto rapide = requete.corps.size() > SEUIL_LECTURE_EN_PLACE ? analyser_sans_contenu(requete.corps) : std::nullopt;
+  const auto corps = rapide ? std::move(*rapide) : nlohmann::json::parse(requete.corps, nullptr, false);
   if (corps.is_discarded() || !corps.is_object() || !corps.contains("commande") || !corps["commande"].is_string()) {
     return refus(400, "Corps attendu : {\"commande\": \"…\", \"arguments\": {…}}.");
   }

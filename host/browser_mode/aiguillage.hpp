@@ -2,7 +2,11 @@
 // What browser mode answers to one request: the embedded interface (with the bridge script in
 // its HTML) and POST /__hote/invoke, guarded by the Host check, the origin check and the token.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "app/interface_embarquee.hpp"
 #include "browser_mode/http.hpp"
@@ -39,6 +43,12 @@ class Aiguillage {
 
   ParametresAiguillage p_;
 };
+
+// The body of a file save, parsed with its long base64 text taken out of it: the JSON parser would
+// copy a backup's tens of megabytes one character at a time. Only the bridge's own layout is read
+// this way (the key once, right after "{" or ",", a value of base64 characters alone); any other
+// body gives nothing, and the ordinary parse then decides.
+std::optional<nlohmann::json> analyser_sans_contenu(std::string_view corps);
 
 // The script that gives the served page window.__KOVALI_HOTE__, inserted at the top of <head>.
 std::string inserer_script_pont(std::string html);

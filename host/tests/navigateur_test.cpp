@@ -211,6 +211,34 @@ TEST_F(ModeNavigateur, SeulLEnregistrementAuthentifieDUnFichierPasseLaLimiteGene
   EXPECT_EQ(autre.corps, R"({"erreur":"Corps trop volumineux pour cette commande.","ok":false})");
 }
 
+// Read in place or left to the JSON parser: either way the same arguments as the parser gives.
+TEST(LectureEnPlace, MemeResultatQueLAnalyseurOuRien) {
+  struct Cas {
+    std::string corps;
+    bool en_place;
+  };
+  const std::vector<Cas> cas = {
+      {R"({"commande":"enregistrer_fichier_local","arguments":{"dossierApp":"K","nomFichier":"a.json","contenuBase64":"TWE=","ouvrirApres":false}})", true},
+      {R"({"commande":"e","arguments":{"contenuBase64":"","x":1}})", true},
+      {R"({"commande":"e","arguments":{"nomFichier":"\"contenuBase64\":\"x","contenuBase64":"QQ=="}})", true},
+      {R"({"commande":"e","arguments":{"\"contenuBase64":"QQ==","contenuBase64":"Qg=="}})", false},  // escaped quote before the key
+      {R"({"commande":"e","arguments":{"contenuBase64":"QQ==","contenuBase64":""}})", false},          // twice: the last one counts
+      {R"({"commande":"e","arguments":{"contenuBase64" : "QQ=="}})", false},                          // another layout
+      {R"({"commande":"e","arguments":{ "contenuBase64":"QQ=="}})", false},
+      {R"({"commande":"e","arguments":{"contenuBase64":"Q\u0051=="}})", false},                        // an escape in the value
+      {R"({"commande":"e","contenuBase64":"QQ==","arguments":{}})", false},                            // not among the arguments
+      {R"({"commande":"e","arguments":{"contenuBase64":"QQ=="})", false},                              // unfinished
+      {R"({"commande":"e","arguments":"contenuBase64"})", false},
+  };
+  for (const auto& c : cas) {
+    const auto lu = kovali::navigateur::analyser_sans_contenu(c.corps);
+    EXPECT_EQ(lu.has_value(), c.en_place) << c.corps;
+    if (lu) {
+      EXPECT_EQ(*lu, nlohmann::json::parse(c.corps)) << c.corps;
+    }
+  }
+}
+
 // The cap is applied from the headers, before a byte of the body is read.
 TEST_F(ModeNavigateur, LeLecteurRefuseUnCorpsTropLongAnnonceDesLEntete) {
   struct Cas {
