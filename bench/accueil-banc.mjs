@@ -1,34 +1,22 @@
 // The home screen's counts (real records per module, practice ones left out) measured in Chromium
 // with 10 000 records in module1, a tenth of them practice records, beside the whole-table read the
 // counts needed before they went through an index. Prints one JSON line; exits 1 when the target is missed.
-/* global process, console, URL, window, performance */
+/* global process, console, window, performance */
 import { loadavg } from 'node:os';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { createServer } from 'vite';
+import { ouvrirPagePrete, servirPage } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const PAGE = '/e2e/harness-store/index.html';
 const NB_FICHES = 10_000;
 const NB_FORMATION = 1_000;
 const NB_MESURES = 15;
 const CIBLE_COMPTES_MS = 20;
 
-const serveur = await createServer({
-  root: RACINE,
-  configFile: false,
-  logLevel: 'error',
-  cacheDir: 'build/vite-cache-accueil-banc',
-  server: { host: '127.0.0.1', port: 0, strictPort: true, hmr: false, watch: null },
-  optimizeDeps: { entries: [PAGE.slice(1)], include: ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'] },
-});
-await serveur.listen();
+const { serveur, adresse } = await servirPage(PAGE, 'accueil-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js']);
 const navigateur = await lancerChromium();
 
 try {
-  const page = await (await navigateur.newContext()).newPage();
-  await page.goto(`http://127.0.0.1:${serveur.httpServer.address().port}${PAGE}`);
-  await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
+  const page = await ouvrirPagePrete(navigateur, adresse);
 
   const mesures = await page.evaluate(async ({ n, nFormation, nMesures }) => {
     const s = window.kovaliStore;
@@ -39,7 +27,7 @@ try {
       const ecritures = [];
       for (let i = 0; i < n; i++) {
         const formation = i < nFormation;
-        ecritures.push(table.put(s.avecCleFormation({
+        ecritures.push(table.put(s.avecClesIndex('cotisations_tontine', {
           id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, op_uuid: `op-${i}`, version_enregistrement: 1,
           cree_le: maintenant, modifie_le: maintenant, est_exemple: false, est_formation: formation,
           numero_recu: `REC-2026-${i}`, date_seance: '12/12/2026', nom_membre: `Membre ${i}`, nom_groupe: 'Tontine Femmes Marché Total',

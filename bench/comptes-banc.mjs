@@ -2,13 +2,11 @@
 // fallback (WebAssembly), beside `openssl kdf` on the same machine. Each is run three times, the
 // native and browser runs interleaved, and compared by their medians so that a burst of load on a
 // shared machine weighs on neither side alone. Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, window, performance, setInterval, clearInterval */
+/* global process, console, window, performance, setInterval, clearInterval */
 import { execFileSync } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { createServer } from 'vite';
+import { ouvrirPagePrete, servirPage } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const PAGE = '/bench/comptes-harness/index.html';
 const ITERATIONS = 600_000;
 const PIN = '482913';
@@ -38,21 +36,11 @@ function mesurerNatif() {
   return { ms: Math.max(1, m.ms - demarrage), hex: m.hex };
 }
 
-const serveur = await createServer({
-  root: RACINE,
-  configFile: false,
-  logLevel: 'error',
-  cacheDir: 'build/vite-cache-comptes-banc',
-  server: { host: '127.0.0.1', port: 0, strictPort: true, hmr: false, watch: null },
-  optimizeDeps: { entries: [PAGE.slice(1)], include: ['@noble/hashes/pbkdf2.js', '@noble/hashes/sha2.js', '@noble/hashes/hmac.js'] },
-});
-await serveur.listen();
+const { serveur, adresse } = await servirPage(PAGE, 'comptes-banc', ['@noble/hashes/pbkdf2.js', '@noble/hashes/sha2.js', '@noble/hashes/hmac.js']);
 const navigateur = await lancerChromium();
 
 try {
-  const page = await (await navigateur.newContext()).newPage();
-  await page.goto(`http://127.0.0.1:${serveur.httpServer.address().port}${PAGE}`);
-  await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
+  const page = await ouvrirPagePrete(navigateur, adresse);
 
   await page.evaluate(async ({ pin, sel }) => {
     const d = window.kovaliDerivation;

@@ -5,13 +5,13 @@
 // time beside; and the snapshot bytes idle cycles send to the host. Prints one JSON line; exits 1 when a target is missed.
 /* global process, console, URL, indexedDB, sessionStorage, Buffer */
 import { spawn } from 'node:child_process';
-import { pbkdf2Sync, randomBytes } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
+import { portLibre, proprietaireBanc } from './harnais.mjs';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
@@ -19,17 +19,6 @@ const FENETRE_MS = 30_000;
 const REPOS_MS = 5_000;
 const CIBLE_CYCLE_MS = 30;
 const JETON = randomBytes(32).toString('hex');
-
-function portLibre() {
-  return new Promise((ok, ko) => {
-    const s = createServer();
-    s.once('error', ko);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => ok(port));
-    });
-  });
-}
 
 const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-console-'));
 const port = await portLibre();
@@ -42,12 +31,7 @@ await new Promise((ok, ko) => {
   hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
 });
 
-const sel = randomBytes(16).toString('hex');
-const proprietaire = {
-  id: 'banc-proprietaire', identifiant: 'banc', nom_affiche: 'banc', nom_complet: 'Banc', role: 'proprietaire',
-  sel_hex: sel, pin_hash_hex: pbkdf2Sync('135790', Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex'),
-  actif: true, cree_le: new Date().toISOString(),
-};
+const proprietaire = proprietaireBanc();
 
 const navigateur = await lancerChromium();
 try {

@@ -8,6 +8,7 @@ import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
+import { ouvrirPagePrete } from './harnais.mjs';
 import { build, preview } from 'vite';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
@@ -42,9 +43,7 @@ const serveur = await preview({ ...silencieux, root: RACINE, build: { outDir: do
 const navigateur = await lancerChromium();
 let mesures;
 try {
-  const page = await (await navigateur.newContext()).newPage();
-  await page.goto(serveur.resolvedUrls.local[0]);
-  await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
+  const page = await ouvrirPagePrete(navigateur, serveur.resolvedUrls.local[0]);
   mesures = await page.evaluate(() => window.kovaliBancDocuments());
 } finally {
   await navigateur.close();

@@ -4,11 +4,11 @@
 // The records are stored as an earlier version of the program stored them, so the opening after
 // the upgrade also reads through the list index that the upgrade builds. Production build.
 // Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, document, performance, indexedDB, sessionStorage, requestAnimationFrame, setTimeout, MutationObserver, HTMLInputElement, Buffer, Event, PerformanceObserver */
-import { pbkdf2Sync, randomBytes } from 'node:crypto';
+/* global process, console, URL, document, performance, indexedDB, sessionStorage, requestAnimationFrame, setTimeout, MutationObserver, HTMLInputElement, Event, PerformanceObserver */
 import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
+import { proprietaireBanc } from './harnais.mjs';
 import { build, preview } from 'vite';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
@@ -33,13 +33,7 @@ const serveur = await preview({
 const adresse = serveur.resolvedUrls.local[0];
 const navigateur = await lancerChromium();
 
-// The owner's PIN is derived here, natively: the benchmark measures the list, not the sign-in.
-const sel = randomBytes(16).toString('hex');
-const proprietaire = {
-  id: 'banc-proprietaire', identifiant: 'banc', nom_affiche: 'banc', nom_complet: 'Banc', role: 'proprietaire',
-  sel_hex: sel, pin_hash_hex: pbkdf2Sync('135790', Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex'),
-  actif: true, cree_le: new Date().toISOString(),
-};
+const proprietaire = proprietaireBanc();
 
 const groupes = ['Tontine Femmes Marché Total', 'Tontine Commerçants Poto-Poto', 'Épargne Collègues Bureau'];
 const statuts = ['Payée à temps', 'Paiement partiel', 'En retard (pénalité)', 'Avance validée'];

@@ -5,16 +5,14 @@
 // Beside each time, the CPU time of Chromium's processes (and of the host for the bridge): on a
 // shared machine the wall time grows with the load, the CPU time much less.
 // Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, window, performance, TextDecoder, Buffer, IDBKeyRange */
+/* global process, console, window, performance, TextDecoder, Buffer, IDBKeyRange */
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { request } from 'node:http';
-import { createServer as serveurTcp } from 'node:net';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { createServer } from 'vite';
+import { ouvrirPagePrete, portLibre, servirPage } from './harnais.mjs';
 
 /** CPU time (ms) of the given processes and all their descendants, from /proc. */
 function tempsCpuMs(racines) {
@@ -46,15 +44,6 @@ function tempsCpuMs(racines) {
 
 /** Chromium's processes are this process's descendants, Vite's server runs in this one. */
 const cpuChromium = () => tempsCpuMs([process.pid]) - Math.round((process.cpuUsage().user + process.cpuUsage().system) / 1000);
-
-function portLibre() {
-  return new Promise((resoudre) => {
-    const s = serveurTcp().listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resoudre(port));
-    });
-  });
-}
 
 /**
  * The host in browser mode, saving into a folder of its own: posts the bridge's body of a file save
@@ -100,29 +89,17 @@ async function pontHote(longueurBase64, nomFichier) {
   }
 }
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const PAGE = '/e2e/harness-store/index.html';
 const NB_FICHES = 10_000;
 const CIBLE_HORS_DERIVATION_MS = 3000;
 
-const serveur = await createServer({
-  root: RACINE,
-  configFile: false,
-  logLevel: 'error',
-  cacheDir: 'build/vite-cache-sauvegarde-banc',
-  server: { host: '127.0.0.1', port: 0, strictPort: true, hmr: false, watch: null },
-  optimizeDeps: {
-    entries: [PAGE.slice(1)],
-    include: ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js', '@noble/hashes/pbkdf2.js', '@noble/ciphers/aes.js'],
-  },
-});
-await serveur.listen();
+const { serveur, adresse } = await servirPage(PAGE, 'sauvegarde-banc', [
+  'idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js', '@noble/hashes/pbkdf2.js', '@noble/ciphers/aes.js',
+]);
 const navigateur = await lancerChromium();
 
 try {
-  const page = await (await navigateur.newContext()).newPage();
-  await page.goto(`http://127.0.0.1:${serveur.httpServer.address().port}${PAGE}`);
-  await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
+  const page = await ouvrirPagePrete(navigateur, adresse);
 
   // Runs one step in the page; its wall time is measured there, its CPU time here.
   const etape = async (fonction, argument) => {

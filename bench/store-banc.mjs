@@ -1,15 +1,13 @@
 // Write path and journal verification measured in Chromium, on the browser's own IndexedDB.
 // Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, window, performance, IDBDatabase */
+/* global process, console, window, performance, IDBDatabase */
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { ARGUMENTS_CHROMIUM, lancerChromium } from './chromium.mjs';
-import { createServer } from 'vite';
+import { ouvrirPagePrete, servirPage } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const PAGE = '/e2e/harness-store/index.html';
 const NB_UPSERTS = 1000;
 const NB_ENTREES = 100_000;
@@ -19,16 +17,7 @@ const NB_UPSERTS_DISQUE = 500;
 const CIBLE_UPSERTS_DISQUE_STRICT_PAR_S = 200;
 const CIBLE_VERIFICATION_MS = 2000;
 
-const serveur = await createServer({
-  root: RACINE,
-  configFile: false,
-  logLevel: 'error',
-  cacheDir: 'build/vite-cache-store-banc',
-  server: { host: '127.0.0.1', port: 0, strictPort: true, hmr: false, watch: null },
-  optimizeDeps: { entries: [PAGE.slice(1)], include: ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'] },
-});
-await serveur.listen();
-const adresse = `http://127.0.0.1:${serveur.httpServer.address().port}${PAGE}`;
+const { serveur, adresse } = await servirPage(PAGE, 'store-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js']);
 
 /**
  * Journalled upserts per second on a browser profile on disk (a private context keeps IndexedDB in
@@ -71,9 +60,7 @@ const upsertsDisqueRelache = await upsertsSurDisque(true);
 const navigateur = await lancerChromium();
 
 try {
-  const page = await (await navigateur.newContext()).newPage();
-  await page.goto(`http://127.0.0.1:${serveur.httpServer.address().port}${PAGE}`);
-  await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
+  const page = await ouvrirPagePrete(navigateur, adresse);
 
   const mesures = await page.evaluate(async ({ nbUpserts, nbEntrees }) => {
     const s = window.kovaliStore;

@@ -7,11 +7,11 @@
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
+import { portLibre } from './harnais.mjs';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
@@ -20,17 +20,6 @@ const NB_ENREGISTREMENTS = Number(process.env.KOVALI_BANC_ENREGISTREMENTS ?? 20)
 const CIBLE_OCTETS_MINUTE = 20 * 1024;
 const CIBLE_P95_MS = 3_000;
 const JETON = randomBytes(32).toString('hex');
-
-function portLibre() {
-  return new Promise((ok, ko) => {
-    const s = createServer();
-    s.once('error', ko);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => ok(port));
-    });
-  });
-}
 
 const centile = (valeurs, p) => {
   const triees = [...valeurs].sort((a, b) => a - b);
