@@ -232,6 +232,8 @@ test('each role is offered exactly its screens and controls', async ({ page }) =
     await page.reload();
     await expect(page.getByTestId('accueil'), role).toBeVisible();
     await expect(page.getByTestId('bouton-verrouiller'), role).toHaveAttribute('title', `Verrouiller (${c.identifiant})`);
+    // Counted once the navigation is drawn: every role has the modules.
+    await expect(page.getByTestId('nav-module1').first(), role).toBeVisible();
     const vus: Record<string, boolean> = {
       parametres: await present('bouton-parametres'),
       equipe: await present('nav-equipe'),

@@ -1,5 +1,5 @@
 // Helpers of the workspace end-to-end tests: a signed-in device with or without the example records.
-import type { Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { compte, semerComptes, type CompteSeme } from './comptes-outils';
 
 const PIN = '482913';
@@ -25,20 +25,27 @@ export async function chargerExemples(page: Page) {
   await page.getByTestId('kpi-total-fiches').getByText('15').waitFor();
 }
 
+/**
+ * The first of these controls that is visible, in the order given, once the shell has drawn one of
+ * them: right after a load or a reload the navigation is not there yet, and a check made too early
+ * would take the phone's path on a desktop.
+ */
+export async function premierVisible(...choix: Locator[]): Promise<Locator> {
+  await expect(choix.reduce((a, b) => a.or(b)).filter({ visible: true }).first()).toBeVisible();
+  for (const c of choix) if (await c.isVisible()) return c;
+  throw new Error('La navigation a disparu pendant qu’on la cherchait.');
+}
+
 /** Opens a module from the navigation, whatever the window's width. */
 export async function ouvrirModule(page: Page, id: string) {
-  const barre = page.getByTestId(`nav-bas-${id}`);
   const cote = page.getByTestId(`nav-${id}`);
-  if (await cote.isVisible()) await cote.click();
-  else if (await barre.isVisible()) await barre.click();
-  else if (await page.getByTestId('btn-nav-plus').isVisible()) {
-    await page.getByTestId('btn-nav-plus').click();
-    await page.getByTestId(`plus-${id}`).click();
-  } else {
-    // Screens of the tools hide the phone's bottom bar: the modules drawer is left.
-    await page.getByTestId('bouton-menu-mobile').click();
-    await cote.click();
-  }
+  const plus = page.getByTestId('btn-nav-plus');
+  const menu = page.getByTestId('bouton-menu-mobile');
+  const choisi = await premierVisible(cote, page.getByTestId(`nav-bas-${id}`), plus, menu);
+  await choisi.click();
+  if (choisi === plus) await page.getByTestId(`plus-${id}`).click();
+  // Screens of the tools hide the phone's bottom bar: the modules drawer is left.
+  else if (choisi === menu) await cote.click();
   await page.getByTestId(`module-${id}`).waitFor();
 }
 

@@ -8,7 +8,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { lireJournal } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
-import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, ouvrirModule, ouvrirSession, premierVisible } from './espace-outils';
 import { CATALOGUE } from '../interface/catalogue';
 import { libellesChampsAide, questionsQuiz } from '../interface/formation';
 
@@ -26,7 +26,7 @@ const messageFormation = (page: Page) => page.getByTestId('message-formation');
 
 async function allerA(page: Page, cible: 'formation' | 'aide' | 'accueil') {
   const lateral = page.getByTestId(`nav-${cible}`);
-  if (await lateral.isVisible()) await lateral.click();
+  if ((await premierVisible(lateral, page.getByTestId('bouton-menu-mobile'))) === lateral) await lateral.click();
   else {
     await page.getByTestId('bouton-menu-mobile').click();
     await page.getByTestId('drawer-modules').getByTestId(`nav-${cible}`).click();
