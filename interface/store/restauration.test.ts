@@ -1,12 +1,12 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { TABLE_COMPTES, TABLE_FORMATION, TABLE_JOURNAL, TABLE_META } from './base';
 import { genererExemples } from './exemples';
-import { supprimerFiches, type Fiche } from './fiches';
+import { enregistrerFiche, supprimerFiches, type Fiche } from './fiches';
 import { lireJournal } from './journal';
 import { compterFichesParGenre } from './lecture';
 import { baseVierge, ecrireBrut, lireDonnees, toutLire, valeurDe } from './outils-test';
 import { lireParametre } from './parametres';
-import { restaurerTables } from './restauration';
+import { planRemplacement, restaurerTables } from './restauration';
 
 beforeEach(baseVierge);
 
@@ -79,5 +79,40 @@ describe('restaurerTables', () => {
     expect(r).toEqual({ ok: false, message });
     expect({ cotisations: await ids('cotisations_tontine'), membres: await ids('membres_tontine'), journal: await toutLire(TABLE_JOURNAL) }).toEqual(avant);
     expect(valeurDe(await lireParametre('structure'))).toBeUndefined();
+  });
+});
+
+describe('planRemplacement', () => {
+  const r = (id: unknown, extra: Record<string, unknown> = {}) => ({ id, nom: `n-${String(id)}`, ...extra });
+  const ids = (plan: ReturnType<typeof planRemplacement>) => ({ ...plan, aEcrire: plan.aEcrire.map((f) => [f.id, f.nom]) });
+
+  it.each([
+    { cas: 'identical records are not written again', stockees: [r('a'), r('b', { cle: [0, 'x', -1] })], fichier: [r('a'), r('b', { cle: [0, 'x', -1] })], plan: { vider: false, retirees: [], aEcrire: [] } },
+    { cas: 'a changed, a missing and a new record', stockees: [r('a'), r('b'), r('c'), r('d')], fichier: [r('a'), r('b', { nom: 'autre' }), r('d'), r('e')], plan: { vider: false, retirees: ['c'], aEcrire: [['b', 'autre'], ['e', 'n-e']] } },
+    { cas: 'the same properties in another order are rewritten', stockees: [{ nom: 'n-a', id: 'a' }, r('b')], fichier: [r('a'), r('b')], plan: { vider: false, retirees: [], aEcrire: [['a', 'n-a']] } },
+    { cas: '-0 is not 0, a nested list differs by one element', stockees: [r('a', { v: 0 }), r('b', { l: [1, [2]] }), r('c')], fichier: [r('a', { v: -0 }), r('b', { l: [1, [3]] }), r('c')], plan: { vider: false, retirees: [], aEcrire: [['a', 'n-a'], ['b', 'n-b']] } },
+    { cas: 'a stored date is not its text', stockees: [r('a', { d: new Date(0) }), r('b')], fichier: [r('a', { d: new Date(0).toISOString() }), r('b')], plan: { vider: false, retirees: [], aEcrire: [['a', 'n-a']] } },
+    { cas: 'an id listed twice is written once, as last listed', stockees: [r('a'), r('b')], fichier: [r('a', { nom: 'premier' }), r('b'), r('a')], plan: { vider: false, retirees: [], aEcrire: [] } },
+    { cas: 'a stored number id is not its text', stockees: [r(5)], fichier: [r('5')], plan: { vider: true, retirees: [], aEcrire: [['5', 'n-5']] } },
+    { cas: 'nothing kept: the table is emptied', stockees: [r('a'), r('b')], fichier: [r('a', { nom: 'x' }), r('b', { nom: 'y' })], plan: { vider: true, retirees: [], aEcrire: [['a', 'x'], ['b', 'y']] } },
+    { cas: 'nothing in common: the table is emptied', stockees: [r('a'), r('b')], fichier: [r('c')], plan: { vider: true, retirees: [], aEcrire: [['c', 'n-c']] } },
+    { cas: 'an empty table', stockees: [], fichier: [r('a')], plan: { vider: true, retirees: [], aEcrire: [['a', 'n-a']] } },
+  ])('$cas', ({ stockees, fichier, plan }) => {
+    expect(ids(planRemplacement(stockees, fichier))).toEqual(plan);
+  });
+
+  it('restoring over the data the backup came from leaves exactly what the backup lists', async () => {
+    const T = 'membres_tontine';
+    const a = valeurDe(await enregistrerFiche(T, { nom_complet: 'Awa' }));
+    const b = valeurDe(await enregistrerFiche(T, { nom_complet: 'Binta' }));
+    await enregistrerFiche(T, { nom_complet: 'Coumba' });
+    const sansCle = ({ cle_liste: _c, ...f }: Fiche) => f;
+    const fichier = [sansCle(a), { ...sansCle(b), nom_complet: 'Binta Diallo' }, fiche('nouvelle', { est_formation: false })];
+
+    valeurDe(await restaurerTables({ [T]: fichier }));
+
+    const parId = (l: Record<string, unknown>[]) => [...l].sort((x, y) => String(x.id).localeCompare(String(y.id)));
+    expect(parId(await lireDonnees(T))).toEqual(parId(fichier));
+    expect((await toutLire<Fiche>(T)).every((f) => Array.isArray(f.cle_liste))).toBe(true);
   });
 });

@@ -1,8 +1,8 @@
 // Replacing module tables and the organisation profile from a decoded backup.
 import { CATALOGUE } from '../catalogue';
-import { dansTransaction, envoyerRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
+import { dansTransaction, envoyerDernieresRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
 import { verifierFichesRecues } from './fiches-recues';
-import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
+import { ACTIONS_JOURNAL, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { avecClesIndex } from './cleListe';
 import { CLE_STRUCTURE } from './parametres';
 import { ErreurStore, executer, type ResultatStore } from './resultat';
@@ -22,6 +22,70 @@ export const MESSAGE_SAUVEGARDE_INVALIDE = "Le contenu de la sauvegarde n'est pa
 
 const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
+/** What a restore writes in one table: the stored records it keeps are not written again. */
+export interface PlanTable {
+  /** Empty the table first (then every record of the file is written). */
+  vider: boolean;
+  /** Keys of stored records the file does not hold. */
+  retirees: IDBValidKey[];
+  /** Records of the file to write, each id once (the last one listed wins, as successive writes would). */
+  aEcrire: Record<string, unknown>[];
+}
+
+const estObjetSimple = (v: object): boolean => {
+  const proto: unknown = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+};
+
+/**
+ * Whether a stored value is exactly the one the file gives: same properties in the same order, same
+ * values (-0 and 0 apart). Anything but plain objects, lists and primitives counts as different.
+ */
+export function memeValeurStockee(stockee: unknown, fichier: unknown): boolean {
+  if (Object.is(stockee, fichier)) return true;
+  if (typeof stockee !== 'object' || typeof fichier !== 'object' || stockee === null || fichier === null) return false;
+  if (Array.isArray(stockee) || Array.isArray(fichier)) {
+    if (!Array.isArray(stockee) || !Array.isArray(fichier) || stockee.length !== fichier.length) return false;
+    for (let i = 0; i < stockee.length; i++) {
+      if (i in stockee !== i in fichier || !memeValeurStockee(stockee[i], fichier[i])) return false;
+    }
+    return true;
+  }
+  if (!estObjetSimple(stockee) || !estObjetSimple(fichier)) return false;
+  const a = stockee as Record<string, unknown>;
+  const b = fichier as Record<string, unknown>;
+  const cles = Object.keys(a);
+  const clesFichier = Object.keys(b);
+  if (cles.length !== clesFichier.length) return false;
+  for (let i = 0; i < cles.length; i++) {
+    const cle = cles[i]!;
+    if (cle !== clesFichier[i] || !memeValeurStockee(a[cle], b[cle])) return false;
+  }
+  return true;
+}
+
+/**
+ * The fewest requests that leave the table exactly as emptying it and writing the file's records
+ * would: either that, or removing what the file lacks and writing only what differs. The engine's
+ * cost is per request, and a backup is often restored over the data it came from.
+ */
+export function planRemplacement(stockees: readonly Record<string, unknown>[], fichier: readonly Record<string, unknown>[]): PlanTable {
+  const dernieres = new Map<unknown, Record<string, unknown>>();
+  for (const f of fichier) dernieres.set(f.id, f);
+  const retirees: IDBValidKey[] = [];
+  const inchangees = new Set<unknown>();
+  for (const s of stockees) {
+    const dansFichier = dernieres.get(s.id);
+    if (dansFichier === undefined) retirees.push(s.id as IDBValidKey);
+    else if (memeValeurStockee(s, dansFichier)) inchangees.add(s.id);
+  }
+  const toutes = [...dernieres.values()];
+  const differentes = toutes.filter((f) => !inchangees.has(f.id));
+  // Emptying costs next to nothing, and writing over a stored record a little more than into an empty table.
+  if (retirees.length + differentes.length < toutes.length) return { vider: false, retirees, aEcrire: differentes };
+  return { vider: true, retirees: [], aEcrire: toutes };
+}
+
 /**
  * Replaces each module table the backup holds as a list (an empty list empties the table), and
  * the profile when the backup holds one; accounts, journal, meta and training results stay.
@@ -39,28 +103,32 @@ export function restaurerTables(
       if (!Array.isArray(liste)) return [];
       const verifiees = verifierFichesRecues(liste);
       if (!verifiees.ok) throw new ErreurStore(messageFicheSansId(m.table, verifiees.position));
-      return [{ table: m.table, fiches: verifiees.fiches }];
+      // As listed, except the index keys: backups from before them lack them.
+      return [{ table: m.table, fiches: verifiees.fiches.map((f) => avecClesIndex(m.table, f)) }];
     });
     const structure = estObjet(sauvegarde.structure) ? sauvegarde.structure : null;
     const tables = [...aRemplacer.map((t) => t.table), TABLE_PARAMETRES, TABLE_JOURNAL];
+    const lignes = aRemplacer.reduce((n, t) => n + t.fiches.length, 0);
 
     return dansTransaction(tables, async (tx) => {
-      let lignes = 0;
-      for (const { table, fiches } of aRemplacer) {
+      // Everything is read first, in one round trip; then every write is issued at once, with the
+      // commit, so the engine never waits for the page between two tables.
+      const [stockees, derniere] = await Promise.all([
+        Promise.all(aRemplacer.map(({ table }) => tx.objectStore(table).getAll() as Promise<Record<string, unknown>[]>)),
+        lireDerniereEntree(tx),
+      ]);
+      const ecritures: (() => Promise<unknown>)[] = [];
+      aRemplacer.forEach(({ table, fiches }, i) => {
         const magasin = tx.objectStore(table);
-        await magasin.clear();
-        // As listed, except the index key of the training flag: backups from before it lack it.
-        await envoyerRequetes(fiches, (f) => magasin.put(avecClesIndex(table, f as Record<string, unknown>)));
-        lignes += fiches.length;
-      }
-      if (structure) await tx.objectStore(TABLE_PARAMETRES).put({ cle: CLE_STRUCTURE, valeur: structure } satisfies LigneCleValeur);
-      await ajouterEntreeJournal(
-        tx,
-        utilisateur,
-        ACTIONS_JOURNAL.RESTAURATION_SAUVEGARDE,
-        'base_locale',
-        `tables=${aRemplacer.length};lignes=${lignes}`,
-      );
+        const plan = planRemplacement(stockees[i]!, fiches);
+        if (plan.vider) ecritures.push(() => magasin.clear());
+        for (const cle of plan.retirees) ecritures.push(() => magasin.delete(cle));
+        for (const f of plan.aEcrire) ecritures.push(() => magasin.put(f));
+      });
+      if (structure) ecritures.push(() => tx.objectStore(TABLE_PARAMETRES).put({ cle: CLE_STRUCTURE, valeur: structure } satisfies LigneCleValeur));
+      const entree = construireEntree(derniere, utilisateur, ACTIONS_JOURNAL.RESTAURATION_SAUVEGARDE, 'base_locale', `tables=${aRemplacer.length};lignes=${lignes}`);
+      ecritures.push(() => insererEntree(tx, entree));
+      await envoyerDernieresRequetes(tx, ecritures, (ecrire) => ecrire());
       return { tablesRestaurees: aRemplacer.length, lignesRestaurees: lignes, structure };
     });
   });
