@@ -263,6 +263,7 @@ export function lireFichierSauvegarde(texte: string): Record<string, unknown> | 
     for (let k = debut; k < i; k++) v = v * 10 + texte.charCodeAt(k) - 0x30;
     return v;
   };
+  // The lists hold millions of values: one flat loop, no call per character.
   const liste = (): Uint8Array<ArrayBuffer> | null => {
     i++;
     let octets = new Uint8Array(64);
@@ -272,20 +273,34 @@ export function lireFichierSauvegarde(texte: string): Record<string, unknown> | 
       i++;
       return octets.slice(0, 0);
     }
+    let c = texte.charCodeAt(i);
     for (;;) {
-      espaces();
-      const v = entier(3);
-      if (v === null || v > 255) return null;
+      while (estBlanc(c)) c = texte.charCodeAt(++i);
+      // One to three digits, no leading zero (NaN past the end fails every test).
+      let v = c - 0x30;
+      if (!(v >= 0 && v <= 9)) return null;
+      c = texte.charCodeAt(++i);
+      if (c >= 0x30 && c <= 0x39) {
+        if (v === 0) return null;
+        v = v * 10 + c - 0x30;
+        c = texte.charCodeAt(++i);
+        if (c >= 0x30 && c <= 0x39) {
+          v = v * 10 + c - 0x30;
+          c = texte.charCodeAt(++i);
+          if ((c >= 0x30 && c <= 0x39) || v > 255) return null;
+        }
+      }
       if (compte === octets.length) {
         const plus = new Uint8Array(octets.length * 2);
         plus.set(octets);
         octets = plus;
       }
       octets[compte++] = v;
-      espaces();
-      const c = texte.charCodeAt(i++);
+      while (estBlanc(c)) c = texte.charCodeAt(++i);
+      i++;
       if (c === 0x5d) return octets.slice(0, compte);
       if (c !== 0x2c) return null;
+      c = texte.charCodeAt(i);
     }
   };
 
