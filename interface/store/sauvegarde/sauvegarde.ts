@@ -159,7 +159,7 @@ export async function ouvrirSauvegarde(
   if (!contenu.ok) return contenu;
   options.surEtape?.('comparaison');
   try {
-    return reussite({ contenu: contenu.valeur, apercu: apercuRestauration(contenu.valeur, await lireTablesModules()) });
+    return reussite({ contenu: contenu.valeur, apercu: apercuRestauration(contenu.valeur, await lireTablesModules(true)) });
   } catch {
     return echec(MESSAGES_SAUVEGARDE.restaurationInvalide);
   }
