@@ -121,9 +121,13 @@ try {
     });
     window.banc = { tables, fiche, maintenant, n };
     // 10 000 records spread over the five tables, written in bulk: the backup is measured, not this.
+    // Each with its index keys, as the store writes every record.
     await s.dansTransaction(tables, async (tx) => {
       const ecritures = [];
-      for (let i = 0; i < n; i++) ecritures.push(tx.objectStore(tables[i % tables.length]).put(fiche(i, 1, 'f')));
+      for (let i = 0; i < n; i++) {
+        const table = tables[i % tables.length];
+        ecritures.push(tx.objectStore(table).put(s.avecClesIndex(table, fiche(i, 1, 'f'))));
+      }
       await Promise.all(ecritures);
     });
   }, { n: NB_FICHES });
@@ -169,7 +173,9 @@ try {
     window.banc.base64 = null;
   });
 
-  const restaure = await etape(async () => {
+  // Restored twice: over the data it came from (nothing to write again), then into emptied tables,
+  // as on a new computer after the old one was lost: there every record is written.
+  const restaurer = () => etape(async () => {
     const b = window.kovaliSauvegarde;
     const etapes = {};
     const debut = performance.now();
@@ -182,6 +188,12 @@ try {
       etapes: { lecture: etapes.derivation - debut, dechiffrement: etapes.comparaison - etapes.dechiffrement, comparaison: etapes.restauration - etapes.comparaison, ecriture: fin - etapes.restauration },
     };
   });
+  const restaure = await restaurer();
+  await page.evaluate(async () => {
+    const { tables } = window.banc;
+    await window.kovaliStore.dansTransaction(tables, (tx) => Promise.all(tables.map((t) => tx.objectStore(t).clear())));
+  });
+  const restaureVide = await restaurer();
 
   const importe = await etape(async () => {
     const { tables, fiche, maintenant, n } = window.banc;
@@ -201,12 +213,14 @@ try {
 
   const exportHorsDerivation = exporte.ms - exporte.derivationMs + pont.ms;
   const restaurationHorsDerivation = restaure.ms - restaure.derivationMs;
+  const restaurationVideHorsDerivation = restaureVide.ms - restaureVide.derivationMs;
   const cibles = {
     export: exportHorsDerivation < CIBLE_HORS_DERIVATION_MS && pont.statut === 200 && pont.ecrit === exporte.longueurBase64 / 4 * 3,
     restauration: restaurationHorsDerivation < CIBLE_HORS_DERIVATION_MS && restaure.lignes === NB_FICHES,
+    restaurationVide: restaurationVideHorsDerivation < CIBLE_HORS_DERIVATION_MS && restaureVide.lignes === NB_FICHES,
     import: importe.ms < CIBLE_HORS_DERIVATION_MS && importe.fiches === NB_FICHES * 1.5,
   };
-  const atteintes = cibles.export && cibles.restauration && cibles.import;
+  const atteintes = cibles.export && cibles.restauration && cibles.restaurationVide && cibles.import;
   const arrondir = (o) => Object.fromEntries(Object.entries(o).map(([k, v]) => [k, Math.round(v)]));
   console.log(JSON.stringify({
     banc: 'sauvegarde',
@@ -227,6 +241,11 @@ try {
     restauration_etapes_ms: arrondir(restaure.etapes),
     restauration_hors_derivation_ms: Math.round(restaurationHorsDerivation),
     cible_restauration_atteinte: cibles.restauration,
+    restauration_base_vide_ms: Math.round(restaureVide.ms),
+    restauration_base_vide_cpu_ms: restaureVide.cpuMs,
+    restauration_base_vide_etapes_ms: arrondir(restaureVide.etapes),
+    restauration_base_vide_hors_derivation_ms: Math.round(restaurationVideHorsDerivation),
+    cible_restauration_base_vide_atteinte: cibles.restaurationVide,
     import_paquet_ms: Math.round(importe.ms),
     import_paquet_cpu_ms: importe.cpuMs,
     import_paquet_ajoutes: importe.ajoutes,
