@@ -48,7 +48,8 @@ interface Banc {
   publies: Record<string, unknown>[];
   messages: [string, string][];
   etats: EtatConsole[];
-  donnees: number;
+  /** What each storing of pulled changes told the screen: [type, id, version] per change, or null. */
+  donnees: (unknown[][] | null)[];
   comptes: number;
   demarrages: string[];
   commandes: CommandesConsole;
@@ -56,7 +57,7 @@ interface Banc {
 }
 
 function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<CommandesConsole>; hote?: boolean; stockage?: StockageMemoire } = {}): Banc {
-  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: 0, comptes: 0, demarrages: [] } as unknown as Banc;
+  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: [], comptes: 0, demarrages: [] } as unknown as Banc;
   b.stockage = options.stockage ?? new StockageMemoire();
   b.commandes = {
     demarrer: async (_port, json) => {
@@ -80,7 +81,8 @@ function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<Comman
     structure: structureParDefaut,
     surEtat: (e) => b.etats.push(e),
     surMessage: (t, g) => b.messages.push([t, g]),
-    surDonnees: () => b.donnees++,
+    surDonnees: (changements) =>
+      b.donnees.push(changements && changements.map((c) => (c.type === 'upsert' ? [c.type, c.fiche.id, c.fiche.version_enregistrement] : [c.type, c.id]))),
     surComptes: () => b.comptes++,
     surDemarrage: (u) => b.demarrages.push(u),
     ecritures: options.ecritures,
@@ -134,11 +136,10 @@ describe("applying the console's pull", () => {
       ['CREATION', `${T}:r2`, 'collab_wifi'],
       ['SUPPRESSION_GROUPEE', T, 'awa'],
     ]);
-    expect(b.donnees).toBe(1);
+    expect(b.donnees).toEqual([[['upsert', 'r1', 1], ['upsert', 'r1', 2], ['upsert', 'r2', 1], ['delete', 'r2']]]);
     expect(b.console.etat().serveur.revision).toBe(5);
-    // Changed data: published once, with the change.
-    expect(b.publies).toHaveLength(1);
-    expect((b.publies[0]!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id)).toEqual(['r1']);
+    // Stored as the server serves them: nothing to send back.
+    expect(b.publies).toHaveLength(0);
   });
 
   it('skips a change for a table outside the catalogue and applies the rest', async () => {
@@ -272,6 +273,56 @@ describe("applying the console's pull", () => {
   });
 });
 
+describe("publishing after a pull: only what the server does not serve already", () => {
+  const supprimer = (id: string, op: string) => ({ type: 'delete', table: T, op_uuid: op, id, utilisateur: 'awa' });
+  const compte = { id: 'c1', identifiant: 'awa', nom_affiche: 'awa', nom_complet: 'Awa K.', role: 'operateur', sel_hex: 's', pin_hash_hex: 'p', actif: true, premier_acces: true, cree_le: '2026-01-01T00:00:00.000Z' };
+  const rien = async () => undefined;
+
+  it.each([
+    ['stored as served: created, changed, deleted', rien, rien, [upsert('r1', 'op1'), upsert('r1', 'op2', { version_enregistrement: 2 }), supprimer('r1', 'op3')], {}, 0],
+    ['stored here at another version than the server gave', rien, rien, [upsert('r1', 'op1', { version_enregistrement: 3 })], {}, 1],
+    [
+      "the store keeps a value the server's copy lacks",
+      async () => void valeurDe(await enregistrerFiche(T, { id: 'r1', nom_membre: 'Awa', observations: 'gardée ici' })),
+      rien,
+      [upsert('r1', 'op2', { version_enregistrement: 2 })],
+      {},
+      1,
+    ],
+    // The replay journals nothing: the local change's entry is what tells.
+    ['a local change not published yet, beside a replayed change', rien, async () => void valeurDe(await enregistrerFiche(T, { id: 'locale' })), [upsert('r1', 'op1'), upsert('r1', 'op1')], {}, 1],
+    [
+      'accounts the server changed, stored here',
+      async () => void (await ecrireBrut(TABLE_COMPTES, compte)),
+      rien,
+      [upsert('r1', 'op1')],
+      { comptes_maj: [{ ...compte, premier_acces: false, sel_hex: 's2', pin_hash_hex: 'p2', mot_de_passe_hash_hex: 'm2' }] },
+      1,
+    ],
+  ])('%s: %#', async (_cas, avantDemarrage, apresDemarrage, mutations, extra, publications) => {
+    await avantDemarrage();
+    const b = await bancDemarre();
+    await apresDemarrage();
+    b.tirages.push(tirage(mutations, extra));
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(publications);
+    // Whatever was decided, the state now counts as published: an idle cycle sends nothing more.
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(publications);
+  });
+
+  it('after a pull left unpublished, a local change publishes all of it, the pulled records included', async () => {
+    const b = await bancDemarre();
+    b.tirages.push(tirage([upsert('r1', 'op1')]));
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(0);
+    valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));
+    await b.console.cycle();
+    expect(b.publies).toHaveLength(1);
+    expect((b.publies[0]!.tables as Record<string, Fiche[]>)[T]!.map((f) => f.id).sort()).toEqual(['locale', 'r1']);
+  });
+});
+
 describe('the cycle', () => {
   it('publishes at start, then only when the data changed', async () => {
     const b = banc({ commandes: { demarrer: async (_p, json) => (b.publies.push(JSON.parse(json) as Record<string, unknown>), { ...ETAT_ACTIF, sessions: [session] }) } });
@@ -322,7 +373,8 @@ describe('the cycle', () => {
           b.publies.push(JSON.parse(json) as Record<string, unknown>);
           return b.publies.length === 1 ? new Promise((ok) => (lever = ok)) : Promise.resolve({ ok: true });
         },
-        tirer: async () => (tirages++, tirage(tirages === 1 ? [upsert('r1', 'op1')] : [])),
+        // Stored here at another version than the server's: the snapshot must carry this store's.
+        tirer: async () => (tirages++, tirage(tirages === 1 ? [upsert('r1', 'op1', { version_enregistrement: 4 })] : [])),
       },
     });
     valeurDe(await enregistrerFiche(T, { id: 'locale', nom_membre: 'Saisie locale' }));

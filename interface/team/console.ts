@@ -2,7 +2,8 @@
 // cycle every two seconds, device revocation. One instance belongs to the component that shows it.
 import type { Structure } from '../profil/structure';
 import { ACTIONS_JOURNAL, journaliser, type ActionJournal } from '../store';
-import { construireSnapshot, ecrireSnapshot, empreinteDonnees, lireDonneesSnapshot } from './snapshot';
+import { entreesDeCesChangements, stockeeCommeServie } from './deja-servi';
+import { changementsDepuis, construireSnapshot, ecrireSnapshot, etatDonnees, lireDonneesSnapshot, type EtatDonnees } from './snapshot';
 import {
   appliquerMutations,
   ECRITURES_STORE,
@@ -10,9 +11,11 @@ import {
   lireTirage,
   stockerComptesRecus,
   stockerInvitationsRecues,
+  type ChangementStocke,
   type EcrituresTirage,
   type MutationEnAttente,
   type MutationLue,
+  type MutationStockee,
 } from './tirage';
 
 export const PORT_SERVEUR_WIFI = 47820;
@@ -141,8 +144,8 @@ export interface EnvironnementConsole {
   structure(): Structure;
   surEtat(etat: EtatConsole): void;
   surMessage(texte: string, genre: GenreMessageConsole): void;
-  /** Records changed by pulled changes: recount, reload the lists. */
-  surDonnees(): void;
+  /** Records changed by pulled changes, as stored (null: not known in full): recount, update the lists. */
+  surDonnees(changements: readonly ChangementStocke[] | null): void;
   /** Accounts changed by the server's updates. */
   surComptes(): void;
   /** The server started on `urlBase`: links shown must point at it. */
@@ -234,8 +237,10 @@ export class ConsoleEquipe {
   private detruite = false;
   private recus: Recus;
   private readonly alertees = new Set<MutationEnAttente['mutation']>();
-  /** The data fingerprint of the last publication the server took; null: publish at the next cycle. */
-  private dernierePublication: string | null = null;
+  /** The data state of the last publication the server took; null: publish at the next cycle. */
+  private dernierePublication: EtatDonnees | null = null;
+  /** Publications queued or under way: a cycle's writes may be missing from what they send. */
+  private publicationsEnCours = 0;
   private readonly env: EnvironnementConsole;
   private readonly minuteries: NonNullable<EnvironnementConsole['minuteries']>;
 
@@ -307,7 +312,7 @@ export class ConsoleEquipe {
   }
 
   private async demarrerServeur(): Promise<void> {
-    const empreinte = await empreinteDonnees();
+    const empreinte = await etatDonnees();
     const snapshot = await this.snapshot();
     const brut = await this.env.commandes.demarrer(PORT_SERVEUR_WIFI, snapshot);
     const etat = lireEtatServeur(brut);
@@ -364,9 +369,14 @@ export class ConsoleEquipe {
       return attendue.promesse;
     }
     const nouvelle = { forcee, promesse: Promise.resolve() };
+    this.publicationsEnCours++;
     nouvelle.promesse = this.filePublications.ajouter(async () => {
       this.publicationAttendue = null;
-      await this.publierMaintenant(nouvelle.forcee);
+      try {
+        await this.publierMaintenant(nouvelle.forcee);
+      } finally {
+        this.publicationsEnCours--;
+      }
     });
     this.publicationAttendue = nouvelle;
     return nouvelle.promesse;
@@ -377,8 +387,8 @@ export class ConsoleEquipe {
     this.recuesPendantLecture = pendantLecture;
     const receptionsComptes = this.receptionsComptes;
     try {
-      const empreinte = await empreinteDonnees();
-      if (!forcee && empreinte === this.dernierePublication) return;
+      const empreinte = await etatDonnees();
+      if (!forcee && empreinte.empreinte === this.dernierePublication?.empreinte) return;
       const lu = await lireDonneesSnapshot();
       const envoyee = await this.echanges.ajouter(async () => {
         // Accounts or invitations the server changed since the read, or not stored yet: this snapshot
@@ -417,10 +427,10 @@ export class ConsoleEquipe {
         this.recevoir(lu.mutations, lu.comptesMaj, lu.invitationsMaj);
         return lu;
       });
-      await this.stockerRecus();
+      const stockees = await this.stockerRecus();
       if (generation === this.generation && this.serveur.actif) this.rafraichirSessions(tirage.sessions, tirage.revision);
       // Until the server's account and invitation changes are stored here, a snapshot would undo them.
-      publier = !this.recus.comptes && !this.recus.invitations;
+      publier = !this.recus.comptes && !this.recus.invitations && !(await this.dejaServies(stockees));
     }).catch(() => {
       // Abandoned: the next cycle starts afresh.
     });
@@ -453,13 +463,31 @@ export class ConsoleEquipe {
     this.memoriserRecus();
   }
 
-  private async stockerRecus(): Promise<void> {
+  /**
+   * The changes this cycle stored are exactly what the server already serves, and nothing else
+   * changed since the last publication: that publication, with them, still holds. Then the state
+   * now counts as published, and no snapshot is sent (phones would download the same data again).
+   */
+  private async dejaServies(stockees: readonly MutationStockee[]): Promise<boolean> {
+    const publiee = this.dernierePublication;
+    if (!publiee || stockees.length === 0 || this.recus.mutations.length > 0 || this.publicationsEnCours > 0) return false;
+    if (!stockees.every(stockeeCommeServie)) return false;
+    const depuis = await changementsDepuis(publiee, stockees.length);
+    if (!depuis || depuis.etat.annexes !== publiee.annexes || !entreesDeCesChangements(depuis.entrees, stockees)) return false;
+    // A publication that started meanwhile read the store after these writes: it carries them.
+    if (this.dernierePublication !== publiee || this.publicationsEnCours > 0) return false;
+    this.dernierePublication = depuis.etat;
+    return true;
+  }
+
+  /** Stores what was received; returns the changes stored. */
+  private async stockerRecus(): Promise<MutationStockee[]> {
     const avant = this.recus.mutations.length;
-    let changees = false;
+    let stockees: MutationStockee[] = [];
     if (avant > 0) {
       const bilan = await appliquerMutations(this.recus.mutations, this.env.ecritures ?? ECRITURES_STORE);
       this.recus.mutations = bilan.enAttente;
-      changees = bilan.appliquees > 0;
+      stockees = bilan.stockees;
       this.signalerBlocages(bilan.enAttente);
     }
     if (this.recus.comptes) {
@@ -474,8 +502,12 @@ export class ConsoleEquipe {
       if (r.ok) this.recus.invitations = null;
     }
     this.memoriserRecus();
-    if (changees) this.env.surDonnees();
+    if (stockees.length > 0) {
+      const changements = stockees.map((s) => s.stocke);
+      this.env.surDonnees(changements.every((c) => c !== null) ? (changements as ChangementStocke[]) : null);
+    }
     if (avant !== this.recus.mutations.length) this.notifier();
+    return stockees;
   }
 
   private signalerBlocages(enAttente: readonly MutationEnAttente[]): void {

@@ -110,27 +110,79 @@ const ACTIONS_SANS_DONNEES: ReadonlySet<string> = new Set([
 ]);
 const ENTREES_SANS_DONNEES_MAX = 64;
 
+/** An entry that tells of a change to the published data. */
+const entreeDeDonnees = (entree: EntreeJournal): boolean => !ACTIONS_SANS_DONNEES.has(entree.action);
+
+/** What a publication was made from: the fingerprint, with its parts a later check needs. */
+export interface EtatDonnees {
+  readonly empreinte: string;
+  /** The journal's last data entry then (its id), null for none. */
+  readonly entree: string | null;
+  /** Fingerprint of the accounts and invitations, read whole. */
+  readonly annexes: string;
+}
+
 async function derniereEntreeDeDonnees(tx: TransactionLecture): Promise<EntreeJournal | null> {
   let curseur = await tx.objectStore(TABLE_JOURNAL).index('horodatage').openCursor(null, 'prev');
   for (let sautees = 0; curseur && sautees < ENTREES_SANS_DONNEES_MAX; sautees++) {
     const entree = curseur.value as EntreeJournal;
-    if (!ACTIONS_SANS_DONNEES.has(entree.action)) return entree;
+    if (entreeDeDonnees(entree)) return entree;
     curseur = await curseur.continue();
   }
   return curseur ? (curseur.value as EntreeJournal) : null;
+}
+
+async function lireEtatDans(tx: TransactionLecture): Promise<EtatDonnees> {
+  const [derniere, comptes, invitations] = await Promise.all([
+    derniereEntreeDeDonnees(tx),
+    tx.objectStore(TABLE_COMPTES).getAll(),
+    tx.objectStore(TABLE_META).get(CLE_INVITATIONS_EQUIPE) as Promise<LigneCleValeur | undefined>,
+  ]);
+  const annexes = `${JSON.stringify(comptes)}|${JSON.stringify(invitations?.valeur ?? null)}`;
+  return {
+    empreinte: empreinteSha256(`${derniere?.id ?? ''}|${derniere?.hash_courant ?? ''}|${annexes}`),
+    entree: derniere?.id ?? null,
+    annexes: empreinteSha256(annexes),
+  };
 }
 
 /**
  * Changes to records, tombstones and the profile are all journalled; accounts and invitations are
  * read whole (a few rows). Equal fingerprints mean the last publication still holds.
  */
-export async function empreinteDonnees(): Promise<string> {
+export function etatDonnees(): Promise<EtatDonnees> {
+  return enLecture([TABLE_JOURNAL, TABLE_COMPTES, TABLE_META], lireEtatDans);
+}
+
+/** The data state now and the data entries journalled since a publication's, oldest first. */
+export interface ChangementsDepuis {
+  readonly etat: EtatDonnees;
+  readonly entrees: readonly EntreeJournal[];
+}
+
+/**
+ * The journal's data entries written after `depuis` was read, in one read with the state now; null
+ * when there are more than `maximum` or `depuis`'s last entry is no longer found (it cannot be told
+ * what changed).
+ */
+export function changementsDepuis(depuis: EtatDonnees, maximum: number): Promise<ChangementsDepuis | null> {
   return enLecture([TABLE_JOURNAL, TABLE_COMPTES, TABLE_META], async (tx) => {
-    const [derniere, comptes, invitations] = await Promise.all([
-      derniereEntreeDeDonnees(tx),
-      tx.objectStore(TABLE_COMPTES).getAll(),
-      tx.objectStore(TABLE_META).get(CLE_INVITATIONS_EQUIPE) as Promise<LigneCleValeur | undefined>,
-    ]);
-    return empreinteSha256(`${derniere?.id ?? ''}|${derniere?.hash_courant ?? ''}|${JSON.stringify(comptes)}|${JSON.stringify(invitations?.valeur ?? null)}`);
+    const entrees: EntreeJournal[] = [];
+    let curseur = await tx.objectStore(TABLE_JOURNAL).index('horodatage').openCursor(null, 'prev');
+    let sautees = 0;
+    while (curseur) {
+      const entree = curseur.value as EntreeJournal;
+      if (entree.id === depuis.entree) break;
+      if (entreeDeDonnees(entree)) {
+        if (entrees.length === maximum) return null;
+        entrees.push(entree);
+      } else if (++sautees > ENTREES_SANS_DONNEES_MAX) {
+        return null;
+      }
+      curseur = await curseur.continue();
+    }
+    if (!curseur && depuis.entree !== null) return null;
+    const etat = await lireEtatDans(tx);
+    return { etat, entrees: entrees.reverse() };
   });
 }

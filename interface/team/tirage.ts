@@ -12,6 +12,7 @@ import {
   supprimerFiches,
   TABLE_COMPTES,
   TABLE_META,
+  type Fiche,
   type LigneCleValeur,
   type ResultatStore,
 } from '../store';
@@ -73,8 +74,21 @@ export const ECRITURES_STORE: EcrituresTirage = {
   supprimer: (table, ids, utilisateur) => supprimerFiches(table, ids, utilisateur),
 };
 
+/** A change as it stands in the store: the record the write path left, or the id deleted. */
+export type ChangementStocke =
+  | { readonly type: 'upsert'; readonly table: string; readonly fiche: Fiche }
+  | { readonly type: 'delete'; readonly table: string; readonly id: string };
+
+/** A pulled change stored here, and what it left in the store (null when the write did not say). */
+export interface MutationStockee {
+  readonly mutation: MutationLue;
+  readonly stocke: ChangementStocke | null;
+}
+
 export interface BilanMutations {
   readonly appliquees: number;
+  /** The changes stored, in their order. */
+  readonly stockees: MutationStockee[];
   /** Still to store, in their order: the failed ones, and those waiting behind a failed change of the same record. */
   readonly enAttente: MutationEnAttente[];
 }
@@ -94,6 +108,7 @@ export async function appliquerMutations(
   ecritures: EcrituresTirage = ECRITURES_STORE,
 ): Promise<BilanMutations> {
   const enAttente: MutationEnAttente[] = [];
+  const stockees: MutationStockee[] = [];
   const bloquees = new Set<string>();
   let appliquees = 0;
   let echecsDeSuite = 0;
@@ -116,13 +131,19 @@ export async function appliquerMutations(
     if (resultat.ok) {
       appliquees++;
       echecsDeSuite = 0;
+      stockees.push({ mutation: m, stocke: changementStocke(m, resultat.valeur) });
     } else {
       enAttente.push({ mutation: m, tentatives: entree.tentatives + 1, message: resultat.message });
       bloquees.add(cleFiche(m));
       echecsDeSuite++;
     }
   }
-  return { appliquees, enAttente };
+  return { appliquees, stockees, enAttente };
+}
+
+function changementStocke(m: MutationLue, valeur: unknown): ChangementStocke | null {
+  if (m.type === 'delete') return { type: 'delete', table: m.table, id: m.cle };
+  return estObjet(valeur) && valeur.id === m.cle ? { type: 'upsert', table: m.table, fiche: valeur as Fiche } : null;
 }
 
 /** The pull result, read defensively: anything missing or of another type counts as absent. */

@@ -22,6 +22,7 @@ import {
   type GenreMessageConsole,
   type SessionAffichee,
 } from '../../team/console';
+import { REVISION_INITIALE, type RevisionDonnees } from '../espace/changements';
 import { useShell } from '../shell/contexte';
 import { FournisseurConflits } from './FenetreConflits';
 import { definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
@@ -46,7 +47,7 @@ const ETAT_INITIAL: EtatConsole = { serveur: ETAT_SERVEUR_INITIAL, basculeEnCour
 
 const ContexteConsole = createContext<ApiConsoleEquipe | null>(null);
 /** Apart from the console's status, so that lists re-render only when records were stored. */
-const ContexteRevisionDonnees = createContext(0);
+const ContexteRevisionDonnees = createContext<RevisionDonnees>(REVISION_INITIALE);
 
 /** Outside the frame (a screen rendered alone in a test) the console is stopped and silent. */
 const API_ABSENTE: ApiConsoleEquipe = {
@@ -62,7 +63,7 @@ export function useConsoleEquipe(): ApiConsoleEquipe {
 }
 
 /** Bumped when pulled changes (or a settled conflict) were stored: lists of the local store reload. */
-export function useRevisionDonneesEquipe(): number {
+export function useRevisionDonneesEquipe(): RevisionDonnees {
   return useContext(ContexteRevisionDonnees);
 }
 
@@ -80,7 +81,7 @@ export function FournisseurEquipe({ children }: { children: ReactNode }) {
   const proprietaire = shell.mode.type === 'proprietaire';
   const [etat, setEtat] = useState<EtatConsole>(ETAT_INITIAL);
   const [message, setMessage] = useState<MessageEquipe | null>(null);
-  const [revisionDonnees, setRevisionDonnees] = useState(0);
+  const [revisionDonnees, setRevisionDonnees] = useState<RevisionDonnees>(REVISION_INITIALE);
   const consoleRef = useRef<ConsoleEquipe | null>(null);
   const shellRef = useRef(shell);
   shellRef.current = shell;
@@ -98,9 +99,9 @@ export function FournisseurEquipe({ children }: { children: ReactNode }) {
       structure: () => shellRef.current.structure,
       surEtat: setEtat,
       surMessage: afficher,
-      surDonnees: () => {
+      surDonnees: (changements) => {
         void shellRef.current.recompter();
-        setRevisionDonnees((n) => n + 1);
+        setRevisionDonnees((r) => ({ numero: r.numero + 1, changements }));
       },
       surComptes: () => void shellRef.current.rechargerComptes(),
       surDemarrage: (urlBase) => {
@@ -145,7 +146,7 @@ export function FournisseurEquipe({ children }: { children: ReactNode }) {
     },
     [afficher],
   );
-  const apresResolution = useCallback(() => setRevisionDonnees((n) => n + 1), []);
+  const apresResolution = useCallback(() => setRevisionDonnees((r) => ({ numero: r.numero + 1, changements: null })), []);
 
   return (
     <ContexteConsole.Provider value={api}>

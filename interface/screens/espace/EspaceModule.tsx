@@ -10,12 +10,14 @@ import {
   type ModuleMetier,
 } from '../../catalogue';
 import type { Fiche } from '../../store';
+import type { ChangementStocke } from '../../team/tirage';
 import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/etatDocuments';
 import type { ResultatSortie } from '../../host/sorties';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
 import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
+import { appliquerChangements, type RevisionDonnees } from './changements';
 import type { EcrituresModule } from './ecritures';
 import { etatsListeDe, type EtatListe, type EtatsListe } from './etat-liste';
 import { ligneCompte, valeursIndicateurs } from './indicateurs';
@@ -52,7 +54,7 @@ export interface PropsEspace {
   readonly services: ServicesSortie;
   readonly tablesExternes?: TablesExternes;
   /** Changes when records were stored from elsewhere (a collaborator's change pulled by the team console). */
-  readonly revisionDonnees?: number;
+  readonly revisionDonnees?: RevisionDonnees;
   readonly documents?: DocumentsEspace;
   readonly onDonneesModifiees: () => void;
   readonly onFormulaireModifie: (modifie: boolean) => void;
@@ -125,14 +127,24 @@ export function EspaceModuleVue(p: PropsEspace) {
 
   const afficher = useCallback((texte: string) => setMessage((m) => ({ texte, n: (m?.n ?? 0) + 1 })), []);
 
+  // Changes taken in place while a load reads: its read may predate them, so they are laid over it.
+  const chargementsEnCours = useRef(new Set<ChangementStocke[]>());
+
   const recharger = useCallback(async () => {
     const visite = ouverture.current;
     const textes = new TextesRecherche();
-    const r = await chargerFiches(module, formation, rappels.current.tablesExternes, (page) => textes.preparerTout(page));
+    const pendant: ChangementStocke[] = [];
+    chargementsEnCours.current.add(pendant);
+    let r: Awaited<ReturnType<typeof chargerFiches>>;
+    try {
+      r = await chargerFiches(module, formation, rappels.current.tablesExternes, (page) => textes.preparerTout(page));
+    } finally {
+      chargementsEnCours.current.delete(pendant);
+    }
     if (visite !== ouverture.current) return;
     // A failed read is shown as such: never as an empty module inviting a first record.
     if (r.ok) {
-      setChargees({ fiches: r.fiches, textes });
+      setChargees({ fiches: appliquerChangements(r.fiches, module.table, formation, pendant) ?? r.fiches, textes });
       setErreurLecture(null);
     } else {
       setChargees({ fiches: [], textes });
@@ -174,13 +186,24 @@ export function EspaceModuleVue(p: PropsEspace) {
     if (p.tablesExternes && !formation) void recharger();
   }, [p.tablesExternes, formation, recharger]);
 
-  // Records stored by the team console: the list reloads, an open form is left alone.
-  const revisionVue = useRef(p.revisionDonnees);
+  // Records stored by the team console: the list takes them in place when it knows them all and has
+  // seen every revision before, else reloads; an open form is left alone.
+  const revisionVue = useRef(p.revisionDonnees?.numero ?? 0);
   useEffect(() => {
-    if (p.revisionDonnees === revisionVue.current) return;
-    revisionVue.current = p.revisionDonnees;
-    if (!p.tablesExternes) void recharger();
-  }, [p.revisionDonnees, p.tablesExternes, recharger]);
+    const revision = p.revisionDonnees;
+    if (!revision || revision.numero === revisionVue.current) return;
+    const suivante = revision.numero === revisionVue.current + 1;
+    revisionVue.current = revision.numero;
+    if (p.tablesExternes) return;
+    const changements = suivante ? revision.changements : null;
+    if (!changements) return void recharger();
+    // Stored before this news came: a load started since has them, one under way may not.
+    for (const pendant of chargementsEnCours.current) pendant.push(...changements);
+    setChargees((c) => {
+      const fiches = c && appliquerChangements(c.fiches, module.table, formation, changements);
+      return c && fiches ? { fiches, textes: c.textes } : c;
+    });
+  }, [p.revisionDonnees, p.tablesExternes, recharger, module.table, formation]);
 
   const edition = formulaire?.id != null;
   useEffect(() => {
