@@ -1,9 +1,12 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { droitsDuRole } from '../../access/droits';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
+import { baseVierge, ecrireBrut, supprimerBrut } from '../../store/outils-test';
+import type { ChangementStocke } from '../../team/tirage';
+import { REVISION_INITIALE, type RevisionDonnees } from './changements';
 import type { EcrituresModule } from './ecritures';
 import { EspaceModuleVue, type ServicesSortie } from './EspaceModule';
 import { etatsListeDe, type EtatsListe } from './etat-liste';
@@ -220,3 +223,51 @@ describe('CSV import failures', () => {
   });
 });
 
+
+describe("the owner's list and records stored from elsewhere", () => {
+  const proprietaire = (revisionDonnees: RevisionDonnees) => (
+    <EspaceModuleVue
+      module={m1}
+      droits={droitsDuRole('proprietaire')}
+      devise="FCFA"
+      structure={{ nomOrganisme: 'Tontine' }}
+      formation={false}
+      telephone={false}
+      ecritures={ecrituresFactices()}
+      services={services}
+      revisionDonnees={revisionDonnees}
+      onDonneesModifiees={() => {}}
+      onFormulaireModifie={() => {}}
+      onVue={() => {}}
+      onEntrainer={() => {}}
+    />
+  );
+  const noms = () => within(screen.getByTestId('liste-module1')).queryAllByText(/^Membre \d$/).map((e) => e.textContent);
+
+  beforeEach(baseVierge);
+
+  it('takes known changes in place, with the search kept; reloads when changes are unknown or a revision was missed', async () => {
+    await ecrireBrut(m1.table, fiche(1));
+    await ecrireBrut(m1.table, fiche(2));
+    const { rerender } = render(proprietaire(REVISION_INITIALE));
+    await screen.findByText('Membre 2');
+    fireEvent.change(screen.getByTestId('recherche-module1'), { target: { value: 'membre' } });
+    // The store as the console left it; record 3 came without news: only a reload shows it.
+    await ecrireBrut(m1.table, fiche(3));
+    await ecrireBrut(m1.table, fiche(4));
+    await supprimerBrut(m1.table, 'id-2');
+    const changements: ChangementStocke[] = [
+      { type: 'upsert', table: m1.table, fiche: fiche(4) },
+      { type: 'upsert', table: m1.table, fiche: fiche(1, { nom_membre: 'Ancienne version', version_enregistrement: 0 }) },
+      { type: 'delete', table: m1.table, id: 'id-2' },
+    ];
+    rerender(proprietaire({ numero: 1, changements }));
+    await waitFor(() => expect(noms()).toEqual(['Membre 4', 'Membre 1']));
+    expect((screen.getByTestId('recherche-module1') as HTMLInputElement).value).toBe('membre');
+    rerender(proprietaire({ numero: 3, changements: [] }));
+    await waitFor(() => expect(noms()).toEqual(['Membre 4', 'Membre 3', 'Membre 1']));
+    await ecrireBrut(m1.table, fiche(5));
+    rerender(proprietaire({ numero: 4, changements: null }));
+    await waitFor(() => expect(noms()).toEqual(['Membre 5', 'Membre 4', 'Membre 3', 'Membre 1']));
+  });
+});
