@@ -1,7 +1,7 @@
 // The team over Wi-Fi end to end, with two browsers: the owner's window on the host, and a phone that
 // opens the team server's address. The phone has no crypto.subtle (as on plain HTTP), so it derives
 // its credentials with the fallback.
-import type { Browser, Page } from '@playwright/test';
+import type { Browser, Locator, Page } from '@playwright/test';
 import { test, expect as expectBase } from './hote-equipe';
 import { compte, lireJournal, lireTable, semerComptes } from './comptes-outils';
 import { ouvrirModule } from './espace-outils';
@@ -41,6 +41,25 @@ async function saisirCotisation(page: Page, nom: string): Promise<string> {
   await page.getByTestId('champ-montant_verse').fill('5000');
   await page.getByTestId('bouton-enregistrer').click();
   return reference;
+}
+
+/** Words of the locator's cells that wrap across two lines. */
+function motsCoupes(cellules: Locator): Promise<string[]> {
+  return cellules.evaluateAll((elements) => {
+    const coupes: string[] = [];
+    for (const element of elements) {
+      const textes = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      for (let n = textes.nextNode(); n; n = textes.nextNode()) {
+        for (const mot of (n.textContent ?? '').matchAll(/\S+/g)) {
+          const r = document.createRange();
+          r.setStart(n, mot.index);
+          r.setEnd(n, mot.index + mot[0].length);
+          if (new Set([...r.getClientRects()].map((x) => Math.round(x.top))).size > 1) coupes.push(mot[0]);
+        }
+      }
+    }
+    return coupes;
+  });
 }
 
 async function ficheStockee(page: Page, nom: string) {
@@ -87,6 +106,8 @@ test('a phone joins, writes, meets a conflict, works offline, is signed out when
   await telephone.getByTestId('wifi-new-pin-confirm').fill('246810');
   await telephone.getByTestId('btn-connexion-collaborateur-wifi').click();
   await expect(telephone.getByTestId('accueil')).toBeVisible({ timeout: 120_000 });
+  // Signed in: the home opens at its top, not where the join screen was scrolled to.
+  expect(await telephone.evaluate(() => window.scrollY)).toBe(0);
   const statut = telephone.getByTestId('statut-wifi-secondaire');
   await expect(statut).toHaveText('Connecté au Wi-Fi équipe · Awa Mbemba (Gestionnaire)');
   for (const absent of ['nav-equipe', 'nav-journal', 'bouton-parametres']) await expect(telephone.getByTestId(absent)).toHaveCount(0);
@@ -124,6 +145,8 @@ test('a phone joins, writes, meets a conflict, works offline, is signed out when
   await expect(fenetre).toBeVisible();
   await expect(fenetre.getByTestId('conflit-source')).toHaveText('Conflit Wi-Fi (HTTP 409)');
   await expect(fenetre.locator('tr[data-differe]')).toContainText(['Version du téléphone']);
+  // Values wrap between words, never inside one.
+  expect(await motsCoupes(fenetre.locator('tbody td'))).toEqual([]);
   await fenetre.getByTestId('conflit-garder-local').click();
   await expect(fenetre).toHaveCount(0);
   await expect(page.getByTestId('liste-module1').getByText('Version du téléphone')).toBeVisible({ timeout: UN_CYCLE });
@@ -139,6 +162,12 @@ test('a phone joins, writes, meets a conflict, works offline, is signed out when
     'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.',
   );
   await expect(telephone.getByTestId('compteur-brouillons-wifi')).toHaveText('· 1 opération(s) en attente');
+  // "Fermer" stays whole, on the message's first line, beside its text.
+  const fermer = telephone.getByTestId('message-info-module').getByRole('button', { name: 'Fermer le message' });
+  expect(await motsCoupes(fermer)).toEqual([]);
+  const [boiteFermer, boiteTexte] = [await fermer.boundingBox(), await telephone.getByTestId('message-info-module').locator('span').boundingBox()];
+  expect(boiteFermer!.x).toBeGreaterThanOrEqual(boiteTexte!.x + boiteTexte!.width);
+  expect(boiteFermer!.y).toBeLessThan(boiteTexte!.y + boiteTexte!.height);
   await expect(telephone.getByTestId('liste-module1').locator('tbody tr').first()).toContainText(referenceHorsLigne);
   const banniere = telephone.getByTestId('banniere-wifi-secondaire');
   await expect(banniere).toHaveCSS('background-color', 'rgb(180, 83, 9)');
@@ -171,5 +200,7 @@ test('a phone joins, writes, meets a conflict, works offline, is signed out when
   await appareil.getByTestId('btn-revoquer-appareil').click();
   await expect(telephone.getByTestId('erreur-rejoindre')).toHaveText('Session révoquée par le Propriétaire.', { timeout: UN_CYCLE });
   await expect(telephone.getByTestId('ecran-rejoindre-equipe')).toBeVisible();
+  // The invitation in the address was used: the field waits for a new code.
+  await expect(telephone.getByTestId('wifi-input-code')).toHaveValue('');
   await telephone.context().close();
 });

@@ -81,6 +81,8 @@ type Issue = 'envoyee' | 'stop';
 export class SessionCollaborateur {
   private etat: EtatCollaborateur;
   private readonly abonnes = new Set<() => void>();
+  /** Invitation codes accepted on this page. */
+  private readonly codesUtilises = new Set<string>();
   private tablesServeur: Readonly<Record<string, unknown>> | null = null;
   private etag: string | null = null;
   /** Bumped at each sign-in and sign-out: an answer for an older session is dropped. */
@@ -179,8 +181,15 @@ export class SessionCollaborateur {
     });
   }
 
-  rejoindre(code: string): Promise<ResultatRejoindre> {
-    return rejoindreEquipe(this.dep.http, code, this.deviceLabel);
+  async rejoindre(code: string): Promise<ResultatRejoindre> {
+    const r = await rejoindreEquipe(this.dep.http, code, this.deviceLabel);
+    if (r.ok) this.codesUtilises.add(code);
+    return r;
+  }
+
+  /** Whether this code was accepted on this page already: an invitation is good for one joining. */
+  codeUtilise(code: string): boolean {
+    return this.codesUtilises.has(code);
   }
 
   async connecter(connu: CompteConnu, saisie: SaisieConnexion, avantDerivation?: () => void): Promise<ResultatConnexion> {

@@ -60,7 +60,11 @@ export function EcranRejoindre() {
   const info = shell.mode.type === 'collaborateur' ? shell.mode.info : null;
   const invite = shell.mode.type === 'collaborateur' ? shell.mode.codeInvitation : '';
   const [onglet, setOnglet] = useState<Onglet>('invitation');
-  const [code, setCode] = useState(() => codeDepuisAdresse(invite));
+  // Back here after the session ended (revoked, signed out): the address's code was used already.
+  const [code, setCode] = useState(() => {
+    const deLAdresse = codeDepuisAdresse(invite);
+    return collaborateur?.session.codeUtilise(deLAdresse) ? '' : deLAdresse;
+  });
   const [connu, setConnu] = useState<CompteConnu>(COMPTE_INCONNU);
   const [saisie, setSaisie] = useState<SaisieConnexion>(SAISIE_VIDE);
   const [infoLigne, setInfoLigne] = useState('');

@@ -6,7 +6,7 @@
 // - the workspace reports `signalerFormulaireModifie`, `signalerVueEspace`, `signalerDonneesModifiees`
 //   and handles the cancelable "kovali-back-module" window event;
 // - dialogs that take a step of the back action register with `enregistrerEtapeRetour`.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { CATALOGUE, type IdModule } from '../../catalogue';
 import type { Compte } from '../../access/compte';
 import { publierSiServeurActif } from '../../access/crochets-equipe';
@@ -590,6 +590,11 @@ interface ProprietesCadre {
 
 function Cadre({ tiroir, setTiroir, barreRepliee, basculerBarre, clavier, navigationEnAttente, resoudreNavigation }: ProprietesCadre) {
   const shell = useShell();
+  // Signed in or unlocked: the frame opens at its top, not where the access screen was scrolled to.
+  useLayoutEffect(() => {
+    // Not returned: Chromium's scrollTo gives a promise, which React would take for a cleanup.
+    window.scrollTo(0, 0);
+  }, []);
   const definition = TABLE_ECRANS[shell.ecran];
   const Contenu = COMPOSANTS_ECRANS[shell.ecran];
   const barreBasVisible =
