@@ -117,8 +117,11 @@ try {
   const octetsParRequete = new Map();
   const statuts = {};
   const compter = (id, octets) => octetsParRequete.set(id, Math.max(octetsParRequete.get(id) ?? 0, octets));
+  // During the saves: whole snapshots the phone downloads (each save should cost one).
+  let snapshotsTelecharges = null;
   cdp.on('Network.responseReceived', (e) => {
     if (!e.response.url.startsWith('http')) return;
+    if (snapshotsTelecharges !== null && e.response.status === 200 && e.response.url.includes('/api/wifi/snapshot')) snapshotsTelecharges++;
     statuts[e.response.status] = (statuts[e.response.status] ?? 0) + 1;
     compter(e.requestId, e.response.encodedDataLength);
   });
@@ -137,6 +140,7 @@ try {
   await telephone.getByTestId('nav-bas-module1').click();
   await telephone.getByTestId('liste-module1').waitFor({ timeout: 60_000 });
   const delais = [];
+  snapshotsTelecharges = 0;
   // Where the time goes, per save: from the tap to the change leaving the phone, from there to the
   // server's answer, from the answer to the end of the owner's pull that carried it, and from that
   // pull to the row on the owner's list.
@@ -218,6 +222,7 @@ try {
     enregistrement_vers_liste_maitre_ms_p95: p95,
     cible_p95_ms_max: CIBLE_P95_MS,
     cible_p95_atteinte: cibleP95Atteinte,
+    snapshots_telecharges_par_enregistrement: Number((snapshotsTelecharges / NB_ENREGISTREMENTS).toFixed(2)),
     repartition_mesuree_sur: phases.envoi.length,
     ...repartition,
     cibles_atteintes: atteintes,
