@@ -3,6 +3,8 @@ import { useEffect, useState } from 'react';
 import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
+import { ConfirmationEmpreinte } from './ConfirmationEmpreinte';
+import '../membres/membres.css';
 import { empreinteCourte, horodatageAffiche, messageVerification, NOMBRE_ENTREES_AFFICHEES } from './affichage';
 import { TableauDefilant } from '../shell/TableauDefilant';
 
@@ -63,6 +65,7 @@ export function EcranJournal() {
           {resultat.texte}
         </p>
       )}
+      <ConfirmationEmpreinte ouverture={ouvertureJournal} />
       <TableauDefilant libelle="Entrées du journal">
         <table className="kovali-tableau">
           <thead>

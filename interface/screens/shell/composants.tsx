@@ -9,6 +9,7 @@ import { APropos } from '../apropos/APropos';
 import { EcranAide } from '../aide/EcranAide';
 import { EcranFormation } from '../formation/EcranFormation';
 import { EcranJournal } from '../journal/EcranJournal';
+import { EcranMembres } from '../membres/EcranMembres';
 import { EcranParametres } from '../parametres/EcranParametres';
 import type { Ecran } from './ecrans';
 import { EspaceModule } from '../espace/Espace';
@@ -20,6 +21,7 @@ export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
   parametres: EcranParametres,
   equipe: EcranEquipe,
   journal: EcranJournal,
+  membres: EcranMembres,
   formation: EcranFormation,
   aide: EcranAide,
   apropos: APropos,

@@ -1,5 +1,5 @@
 // The screens the frame can show, with the bars each one gets.
-export type Ecran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
+export type Ecran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'membres' | 'formation' | 'aide' | 'apropos';
 
 export interface DefinitionEcran {
   readonly ecran: Ecran;
@@ -25,6 +25,7 @@ export const TABLE_ECRANS: Readonly<Record<Ecran, DefinitionEcran>> = {
   parametres: ecran('parametres', 'Paramètres', true, false, true),
   equipe: ecran('equipe', 'Équipe & Wi-Fi local', true, false, true),
   journal: ecran('journal', "Journal d'audit SHA-256", true, false, true),
+  membres: ecran('membres', 'Comptes des membres', true, false, true),
   formation: ecran('formation', 'Formation hors ligne', true, false, true),
   aide: ecran('aide', 'Aide interactive', true, false, true),
   apropos: ecran('apropos', 'À propos', true, false, true),

@@ -12,6 +12,9 @@ export function ecranPermis(ecran: Ecran, droits: DroitsRole, mode: ModeAppareil
       return proprietaire && droits.peutGererEquipe;
     case 'journal':
       return proprietaire && droits.peutVoirAudit;
+    case 'membres':
+      // The accounts are computed from this device's store: a phone's is not the group's.
+      return proprietaire;
     default:
       return true;
   }

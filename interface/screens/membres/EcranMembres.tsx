@@ -1,0 +1,306 @@
+// Each member's account: the list by arrears, a member's lines and statement, and the reminders.
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { CATALOGUE, formaterMontant, libelleChamp, texteDe, trouverModule, type IdModule, type ValeursFiche } from '../../catalogue';
+import { ApercuA4 } from '../../documents/ApercuA4';
+import { genererPdf } from '../../documents/generateur';
+import { exporterPdf, imprimerDocument, type ServicesDocuments } from '../../documents/sortie';
+import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } from '../../host';
+import { calculerComptes, enRetard, filtrerComptes, type CompteMembre, type FichesComptes } from '../../membres/comptes';
+import { construireReleve } from '../../membres/releve';
+import { messageRelance, nomTresoriere, peutRelancer } from '../../membres/relances';
+import { lireFiches } from '../../store';
+import { useShell } from '../shell/contexte';
+import { Icone } from '../shell/Icone';
+import './membres.css';
+
+const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
+
+const MODULES_COMPTES = ['module1', 'module3', 'module4', 'module5'] as const satisfies readonly IdModule[];
+
+type Vue = { type: 'liste' } | { type: 'relances' } | { type: 'membre'; cle: string };
+
+async function lireFichesComptes(): Promise<{ ok: true; fiches: FichesComptes } | { ok: false; message: string }> {
+  const lus = await Promise.all(MODULES_COMPTES.map((id) => lireFiches(trouverModule(id)!.table)));
+  const fiches: Record<string, readonly ValeursFiche[]> = {};
+  for (let i = 0; i < lus.length; i++) {
+    const lu = lus[i]!;
+    if (!lu.ok) return { ok: false, message: lu.message };
+    fiches[MODULES_COMPTES[i]!] = lu.valeur;
+  }
+  return { ok: true, fiches: fiches as unknown as FichesComptes };
+}
+
+interface FicheOuverte {
+  readonly module: IdModule;
+  readonly id: string;
+}
+
+export function EcranMembres() {
+  const shell = useShell();
+  const { structure, afficherMessage } = shell;
+  const devise = structure.devise;
+  const [fiches, setFiches] = useState<FichesComptes | null>(null);
+  const [vue, setVue] = useState<Vue>({ type: 'liste' });
+  const [recherche, setRecherche] = useState('');
+  const [ficheOuverte, setFicheOuverte] = useState<FicheOuverte | null>(null);
+  const [apercu, setApercu] = useState(false);
+
+  useEffect(() => {
+    let actif = true;
+    void lireFichesComptes().then((r) => {
+      if (!actif) return;
+      if (r.ok) setFiches(r.fiches);
+      else afficherMessage(r.message, 'erreur');
+    });
+    return () => {
+      actif = false;
+    };
+  }, [afficherMessage]);
+
+  const comptes = useMemo(() => (fiches ? calculerComptes(fiches) : []), [fiches]);
+  const tresoriere = useMemo(() => nomTresoriere(fiches?.module4 ?? [], structure), [fiches, structure]);
+  const m = (n: number) => formaterMontant(n, devise);
+
+  const relancer = async (compte: CompteMembre) => {
+    const r = await ouvrirWhatsApp(messageRelance(compte, tresoriere, devise, structure.nomOrganisme), compte.telephone);
+    afficherMessage(r.message, r.ok ? 'succes' : 'erreur');
+  };
+
+  const boutonRelance = (c: CompteMembre) =>
+    peutRelancer(c) ? (
+      <button type="button" className="kovali-bouton kovali-bouton-whatsapp kovali-bouton-petit" data-testid={`relancer-${c.cle}`} onClick={() => void relancer(c)}>
+        <Icone nom="whatsapp" /> Relancer sur WhatsApp
+      </button>
+    ) : null;
+
+  if (!fiches) return <section className="kovali-carte" data-testid="ecran-membres"><p className="kovali-discret">Lecture des comptes…</p></section>;
+
+  const compte = vue.type === 'membre' ? comptes.find((c) => c.cle === vue.cle) : undefined;
+  if (compte) {
+    const doc = construireReleve(compte, structure, devise);
+    const nomFichier = `releve-${compte.cle.replace(/[^a-z0-9]+/g, '-')}.pdf`;
+    const ligne = (module: IdModule, id: string, cellules: readonly (string | number)[], montants: readonly number[] = []) => (
+      <tr
+        key={`${module}-${id}`}
+        className="kovali-membres-ligne"
+        tabIndex={0}
+        data-testid={`ligne-${module}-${id}`}
+        onClick={() => setFicheOuverte({ module, id })}
+        onKeyDown={(e) => e.key === 'Enter' && setFicheOuverte({ module, id })}
+      >
+        {cellules.map((c, i) => (
+          <td key={i}>{c}</td>
+        ))}
+        {montants.map((n, i) => (
+          <td key={`m${i}`} className="kovali-membres-montant">
+            {m(n)}
+          </td>
+        ))}
+      </tr>
+    );
+    return (
+      <section className="kovali-carte" data-testid="page-membre">
+        <div className="kovali-rangee-titre">
+          <h2 className="kovali-titre-carte" data-testid="nom-membre">{compte.nom}</h2>
+          <div className="kovali-rangee-boutons">
+            <button type="button" className="kovali-bouton kovali-bouton-secondaire" onClick={() => setVue({ type: 'liste' })}>
+              <Icone nom="retour" /> Tous les membres
+            </button>
+            <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="apercu-releve" onClick={() => setApercu(true)}>
+              <Icone nom="pdf" /> Relevé individuel (A4)
+            </button>
+            {boutonRelance(compte)}
+          </div>
+        </div>
+        <p className="kovali-discret">
+          {compte.telephone ? `Téléphone : ${compte.telephone}` : 'Aucun téléphone dans le répertoire des membres.'}
+          {compte.groupes.length > 0 ? ` · Groupes : ${compte.groupes.join(', ')}` : ''}
+        </p>
+        <div className="kovali-grille-kpi" data-testid="totaux-membre">
+          {(
+            [
+              ['Cotisations dues', compte.totaux.du],
+              ['Cotisations versées', compte.totaux.verse],
+              ['Retard', compte.totaux.retard],
+              ['Cagnottes reçues', compte.totaux.recu],
+              ['Reste à recevoir', compte.totaux.aRemettre],
+              ['Position nette (reçu − versé)', compte.totaux.net],
+              ['Exposition comme garant', compte.totaux.exposition],
+            ] as const
+          ).map(([libelle, valeur]) => (
+            <div className="kovali-kpi" key={libelle}>
+              <span className="kovali-kpi-libelle">{libelle}</span>
+              <span className="kovali-kpi-valeur">{m(valeur)}</span>
+            </div>
+          ))}
+        </div>
+
+        <Section titre="Cotisations (Cotisations & Reçus)" vide={compte.cotisations.length === 0} entetes={['Date', 'Reçu', 'Groupe', 'Tour', 'Dû', 'Versé', 'Retard']}>
+          {compte.cotisations.map((l) => ligne('module1', l.id, [l.date, l.reference, l.groupe, l.tour], [l.du, l.verse, l.retard]))}
+        </Section>
+        <Section titre="Levées (Planning Levées)" vide={compte.levees.length === 0} entetes={['Date', 'Tour', 'Groupe', 'État', 'Cagnotte', 'Reçu', 'Reste à remettre']}>
+          {compte.levees.map((l) => ligne('module3', l.id, [l.date, l.reference, l.groupe, l.statut], [l.cagnotte, l.recu, l.aRemettre]))}
+        </Section>
+        <Section titre="Caisse de secours (opérations qui nomment le membre)" vide={compte.caisse.length === 0} entetes={['Date', 'Pièce', 'Type', 'Motif', 'Montant']}>
+          {compte.caisse.map((l) => ligne('module5', l.id, [l.date, l.reference, l.type, l.libelle], [l.montant]))}
+        </Section>
+        <Section titre="Garant de" vide={compte.garanties.length === 0} entetes={['Membre', 'Retard du membre']}>
+          {compte.garanties.map((g) => ligne('module4', g.id, [g.nom], [g.retard]))}
+        </Section>
+
+        {ficheOuverte && <FicheLue ouverte={ficheOuverte} fiches={fiches} devise={devise} onFermer={() => setFicheOuverte(null)} />}
+
+        {apercu &&
+          createPortal(
+            <ApercuA4
+              doc={doc}
+              typeDocument="liste"
+              genererPdfBase64={async () => (await genererPdf(doc)).base64}
+              nomFichierPdf={nomFichier}
+              onChangerOrientation={() => {}}
+              onImprimer={async () => {
+                const r = await imprimerDocument(doc, services);
+                afficherMessage(r.message, r.ok ? 'succes' : 'erreur');
+              }}
+              onTelechargerPdf={async () => {
+                const r = await exporterPdf(doc, nomFichier, services);
+                afficherMessage(r.message, r.ok ? 'succes' : 'erreur');
+              }}
+              partagerFichier={partagerFichier}
+              onFermer={() => setApercu(false)}
+              telephone={shell.gabarit === 'telephone'}
+            />,
+            document.body,
+          )}
+      </section>
+    );
+  }
+
+  const relances = vue.type === 'relances';
+  const listes = relances ? enRetard(comptes) : filtrerComptes(comptes, recherche);
+  return (
+    <section className="kovali-carte" data-testid={relances ? 'vue-relances' : 'ecran-membres'}>
+      <div className="kovali-rangee-titre">
+        <h2 className="kovali-titre-carte">{relances ? 'Relances des membres en retard' : 'Comptes des membres'}</h2>
+        <div className="kovali-rangee-boutons">
+          <button type="button" className="kovali-bouton kovali-bouton-secondaire" aria-pressed={!relances} data-testid="onglet-comptes" onClick={() => setVue({ type: 'liste' })}>
+            <Icone nom="equipe" /> Comptes
+          </button>
+          <button type="button" className="kovali-bouton kovali-bouton-secondaire" aria-pressed={relances} data-testid="onglet-relances" onClick={() => setVue({ type: 'relances' })}>
+            <Icone nom="whatsapp" /> Relances ({enRetard(comptes).length})
+          </button>
+        </div>
+      </div>
+      <p className="kovali-discret">
+        {relances
+          ? `Chaque relance ouvre WhatsApp avec un message au nom de ${tresoriere}. Un membre sans téléphone dans le répertoire ne peut pas être relancé.`
+          : 'Comptes calculés à partir des fiches (exemples et entraînement exclus), classés par retard. Cliquez sur un membre pour voir le détail.'}
+      </p>
+      {!relances && (
+        <div className="kovali-barre-liste">
+          <input
+            type="search"
+            className="kovali-recherche"
+            data-testid="recherche-membres"
+            placeholder="Rechercher un membre…"
+            aria-label="Rechercher un membre"
+            value={recherche}
+            onChange={(e) => setRecherche(e.target.value)}
+          />
+        </div>
+      )}
+      {listes.length === 0 ? (
+        <p className="kovali-info" role="status">
+          {relances ? 'Aucun membre en retard.' : comptes.length === 0 ? 'Aucun membre dans les fiches pour le moment.' : 'Aucun membre ne correspond à la recherche.'}
+        </p>
+      ) : (
+        <div className="kovali-defilement-tableau">
+          <table className="kovali-tableau" data-testid="liste-membres">
+            <thead>
+              <tr>
+                <th scope="col">Membre</th>
+                <th scope="col">Versé</th>
+                <th scope="col">Retard</th>
+                <th scope="col">Net</th>
+                <th scope="col">Relance</th>
+              </tr>
+            </thead>
+            <tbody>
+              {listes.map((c) => (
+                <tr key={c.cle} data-testid={`membre-${c.cle}`}>
+                  <td>
+                    <button type="button" className="kovali-bouton-lien" onClick={() => setVue({ type: 'membre', cle: c.cle })}>
+                      {c.nom}
+                    </button>
+                  </td>
+                  <td className="kovali-membres-montant">{m(c.totaux.verse)}</td>
+                  <td className={`kovali-membres-montant${c.totaux.retard > 0 ? ' kovali-membres-retard' : ''}`}>{m(c.totaux.retard)}</td>
+                  <td className="kovali-membres-montant">{m(c.totaux.net)}</td>
+                  <td>{boutonRelance(c) ?? (c.totaux.retard > 0 ? <span className="kovali-discret">Pas de téléphone</span> : null)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </section>
+  );
+}
+
+function Section({ titre, vide, entetes, children }: { titre: string; vide: boolean; entetes: readonly string[]; children: ReactNode }) {
+  return (
+    <div className="kovali-membres-section">
+      <h3 className="kovali-titre-section">{titre}</h3>
+      {vide ? (
+        <p className="kovali-discret">Aucune ligne.</p>
+      ) : (
+        <div className="kovali-defilement-tableau">
+          <table className="kovali-tableau">
+            <thead>
+              <tr>
+                {entetes.map((e) => (
+                  <th scope="col" key={e}>
+                    {e}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>{children}</tbody>
+          </table>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The record behind a line, read-only: every field of its module. */
+function FicheLue({ ouverte, fiches, devise, onFermer }: { ouverte: FicheOuverte; fiches: FichesComptes; devise: string; onFermer: () => void }) {
+  const module = CATALOGUE.find((x) => x.id === ouverte.module);
+  const fiche = (fiches[ouverte.module as keyof FichesComptes] ?? []).find((f) => texteDe(f.id) === ouverte.id);
+  if (!module || !fiche) return null;
+  return (
+    <div className="kovali-membres-fiche" data-testid="fiche-ouverte">
+      <div className="kovali-rangee-titre">
+        <h3 className="kovali-titre-section">
+          {module.nomCourt} — {module.objetCentral}
+        </h3>
+        <button type="button" className="kovali-bouton kovali-bouton-secondaire kovali-bouton-petit" onClick={onFermer}>
+          <Icone nom="fermer" /> Fermer
+        </button>
+      </div>
+      <dl>
+        {module.champs.map((champ) => {
+          const valeur = fiche[champ.cle];
+          const texte = texteDe(valeur);
+          return (
+            <div key={champ.cle} className="kovali-membres-champ">
+              <dt>{libelleChamp(champ, devise).label}</dt>
+              <dd>{texte === '' ? '—' : champ.type === 'montant' || champ.type === 'calcule' ? formaterMontant(valeur, devise) : texte}</dd>
+            </div>
+          );
+        })}
+      </dl>
+    </div>
+  );
+}
