@@ -12,6 +12,7 @@ import { messageRelance, nomTresoriere, peutRelancer } from '../../membres/relan
 import { lireFiches } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
+import { TableauDefilant } from '../shell/TableauDefilant';
 import './membres.css';
 
 const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
@@ -69,7 +70,7 @@ export function EcranMembres() {
 
   const boutonRelance = (c: CompteMembre) =>
     peutRelancer(c) ? (
-      <button type="button" className="kovali-bouton kovali-bouton-whatsapp kovali-bouton-petit" data-testid={`relancer-${c.cle}`} onClick={() => void relancer(c)}>
+      <button type="button" className="kovali-bouton-whatsapp" data-testid={`relancer-${c.cle}`} onClick={() => void relancer(c)}>
         <Icone nom="whatsapp" /> Relancer sur WhatsApp
       </button>
     ) : null;
@@ -215,7 +216,7 @@ export function EcranMembres() {
           {relances ? 'Aucun membre en retard.' : comptes.length === 0 ? 'Aucun membre dans les fiches pour le moment.' : 'Aucun membre ne correspond à la recherche.'}
         </p>
       ) : (
-        <div className="kovali-defilement-tableau">
+        <TableauDefilant libelle={relances ? 'Membres en retard' : 'Membres'}>
           <table className="kovali-tableau" data-testid="liste-membres">
             <thead>
               <tr>
@@ -242,7 +243,7 @@ export function EcranMembres() {
               ))}
             </tbody>
           </table>
-        </div>
+        </TableauDefilant>
       )}
     </section>
   );
@@ -255,7 +256,7 @@ function Section({ titre, vide, entetes, children }: { titre: string; vide: bool
       {vide ? (
         <p className="kovali-discret">Aucune ligne.</p>
       ) : (
-        <div className="kovali-defilement-tableau">
+        <TableauDefilant libelle={titre}>
           <table className="kovali-tableau">
             <thead>
               <tr>
@@ -268,7 +269,7 @@ function Section({ titre, vide, entetes, children }: { titre: string; vide: bool
             </thead>
             <tbody>{children}</tbody>
           </table>
-        </div>
+        </TableauDefilant>
       )}
     </div>
   );
