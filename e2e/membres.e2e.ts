@@ -1,0 +1,286 @@
+// Members' accounts through the real shell: the list and a member's page from records beside the
+// examples, the statement read back with poppler, a WhatsApp reminder caught on its way out, and a
+// receipt's journal fingerprint confirmed, then refused once an earlier entry is rewritten.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from '@playwright/test';
+import { test, expect } from './fixtures';
+import { ecrireLignes } from './comptes-outils';
+import { DOSSIER_CAPTURES, cheminLocal } from './constantes';
+import { chargerExemples, ouvrirSession } from './espace-outils';
+
+test.use({ viewport: { width: 1366, height: 768 } });
+// The statement loads the PDF generator and its fonts: slow on a loaded machine.
+test.describe.configure({ timeout: 180_000 });
+
+const DOSSIER_PDF = 'build/e2e-documents';
+mkdirSync(DOSSIER_PDF, { recursive: true });
+mkdirSync(DOSSIER_CAPTURES, { recursive: true });
+
+const GROUPE = 'Tontine Femmes Marché Total';
+const toast = (page: Page) => page.locator('.kovali-toast');
+const outil = (cmd: string, ...args: string[]) => execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+
+let numero = 0;
+function fiche(champs: Record<string, unknown>) {
+  numero += 1;
+  const maintenant = new Date().toISOString();
+  return {
+    id: `20000000-0000-4000-8000-${String(numero).padStart(12, '0')}`,
+    op_uuid: `30000000-0000-4000-8000-${String(numero).padStart(12, '0')}`,
+    version_enregistrement: 1,
+    cree_le: maintenant,
+    modifie_le: maintenant,
+    est_exemple: false,
+    est_formation: false,
+    ...champs,
+  };
+}
+
+const cotisation = (recu: string, nom_membre: string, montant_total: number, montant_verse: number) =>
+  fiche({
+    numero_recu: recu,
+    date_seance: '05/12/2026',
+    nom_membre,
+    nom_groupe: GROUPE,
+    numero_tour: 'Semaine 09',
+    montant_total,
+    montant_verse,
+    reste_a_payer: montant_total - montant_verse,
+    statut: montant_verse < montant_total ? 'Paiement partiel' : 'Payé',
+  });
+
+/** Three members beside the fifteen examples; Awa Moukoko's name is spelt two ways. */
+async function preparer(page: Page) {
+  await ouvrirSession(page);
+  await chargerExemples(page);
+  await ecrireLignes(page, 'cotisations_tontine', [
+    cotisation('REC-901', 'Awa Moukoko (Stand Poisson)', 50000, 20000),
+    cotisation('REC-902', 'AWA  MOUKOKO', 50000, 50000),
+    cotisation('REC-903', 'Blaise Nkouka', 25000, 25000),
+  ]);
+  await ecrireLignes(page, 'levees_rotatives', [
+    fiche({ code_tour: 'LEV-901', date_levee: '12/12/2026', beneficiaire: 'Blaise Nkouka (Tour #3)', nom_groupe: GROUPE, montant_total: 300000, montant_verse: 250000, reste_a_payer: 50000, statut: 'En cours de collecte' }),
+  ]);
+  await ecrireLignes(page, 'membres_tontine', [
+    fiche({ nom_complet: 'Awa Moukoko', telephone: '+242 06 600 00 01', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
+    fiche({ nom_complet: 'Blaise Nkouka', telephone: '+242 06 600 00 02', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
+    fiche({ nom_complet: 'Clarisse Ibara', telephone: '+242 05 500 00 03', nom_garant: '', role_membre: 'Trésorière / Caissière' }),
+  ]);
+  await ecrireLignes(page, 'caisse_secours', [
+    fiche({ numero_piece: 'CAI-901', date_operation: '06/12/2026', type_operation: 'Prêt court terme accordé à un membre', libelle_operation: 'Prêt urgence — AWA Moukoko', montant: 15000 }),
+  ]);
+}
+
+async function ouvrirComptes(page: Page) {
+  const cote = page.getByTestId('nav-membres');
+  if (await cote.isVisible()) await cote.click();
+  else {
+    await page.getByTestId('btn-nav-plus').click();
+    await page.getByTestId('plus-membres').click();
+  }
+  await expect(page.getByTestId('liste-membres')).toBeVisible();
+}
+
+const cellules = (page: Page, index: number) => page.getByTestId('liste-membres').locator(`tbody tr td:nth-child(${index + 1})`).allInnerTexts();
+
+test('liste et page d’un membre : exemples écartés, noms rapprochés entre modules, lignes ouvrables', async ({ page }) => {
+  await preparer(page);
+  await ouvrirComptes(page);
+  // Sorted by arrears; the examples' members (Hortense Bazolo, Fulbert Samba…) are not anybody's money.
+  await expect.poll(() => cellules(page, 0)).toEqual(['Awa Moukoko', 'Blaise Nkouka', 'Clarisse Ibara']);
+  expect(await cellules(page, 1)).toEqual(['70 000 FCFA', '25 000 FCFA', '0 FCFA']);
+  expect(await cellules(page, 2)).toEqual(['30 000 FCFA', '0 FCFA', '0 FCFA']);
+  expect(await cellules(page, 3)).toEqual(['-70 000 FCFA', '225 000 FCFA', '0 FCFA']);
+  await expect(page.getByTestId('onglet-relances')).toHaveText('Relances (1)');
+
+  await page.getByTestId('recherche-membres').fill('  NKOUKA ');
+  await expect.poll(() => cellules(page, 0)).toEqual(['Blaise Nkouka']);
+  await page.getByTestId('recherche-membres').fill('Hortense');
+  await expect(page.getByRole('status').filter({ hasText: 'Aucun membre ne correspond à la recherche.' })).toBeVisible();
+  await page.getByTestId('recherche-membres').fill('');
+
+  await page.getByRole('button', { name: 'Awa Moukoko' }).click();
+  await expect(page.getByTestId('nom-membre')).toHaveText('Awa Moukoko');
+  const kpi = page.getByTestId('totaux-membre');
+  for (const [libelle, valeur] of [
+    ['Cotisations dues', '100 000 FCFA'],
+    ['Cotisations versées', '70 000 FCFA'],
+    ['Retard', '30 000 FCFA'],
+    ['Position nette (reçu − versé)', '-70 000 FCFA'],
+  ]) {
+    await expect(kpi.locator('.kovali-kpi').filter({ hasText: libelle }).first().locator('.kovali-kpi-valeur')).toHaveText(valeur);
+  }
+  // Both spellings of her name, and the emergency-fund loan whose label names her.
+  const page_ = page.getByTestId('page-membre');
+  await expect(page_.getByRole('cell', { name: 'REC-901' })).toBeVisible();
+  await expect(page_.getByRole('cell', { name: 'REC-902' })).toBeVisible();
+  await expect(page_.getByRole('cell', { name: 'Prêt urgence — AWA Moukoko' })).toBeVisible();
+  await page_.getByRole('cell', { name: 'REC-901' }).click();
+  await expect(page.getByTestId('fiche-ouverte')).toContainText('Awa Moukoko (Stand Poisson)');
+  await expect(page.getByTestId('fiche-ouverte')).toContainText('30 000 FCFA');
+  await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-page-bureau.png`, fullPage: true });
+
+  // The guarantor's page: the members she stands for, with their arrears.
+  await page.getByRole('button', { name: 'Tous les membres' }).click();
+  await page.getByRole('button', { name: 'Clarisse Ibara' }).click();
+  await expect(page.getByTestId('nom-membre')).toHaveText('Clarisse Ibara');
+  await expect(kpi.locator('.kovali-kpi').filter({ hasText: 'Exposition comme garant' }).locator('.kovali-kpi-valeur')).toHaveText('30 000 FCFA');
+  const garanties = page.locator('.kovali-membres-section').filter({ has: page.getByRole('heading', { name: 'Garant de' }) });
+  expect(await garanties.locator('tbody tr').allInnerTexts()).toEqual(['Awa Moukoko\t30 000 FCFA', 'Blaise Nkouka\t0 FCFA']);
+});
+
+test('relance : WhatsApp reçoit le numéro du membre et le message du groupe, de la trésorière et du montant dû', async ({ page }) => {
+  await preparer(page);
+  // The link is caught rather than opened, whichever way it leaves: the host's bridge or a new browsing context.
+  const liens: string[] = [];
+  await page.route('**/__hote/invoke', async (route) => {
+    const corps = route.request().postDataJSON() as { commande: string; arguments: { url?: string } };
+    if (corps.commande !== 'ouvrir_url_externe') return route.continue();
+    liens.push(String(corps.arguments.url));
+    return route.fulfill({ json: { ok: true, resultat: null } });
+  });
+  await page.evaluate(() => {
+    window.open = (u?: string | URL) => {
+      void fetch('/__lien-ouvert', { method: 'POST', body: String(u) }).catch(() => {});
+      return null;
+    };
+  });
+  await page.route('**/__lien-ouvert', async (route) => {
+    liens.push(route.request().postData() ?? '');
+    return route.fulfill({ status: 204 });
+  });
+  await ouvrirComptes(page);
+  // Only a member who owes something gets the button.
+  await expect(page.getByRole('button', { name: 'Relancer sur WhatsApp' })).toHaveCount(1);
+  await page.getByTestId('onglet-relances').click();
+  await expect(page.getByTestId('vue-relances')).toBeVisible();
+  await expect.poll(() => cellules(page, 0)).toEqual(['Awa Moukoko']);
+  await page.getByRole('button', { name: 'Relancer sur WhatsApp' }).click();
+  await expect.poll(() => liens.length).toBe(1);
+  const adresse = new URL(liens[0]!);
+  expect(`${adresse.origin}${adresse.pathname}`).toBe('https://wa.me/242066000001');
+  const texte = adresse.searchParams.get('text') ?? '';
+  const lignes = texte.split('\n');
+  expect(lignes.slice(0, 3)).toEqual([
+    'Bonjour Awa Moukoko,',
+    `Petit rappel du groupe « ${GROUPE} » : il reste 30 000 FCFA de cotisations à régler.`,
+    'Merci de régulariser auprès de Clarisse Ibara dès que possible.',
+  ]);
+  await expect(toast(page)).toBeVisible();
+});
+
+/** Saves the preview's PDF and returns its path, from the host's folder or as a browser download. */
+async function telechargerReleve(page: Page, nom: string): Promise<string> {
+  const telechargement = page.waitForEvent('download', { timeout: 90_000 }).catch(() => null);
+  await page.getByTestId('apercu-telecharger-pdf').click();
+  await expect(toast(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur/, { timeout: 90_000 });
+  const texte = (await toast(page).innerText()).trim();
+  const cible = join(DOSSIER_PDF, nom);
+  const hote = /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/.exec(texte);
+  if (hote && existsSync(cheminLocal(hote[1]!))) {
+    writeFileSync(cible, readFileSync(cheminLocal(hote[1]!)));
+    return cible;
+  }
+  expect(texte).toMatch(/téléchargé\./);
+  const d = await telechargement;
+  expect(d).not.toBeNull();
+  await d!.saveAs(cible);
+  return cible;
+}
+
+async function confirmer(page: Page, empreinte: string) {
+  await page.getByTestId('saisie-empreinte').fill(empreinte);
+  await page.getByTestId('btn-confirmer-empreinte').click();
+  return page.getByTestId('resultat-empreinte');
+}
+
+test('relevé PDF : nom, totaux et empreinte du journal, confirmée au journal puis refusée après réécriture', async ({ page }) => {
+  await preparer(page);
+  // More journal entries, so that the one rewritten below lies before the printed position.
+  await page.getByTestId('bouton-parametres').click();
+  await page.getByTestId('btn-sauver-structure').click();
+  await page.getByTestId('btn-sauver-structure').click();
+  await expect(page.getByTestId('message-parametres')).toBeVisible();
+  await ouvrirComptes(page);
+  await page.getByRole('button', { name: 'Awa Moukoko' }).click();
+  await page.getByTestId('apercu-releve').click();
+  await expect(page.getByTestId('visualiseur-a4-interne')).toBeVisible();
+  const chemin = await telechargerReleve(page, 'releve-awa-moukoko.pdf');
+  const plat = outil('pdftotext', chemin, '-').replace(/\s+/g, ' ');
+  const texte = outil('pdftotext', '-layout', chemin, '-');
+  expect(plat.toLowerCase()).toContain('relevé individuel du membre — awa moukoko');
+  // Due, paid, received, arrears; the narrow portrait columns put the currency under each figure.
+  expect(texte).toMatch(/Totaux\s+100 000\s+70 000\s+0\s+30 000\s*\n\s+FCFA\s+FCFA\s+FCFA\s+FCFA/);
+  expect(plat).toContain('Position nette (reçu − versé) : -70 000 FCFA');
+  expect(plat).toContain('Prêt urgence — AWA Moukoko');
+  const trouve = /Empreinte du journal : (\d+)-([0-9a-f]{16})/.exec(plat);
+  expect(trouve).not.toBeNull();
+  const imprimee = `${trouve![1]}-${trouve![2]}`;
+  const position = Number(trouve![1]);
+  expect(position).toBeGreaterThanOrEqual(3);
+  outil('pdftoppm', '-r', '70', '-png', '-f', '1', '-l', '1', chemin, `${DOSSIER_CAPTURES}/membres-releve`);
+  await page.keyboard.press('Escape');
+
+  await page.getByTestId('nav-journal').click();
+  await expect(page.getByTestId('empreinte-journal')).toHaveText(/^\d+-[0-9a-f]{16}$/);
+  await expect(await confirmer(page, imprimee)).toHaveText(
+    `Empreinte confirmée : l'entrée n° ${position} du journal porte toujours cette empreinte ; le journal n'a pas été réécrit depuis ce document.`,
+  );
+  // A typo in the printed digits is not the journal's.
+  const faux = `${position}-${trouve![2]!.slice(0, 15)}${trouve![2]!.endsWith('0') ? '1' : '0'}`;
+  await expect(await confirmer(page, faux)).toHaveText(
+    `Empreinte refusée : l'entrée n° ${position} du journal ne porte pas cette empreinte ; le journal a été réécrit ou ce document n'en vient pas.`,
+  );
+  await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-journal-empreinte.png` });
+
+  // Someone rewrites the second entry directly in the database.
+  await page.evaluate(async () => {
+    const bases = await indexedDB.databases();
+    const nom = bases.find((b) => b.name?.startsWith('kovali'))?.name ?? '';
+    const base = await new Promise<IDBDatabase>((ok, ko) => {
+      const r = indexedDB.open(nom);
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    const entrees = await new Promise<Array<Record<string, string>>>((ok) => {
+      const r = base.transaction('journal').objectStore('journal').index('horodatage').getAll();
+      r.onsuccess = () => ok(r.result as Array<Record<string, string>>);
+    });
+    await new Promise<void>((ok, ko) => {
+      const tx = base.transaction('journal', 'readwrite');
+      tx.objectStore('journal').put({ ...entrees[1]!, details: 'Réécrit après coup' });
+      tx.oncomplete = () => ok();
+      tx.onerror = () => ko(tx.error);
+    });
+    base.close();
+  });
+  await expect(await confirmer(page, imprimee)).toHaveText("Empreinte refusée : le journal est altéré à l'entrée n° 2, avant la position imprimée.");
+});
+
+for (const taille of [
+  { nom: 'bureau', width: 1366, height: 768 },
+  { nom: 'telephone', width: 390, height: 844 },
+] as const) {
+  for (const theme of ['clair', 'sombre'] as const) {
+    test(`captures ${taille.nom} ${theme} : la liste et la page d’un membre tiennent dans la largeur`, async ({ page }) => {
+      await page.setViewportSize({ width: taille.width, height: taille.height });
+      await page.evaluate((t) => localStorage.setItem('kovali-theme', t), theme);
+      await preparer(page);
+      await expect(page.locator('html')).toHaveAttribute('data-theme', theme);
+      await ouvrirComptes(page);
+      const largeurPage = () => page.evaluate(() => document.documentElement.scrollWidth);
+      expect(await largeurPage()).toBeLessThanOrEqual(taille.width);
+      await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-liste-${taille.nom}-${theme}.png`, fullPage: true });
+      await page.getByRole('button', { name: 'Awa Moukoko' }).click();
+      await expect(page.getByTestId('nom-membre')).toHaveText('Awa Moukoko');
+      expect(await largeurPage()).toBeLessThanOrEqual(taille.width);
+      await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-page-${taille.nom}-${theme}.png`, fullPage: true });
+      await page.getByRole('button', { name: 'Tous les membres' }).click();
+      await page.getByTestId('onglet-relances').click();
+      await expect(page.getByTestId('vue-relances')).toBeVisible();
+      await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-relances-${taille.nom}-${theme}.png`, fullPage: true });
+    });
+  }
+}
