@@ -10,12 +10,13 @@ set(KOVALI_INCLUSIONS ${CMAKE_CURRENT_BINARY_DIR}/inclusions)
 file(MAKE_DIRECTORY ${KOVALI_INCLUSIONS})
 file(CREATE_LINK /usr/include/nlohmann ${KOVALI_INCLUSIONS}/nlohmann SYMBOLIC)
 
-# No Brotli library exists for this target: the bodies are embedded uncompressed.
+# No Brotli library exists for this target: the bodies are embedded uncompressed, from a side
+# file that the assembler includes.
 set(KOVALI_DOSSIER_INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/../build/interface" CACHE PATH "built interface to embed")
 file(GLOB_RECURSE KOVALI_FICHIERS_INTERFACE CONFIGURE_DEPENDS ${KOVALI_DOSSIER_INTERFACE}/*)
 set(KOVALI_TABLE_ACTIFS ${CMAKE_CURRENT_BINARY_DIR}/interface_embarquee_table.cpp)
 add_custom_command(
-  OUTPUT ${KOVALI_TABLE_ACTIFS}
+  OUTPUT ${KOVALI_TABLE_ACTIFS} ${KOVALI_TABLE_ACTIFS}.bin
   COMMAND ${KOVALI_GENERATEUR} ${KOVALI_DOSSIER_INTERFACE} ${KOVALI_TABLE_ACTIFS}
           ${CMAKE_CURRENT_BINARY_DIR}/interface_embarquee_tailles.json --sans-compression
   DEPENDS ${KOVALI_GENERATEUR} ${KOVALI_FICHIERS_INTERFACE}
@@ -40,6 +41,7 @@ file(GLOB KOVALI_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/team_server/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp)
 add_library(kovali_core STATIC ${KOVALI_CORE_SOURCES} ${KOVALI_TABLE_ACTIFS})
+set_source_files_properties(${KOVALI_TABLE_ACTIFS} PROPERTIES OBJECT_DEPENDS ${KOVALI_TABLE_ACTIFS}.bin)
 target_include_directories(kovali_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(kovali_core SYSTEM PUBLIC ${KOVALI_INCLUSIONS})
 target_link_libraries(kovali_core PUBLIC Threads::Threads ZLIB::ZLIB ws2_32 bcrypt shell32)
@@ -58,8 +60,9 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-target_compile_options(gtest PRIVATE -Wno-error)
-target_compile_options(gtest_main PRIVATE -Wno-error)
+# Test code only, unoptimized: it costs the most to optimize and gains nothing from it.
+target_compile_options(gtest PRIVATE -Wno-error -O0)
+target_compile_options(gtest_main PRIVATE -Wno-error -O0)
 
 # The tests that need no Linux-only interface: the rest spawn processes, set POSIX variables or
 # read Brotli bodies.
@@ -70,4 +73,18 @@ set(KOVALI_TESTS_WINDOWS
 list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
 add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
 target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)
+# The code under test is kovali.exe's own Release objects (kovali_core, kovali_navigateur); the test
+# files are compiled unoptimized, as two unity sources (one per core), so that GoogleTest's and
+# the standard library's headers and templates are compiled twice instead of once per file.
+# base64 and nettoyer_nom each name a "Cas" of their own: they stay in different halves.
+target_compile_options(kovali_tests PRIVATE -O0)
+set_target_properties(kovali_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+set(KOVALI_TESTS_MOITIE_1
+  base64_test.cpp boucle_evenements_test.cpp table_commandes_test.cpp plateforme_test.cpp navigateur_test.cpp
+  equipe_requete_test.cpp equipe_routage_test.cpp)
+list(TRANSFORM KOVALI_TESTS_MOITIE_1 PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+set(KOVALI_TESTS_MOITIE_2 ${KOVALI_TESTS_WINDOWS})
+list(REMOVE_ITEM KOVALI_TESTS_MOITIE_2 ${KOVALI_TESTS_MOITIE_1})
+set_source_files_properties(${KOVALI_TESTS_MOITIE_1} PROPERTIES UNITY_GROUP moitie_1)
+set_source_files_properties(${KOVALI_TESTS_MOITIE_2} PROPERTIES UNITY_GROUP moitie_2)
 set_target_properties(kovali_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})

@@ -1,6 +1,9 @@
 // Build-time generator: compresses every file of the built interface with Brotli and writes a
 // C++ source holding the table (identical bodies stored once), plus a JSON line of sizes.
-// Usage: generer_actifs <interface folder> <output .cpp> <output sizes .json>
+// Usage: generer_actifs <interface folder> <output .cpp> <output sizes .json> [--sans-compression]
+// --sans-compression (a target without a Brotli decoder) stores the bodies as they are, in a
+// <output .cpp>.bin beside the source that the assembler includes (.incbin): megabytes of string
+// literals would cost the compiler far more than the assembler's copy.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +63,18 @@ void ecrire_litteral(std::ostream& sortie, const std::string& octets) {
   sortie << '"';
 }
 
+// A GNU assembler string: only the quote and the backslash need escaping; a line break cannot
+// be written in one.
+std::string chaine_assembleur(const std::string& texte) {
+  std::string sortie = "\"";
+  for (char c : texte) {
+    if (c == '\n' || c == '\r') throw std::runtime_error("chemin inutilisable par l'assembleur : " + texte);
+    if (c == '"' || c == '\\') sortie += '\\';
+    sortie += c;
+  }
+  return sortie + '"';
+}
+
 void ecrire(const fs::path& chemin, const std::string& contenu) {
   std::ofstream flux(chemin, std::ios::binary | std::ios::trunc);
   flux << contenu;
@@ -103,17 +118,39 @@ int main(int argc, char** argv) {
 
     std::ostringstream source;
     source << "// Generated at build time from the built interface. Do not edit.\n"
-              "#include \"app/interface_embarquee.hpp\"\n\nnamespace kovali {\nnamespace {\n";
-    for (std::size_t i = 0; i < corps_compresses.size(); ++i) {
-      source << "constexpr char corps_" << i << "[] =\n";
-      ecrire_litteral(source, corps_compresses[i]);
-      source << ";\n";
+              "#include \"app/interface_embarquee.hpp\"\n\n";
+    // Where each body starts: in the side file (--sans-compression) or as a literal of its own.
+    std::vector<std::string> debuts;
+    if (sans_compression) {
+      std::string octets;
+      for (const auto& corps : corps_compresses) {
+        debuts.push_back("kovali_actifs_corps + " + std::to_string(octets.size()));
+        octets += corps;
+      }
+      const fs::path fichier_corps = fs::absolute(fs::path(argv[2]).concat(".bin"));
+      ecrire(fichier_corps, octets);
+      // One byte more, so that the array is never empty.
+      source << "#ifdef _WIN32\n#define KOVALI_SECTION_ACTIFS \".section .rdata,\\\"dr\\\"\\n\"\n#else\n"
+                "#define KOVALI_SECTION_ACTIFS \".section .rodata\\n\"\n#endif\n"
+                "asm(KOVALI_SECTION_ACTIFS\n    ";
+      ecrire_litteral(source, "kovali_actifs_corps:\n.incbin " + chaine_assembleur(fichier_corps.string()) +
+                                  "\n.byte 0\n.text\n");
+      source << ");\nextern \"C\" const char kovali_actifs_corps[" << octets.size() + 1 << "];\n\n";
+    }
+    source << "namespace kovali {\nnamespace {\n";
+    if (!sans_compression) {
+      for (std::size_t i = 0; i < corps_compresses.size(); ++i) {
+        source << "constexpr char corps_" << i << "[] =\n";
+        ecrire_litteral(source, corps_compresses[i]);
+        source << ";\n";
+        debuts.push_back("corps_" + std::to_string(i));
+      }
     }
     source << "constexpr EntreeActif entrees[] = {\n";
     for (const auto& [chemin, corps, taille] : entrees) {
       source << "    {";
       ecrire_litteral(source, chemin);
-      source << ", {corps_" << corps << ", " << corps_compresses[corps].size() << "}, " << taille << "},\n";
+      source << ", {" << debuts[corps] << ", " << corps_compresses[corps].size() << "}, " << taille << "},\n";
     }
     if (entrees.empty()) source << "    {\"\", {}, 0},\n";
     source << "};\n}  // namespace\n\nTableActifs table_interface_embarquee() {\n  return TableActifs(entrees, "
