@@ -7,7 +7,7 @@ CMAKE_DIR  := $(BUILD)/cmake
 JOBS       ?= $(shell nproc)
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD := 1
 
-.PHONY: deps build interface host windows run test test-ts test-unit test-host test-windows test-e2e bench clean
+.PHONY: deps build interface host windows windows-croise run test test-ts test-unit test-host test-windows test-e2e bench clean
 
 deps:
 	@scripts/install-deps
@@ -22,10 +22,15 @@ host: deps
 build: interface host
 
 # kovali.exe (static, interface embedded), its tests and its installer, cross-built with mingw-w64;
-# the native build supplies the generator that embeds the interface.
+# the native build supplies the generator that embeds the interface. windows-croise is the
+# cross-build alone, for when `make build` has just run (scripts/tester).
 WINDOWS_DIR := $(BUILD)/cmake-windows
 windows: interface host
+	@$(MAKE) --no-print-directory windows-croise
+
+windows-croise:
 	@scripts/install-deps windows
+	@test -x $(CMAKE_DIR)/kovali_generer_actifs || { echo "La construction native manque : lancez d'abord « make build »." >&2; exit 1; }
 	cmake -S host -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKOVALI_GENERATEUR=$(CURDIR)/$(CMAKE_DIR)/kovali_generer_actifs >/dev/null
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kovali kovali_tests
