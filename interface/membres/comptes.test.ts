@@ -89,6 +89,19 @@ describe('calculerComptes', () => {
     expect([awa.telephone, awa.idFiche, awa.groupes]).toEqual(['+242 06 600 00 01', 'm1', ['Tontine Femmes Marché Total']]);
   });
 
+  it('finds in an emergency-fund label every member it names as whole words, each once', () => {
+    const membres = ['M. Fulbert Samba', 'Fulbert Sambalo', 'Anne Mabiala', 'Jean-Paul Ngoma'].map((nom_complet, i) => ({ id: `n${i}`, nom_complet }));
+    const caisse = [
+      ['k1', 'Prêt à Fulbert Sambalo'],
+      ['k2', 'Remboursement — M. FULBERT SAMBA et Anne  Mabiala (Anne Mabiala garante)'],
+      ['k3', 'Aide jean-paul ngoma'],
+      ['k4', 'Aide Jean-Paul Ngomaye'],
+    ].map(([id, libelle_operation]) => ({ id, libelle_operation, montant: 1000 }));
+    const comptes = calculerComptes({ module1: [], module3: [], module4: membres, module5: caisse });
+    const lignes = (nom: string) => comptes.find((c) => c.cle === cleNom(nom))!.caisse.map((l) => l.id);
+    expect([lignes('M. Fulbert Samba'), lignes('Fulbert Sambalo'), lignes('Anne Mabiala'), lignes('Jean-Paul Ngoma')]).toEqual([['k2'], ['k1'], ['k2'], ['k3']]);
+  });
+
   it("shows a guarantor's exposure: the members they stand for and those members' arrears", () => {
     const clarisse = de('Clarisse Ibara');
     expect(clarisse.garanties.map((g) => [g.nom, g.retard])).toEqual([

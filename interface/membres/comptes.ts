@@ -93,8 +93,13 @@ interface Brouillon {
   garantis: { id: string; cle: string; nom: string }[];
 }
 
-function brouillon(comptes: Map<string, Brouillon>, nom: string): Brouillon | null {
-  const cle = cleNom(nom);
+function brouillon(comptes: Map<string, Brouillon>, cles: Map<string, string>, nom: string): Brouillon | null {
+  // Thousands of records carry a few hundred spellings: each spelling is reduced to its key once.
+  let cle = cles.get(nom);
+  if (cle === undefined) {
+    cle = cleNom(nom);
+    cles.set(nom, cle);
+  }
   if (cle === '') return null;
   let b = comptes.get(cle);
   if (!b) {
@@ -104,28 +109,72 @@ function brouillon(comptes: Map<string, Brouillon>, nom: string): Brouillon | nu
   return b;
 }
 
+// One collator for every comparison: localeCompare with a locale builds one per call.
+const ORDRE_NOMS = new Intl.Collator('fr');
+
 const somme = <T>(lignes: readonly T[], valeur: (l: T) => number): number => lignes.reduce((t, l) => t + valeur(l), 0);
+
+const MOT = /[\p{L}\p{N}]+/gu;
+const LETTRE_OU_CHIFFRE = /^[\p{L}\p{N}]/u;
+
+interface IndexNoms {
+  /** Keys by their first word: a label is looked up word by word, never member by member. */
+  readonly parPremierMot: Map<string, string[]>;
+  /** Keys that do not start with a letter or a digit (rare): checked against every label. */
+  readonly autres: string[];
+}
+
+function indexNoms(comptes: ReadonlyMap<string, Brouillon>): IndexNoms {
+  const parPremierMot = new Map<string, string[]>();
+  const autres: string[] = [];
+  for (const cle of comptes.keys()) {
+    const premier = LETTRE_OU_CHIFFRE.test(cle) ? /^[\p{L}\p{N}]+/u.exec(cle)![0] : null;
+    if (premier === null) {
+      autres.push(cle);
+      continue;
+    }
+    const liste = parPremierMot.get(premier);
+    if (liste) liste.push(cle);
+    else parPremierMot.set(premier, [cle]);
+  }
+  return { parPremierMot, autres };
+}
+
+const finDeMot = (texte: string, position: number): boolean => position >= texte.length || !LETTRE_OU_CHIFFRE.test(texte.slice(position, position + 2));
+
+/** The members a compared label names as whole words (see nommeMembre), each once. */
+function membresNommes(texte: string, index: IndexNoms): string[] {
+  const nommes = new Set<string>();
+  for (const mot of texte.matchAll(MOT)) {
+    for (const cle of index.parPremierMot.get(mot[0]) ?? []) {
+      if (texte.startsWith(cle, mot.index) && finDeMot(texte, mot.index + cle.length)) nommes.add(cle);
+    }
+  }
+  for (const cle of index.autres) if (nommeMembre(texte, cle)) nommes.add(cle);
+  return [...nommes];
+}
 
 /** Every member named in the records, with their figures, sorted by arrears (largest first), then name. */
 export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
   const comptes = new Map<string, Brouillon>();
+  const cles = new Map<string, string>();
 
   for (const f of fiches.module4) {
     if (!compteDansLesComptes(f)) continue;
-    const b = brouillon(comptes, texteDe(f.nom_complet));
+    const b = brouillon(comptes, cles, texteDe(f.nom_complet));
     if (!b) continue;
     if (b.idFiche === null) {
       b.idFiche = texteDe(f.id);
       b.nomFiche = nomAffiche(texteDe(f.nom_complet));
       b.telephone = texteDe(f.telephone).trim();
     }
-    const garant = brouillon(comptes, texteDe(f.nom_garant));
+    const garant = brouillon(comptes, cles, texteDe(f.nom_garant));
     if (garant && garant.cle !== b.cle) garant.garantis.push({ id: texteDe(f.id), cle: b.cle, nom: b.nom });
   }
 
   for (const f of fiches.module1) {
     if (!compteDansLesComptes(f)) continue;
-    const b = brouillon(comptes, texteDe(f.nom_membre));
+    const b = brouillon(comptes, cles, texteDe(f.nom_membre));
     if (!b) continue;
     const groupe = texteDe(f.nom_groupe);
     if (groupe) b.groupes.add(groupe);
@@ -143,7 +192,7 @@ export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
 
   for (const f of fiches.module3) {
     if (!compteDansLesComptes(f)) continue;
-    const b = brouillon(comptes, texteDe(f.beneficiaire));
+    const b = brouillon(comptes, cles, texteDe(f.beneficiaire));
     if (!b) continue;
     const groupe = texteDe(f.nom_groupe);
     if (groupe) b.groupes.add(groupe);
@@ -160,22 +209,22 @@ export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
   }
 
   // A label names a member only once the whole list of members is known.
-  const caisse = fiches.module5.filter(compteDansLesComptes).map((f) => ({ f, texte: texteCompare(texteDe(f.libelle_operation)) }));
-  if (caisse.length > 0) {
-    for (const b of comptes.values()) {
-      for (const { f, texte } of caisse) {
-        if (!texte.includes(b.cle) || !nommeMembre(texte, b.cle)) continue;
-        b.caisse.push({
-          id: texteDe(f.id),
-          reference: texteDe(f.numero_piece),
-          date: texteDe(f.date_operation),
-          type: texteDe(f.type_operation),
-          libelle: texteDe(f.libelle_operation),
-          montant: nombreOuZero(f.montant),
-          entree: estEntreeCaisse(f),
-        });
-      }
-    }
+  const index = indexNoms(comptes);
+  for (const f of fiches.module5) {
+    if (!compteDansLesComptes(f)) continue;
+    const libelle = texteDe(f.libelle_operation);
+    const nommes = membresNommes(texteCompare(libelle), index);
+    if (nommes.length === 0) continue;
+    const ligne: LigneCaisse = {
+      id: texteDe(f.id),
+      reference: texteDe(f.numero_piece),
+      date: texteDe(f.date_operation),
+      type: texteDe(f.type_operation),
+      libelle,
+      montant: nombreOuZero(f.montant),
+      entree: estEntreeCaisse(f),
+    };
+    for (const cle of nommes) comptes.get(cle)!.caisse.push(ligne);
   }
 
   const retards = new Map<string, number>();
@@ -191,7 +240,7 @@ export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
       nom: b.nomFiche || b.nom,
       telephone: b.telephone,
       idFiche: b.idFiche,
-      groupes: [...b.groupes].sort((x, y) => x.localeCompare(y, 'fr')),
+      groupes: [...b.groupes].sort(ORDRE_NOMS.compare),
       cotisations: b.cotisations,
       levees: b.levees,
       caisse: b.caisse,
@@ -207,7 +256,7 @@ export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
       },
     });
   }
-  return resultat.sort((a, b) => b.totaux.retard - a.totaux.retard || a.nom.localeCompare(b.nom, 'fr'));
+  return resultat.sort((a, b) => b.totaux.retard - a.totaux.retard || ORDRE_NOMS.compare(a.nom, b.nom));
 }
 
 /** The members whose name contains the search, compared without case, accents or repeated spaces. */
