@@ -55,11 +55,13 @@ bool ecrire_copie(const CopieEtat& copie) {
 
 }  // namespace
 
-void ecrire_copie_dans_l_ordre(WifiStatePartage& partage, const CopieEtat& copie) {
+bool ecrire_copie_dans_l_ordre(WifiStatePartage& partage, const CopieEtat& copie) {
   std::lock_guard verrou(partage.verrou_fichier);
   // A later copy on disk already holds this one's changes; writing this one would undo it.
-  if (copie.numero <= partage.copie_ecrite) return;
-  if (ecrire_copie(copie)) partage.copie_ecrite = copie.numero;
+  if (copie.numero <= partage.copie_ecrite) return true;
+  if (!ecrire_copie(copie)) return false;
+  partage.copie_ecrite = copie.numero;
+  return true;
 }
 
 void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {

@@ -27,8 +27,9 @@ std::optional<CopieEtat> copier_etat(const WifiState& etat, const DossierLocal& 
 // Under `partage.verrou`: gives the copy its place in the order of copies.
 void numeroter_copie(WifiStatePartage& partage, CopieEtat& copie);
 // Without the state lock: returns once the file holds the copy's changes (written now, or by
-// a later copy already on disk). Failures are ignored: the server keeps working from memory.
-void ecrire_copie_dans_l_ordre(WifiStatePartage& partage, const CopieEtat& copie);
+// a later copy already on disk), true then; false when the disk refused it (the server keeps
+// working from memory, but must not tell a phone that its change is saved).
+bool ecrire_copie_dans_l_ordre(WifiStatePartage& partage, const CopieEtat& copie);
 
 // Written to a temporary file in the same folder, flushed, then renamed over the old one.
 // Failures are ignored: the server keeps working from memory.

@@ -12,6 +12,9 @@ namespace kovali::equipe {
 
 namespace {
 
+constexpr std::string_view MSG_DISQUE_REFUSE =
+    "L’ordinateur du propriétaire n’a pas pu enregistrer sur son disque. Réessayez dans un instant.";
+
 ReponseLan route_info(const WifiState& etat) {
   const auto nom = etat.structure.is_object() ? etat.structure.find("nomOrganisme") : etat.structure.end();
   const bool nom_texte = etat.structure.is_object() && nom != etat.structure.end() && nom->is_string();
@@ -33,8 +36,11 @@ ReponseLan sous_verrou(const ContexteServeur& contexte, Gestion&& gestion) {
     if (copie) numeroter_copie(*contexte.partage, *copie);
   }
   // The file is written without the lock, and before the answer goes out: what a phone is
-  // told was saved is on disk.
-  if (copie) ecrire_copie_dans_l_ordre(*contexte.partage, *copie);
+  // told was saved is on disk. When the disk refuses, the phone keeps its change and sends it
+  // again; the resend is idempotent and writes the file once more.
+  if (copie && !ecrire_copie_dans_l_ordre(*contexte.partage, *copie) && reponse.statut < 300) {
+    return refus(503, MSG_DISQUE_REFUSE);
+  }
   return reponse;
 }
 

@@ -1,6 +1,7 @@
 // Routing table, static serving with the page marker, and the exact answer head.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "equipe_fixtures.hpp"
@@ -246,6 +247,39 @@ TEST_F(EquipeRoutage, EssaisLimitesParAdresseEtParCompte) {
   for (int i = 0; i < 6; ++i) envoyer("GET", "/api/wifi/salt", "10.0.0.13", "", "identifiant=x" + std::to_string(i));
   EXPECT_EQ(envoyer("GET", "/api/wifi/salt", "10.0.0.13", "", "identifiant=awa").statut, 429);
   EXPECT_EQ(envoyer("GET", "/api/wifi/salt", "10.0.0.14", "", "identifiant=awa").statut, 200);
+}
+
+// A change the disk refused is not acknowledged; the phone's resend, once the disk takes it, is.
+TEST_F(EquipeRoutage, ModificationNonEcriteSurLeDisquePasAcquittee) {
+  DossierTemporaire dossier;
+  contexte.dossier_local = dossier.dossier();
+  const auto connexion = demander("POST", "/api/wifi/login",
+                                  R"({"identifiant":"binta","pin_hash_hex":"pin-binta","mot_de_passe_hash_hex":"mdp-binta"})");
+  ASSERT_EQ(connexion.statut, 200);
+  const std::string jeton = corps(connexion)["token"];
+  const auto muter = [&] {
+    LanRequest requete = demande("POST", "/api/wifi/mutate",
+                                 R"({"type":"upsert","table":"module1","op_uuid":"op-disque","record":{"id":"f9"}})");
+    requete.token = jeton;
+    return repondre(contexte, requete);
+  };
+  // The application's folder becomes a file: the state file cannot be written.
+  const auto dossier_app = dossier.chemin / "KOVALI";
+  std::filesystem::remove_all(dossier_app);
+  std::ofstream(dossier_app) << "un fichier là où il faudrait un dossier";
+
+  const auto refusee = muter();
+  EXPECT_EQ(refusee.statut, 503);
+  EXPECT_EQ(corps(refusee)["erreur"], "L’ordinateur du propriétaire n’a pas pu enregistrer sur son disque. Réessayez dans un instant.");
+
+  std::filesystem::remove(dossier_app);
+  const auto renvoyee = muter();
+  EXPECT_EQ(renvoyee.statut, 200);
+  EXPECT_EQ(corps(renvoyee)["idempotent"], true);
+  std::ifstream fichier(dossier_app / "com.kovali.moziba_pro" / "wifi_state.json");
+  const json sur_disque = json::parse(fichier);
+  ASSERT_EQ(sur_disque["mutations"].size(), 1U);
+  EXPECT_EQ(sur_disque["mutations"][0]["op_uuid"], "op-disque");
 }
 
 TEST(EquipeTypesMedia, ParExtension) {

@@ -126,7 +126,9 @@ export class ClientHttpEquipe {
       headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}` },
       body: JSON.stringify({ ...operation, force }),
     });
-    if (reponse.type === 'injoignable') return { type: 'hors-ligne' };
+    // 503: the owner's computer could not save it. The change stays queued, under the same
+    // op_uuid, and its resend is idempotent.
+    if (reponse.type === 'injoignable' || reponse.statut === 503) return { type: 'hors-ligne' };
     const { statut, corps } = reponse;
     if (statut === 401) return { type: 'revoque', message: erreurOu(corps, MESSAGES_PROTOCOLE.mutationRevoquee) };
     if (statut === 403) return { type: 'refusee', message: erreurOu(corps, MESSAGES_PROTOCOLE.mutationRefusee) };

@@ -135,6 +135,21 @@ describe('saving from the workspace', () => {
     expect(t.client.lireEtat()).toMatchObject({ enLigne: true });
   });
 
+  it('a 503 (the owner could not save it) keeps the change queued under its op_uuid, sent again by the next poll', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const t = await telephone((serveur) => serveur.refus.set('n1', { statut: 503, erreur: 'disque' }));
+    t.client.demarrerSondage();
+    const r = await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1' } });
+    expect(r).toMatchObject({ ok: true, horsLigne: true, record: { id: 'f1' } });
+    expect(t.file()).toEqual(['n1']);
+
+    t.serveur.refus.delete('n1');
+    vi.advanceTimersByTime(PERIODE_SONDAGE_MS);
+    await attendreQue(() => t.client.lireEtat().enAttente === 0);
+    expect(t.serveur.recues.map((m) => m.op_uuid)).toEqual(['n1', 'n1']);
+    expect(t.serveur.tables.module1.map((f) => f.id)).toEqual(['f1']);
+  });
+
   it.each([
     ['403', { statut: 403, erreur: '' }, 'Action refusée pour votre rôle.'],
     ['400 with its message', { statut: 400, erreur: 'Paramètres de mutation incomplets (table/op_uuid).' }, 'Paramètres de mutation incomplets (table/op_uuid).'],
