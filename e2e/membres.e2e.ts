@@ -178,7 +178,7 @@ async function telechargerReleve(page: Page, nom: string): Promise<string> {
   await expect(toast(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur/, { timeout: 90_000 });
   const texte = (await toast(page).innerText()).trim();
   const cible = join(DOSSIER_PDF, nom);
-  const hote = /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/.exec(texte);
+  const hote = /Fichier enregistré dans : (.+?\.pdf)(?: \(.+\))?$/.exec(texte);
   if (hote && existsSync(cheminLocal(hote[1]!))) {
     writeFileSync(cible, readFileSync(cheminLocal(hote[1]!)));
     return cible;
