@@ -8,7 +8,7 @@ import type { Fiche } from './fiches';
 import { executer, type ResultatStore } from './resultat';
 
 // Pages small enough that decoding one never holds the page for long: typing goes on meanwhile.
-const TAILLE_PAGE_LECTURE = 1000;
+const TAILLE_PAGE_LECTURE = 500;
 
 /**
  * Every record of one table, in primary-key order. Read by pages in one read transaction: the
@@ -55,9 +55,10 @@ const LIMITE_BALAYAGE = 2000;
 /**
  * Reads the records that hold the first screen of the module's list in its default order, through
  * the cle_liste index: in index order, until `nombre` kept records whose key places them for sure,
- * then the rest of the last one's group (records the index cannot tell from it). Null when the
- * index cannot answer: a record without its key (written by something that did not set it), or
- * too few kept records within the scan limit.
+ * then the rest of the last one's group (records the index cannot tell from it). Null when too few
+ * records are kept within the scan limit. Every writer of a module table stores the key (and the
+ * schema upgrade gives it to older records), so the index holds every record: counting both to
+ * make sure would cost a pass over the whole table, the very read this one avoids.
  */
 export function lirePremierEcran(demande: DemandePremierEcran): Promise<ResultatStore<PremierEcran | null>> {
   const { module, formation, nombre, garder } = demande;
@@ -69,10 +70,7 @@ export function lirePremierEcran(demande: DemandePremierEcran): Promise<Resultat
   const mode = modeListe(formation);
   return executer(`Lecture de la table « ${table} » impossible`, () =>
     enLecture([table], async (tx) => {
-      const magasin = tx.objectStore(table);
-      const index = magasin.index(CLE_LISTE);
-      const [toutes, indexees] = await Promise.all([magasin.count(), index.count()]);
-      if (toutes !== indexees) return null;
+      const index = tx.objectStore(table).index(CLE_LISTE);
       const limite = demande.limiteBalayage ?? LIMITE_BALAYAGE;
       const fiches: Fiche[] = [];
       let sures = 0;

@@ -27,7 +27,7 @@ import { LIGNES_PREMIERE_LECTURE, ListeModule } from './ListeModule';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
-import { basculerTri, fichesTriees, filtrerListe, FILTRE_TOUS, TextesRecherche, type CritereListe, type FiltrageListe } from './tri';
+import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, TextesRecherche, type CritereListe } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
 import './espace.css';
@@ -83,6 +83,14 @@ export const MESSAGE_MODIFIE = 'Modifications enregistrées.';
 
 const memeCritere = (a: CritereListe, b: CritereListe): boolean =>
   a.recherche === b.recherche && a.filtre === b.filtre && a.triColonne === b.triColonne && a.triSens === b.triSens;
+
+/** Resolves after the next frame has been drawn. */
+function apresAffichage(): Promise<void> {
+  return new Promise((ok) => {
+    if (typeof requestAnimationFrame !== 'function') return void setTimeout(ok, 0);
+    requestAnimationFrame(() => setTimeout(ok, 0));
+  });
+}
 
 function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean): string {
   if (vue === 'formulaire') return `${edition ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
@@ -176,6 +184,10 @@ export function EspaceModuleVue(p: PropsEspace) {
         const premiere = await chargerPremiereTranche(module, formation, etat, LIGNES_PREMIERE_LECTURE);
         if (visite !== ouverture.current) return;
         setTranche(premiere);
+        // The whole load starts once the first rows are on screen: its first page, decoded on the
+        // page's thread, would otherwise hold back the frame that shows them.
+        if (premiere) await apresAffichage();
+        if (visite !== ouverture.current) return;
       }
       await recharger();
     })();
@@ -225,17 +237,18 @@ export function EspaceModuleVue(p: PropsEspace) {
 
   // The searchable texts belong to one load of records.
   const textes = chargees?.textes ?? null;
-  useEffect(() => (fiches && textes && fiches.length > 0 ? textes.preparer(fiches) : undefined), [fiches, textes]);
-  // Sorted once per load or sort change; a keystroke or a filter change only filters the sorted list.
+  // Sorted and indexed for search once per load or sort change; a keystroke or a filter change
+  // only filters the sorted list.
   const { recherche, filtre, triColonne, triSens } = etatListe;
-  const triees = useMemo(() => (fiches ? fichesTriees(module, fiches, { triColonne, triSens }) : []), [module, fiches, triColonne, triSens]);
-  // A search that narrows the last one filters the last result, not the whole list again.
-  const dernierFiltrage = useRef<FiltrageListe | null>(null);
-  const listees = useMemo(() => {
-    if (!textes) return [];
-    dernierFiltrage.current = filtrerListe(module, triees, { recherche, filtre }, textes, dernierFiltrage.current);
-    return dernierFiltrage.current.resultat;
-  }, [module, triees, recherche, filtre, textes]);
+  const indexRecherche = useMemo(
+    () => (fiches && textes ? new IndexRecherche(fichesTriees(module, fiches, { triColonne, triSens }), textes) : null),
+    [module, fiches, textes, triColonne, triSens],
+  );
+  useEffect(() => indexRecherche?.preparer(), [indexRecherche]);
+  const listees = useMemo(
+    () => (indexRecherche ? filtrerAvecIndex(module, indexRecherche, { recherche, filtre }) : []),
+    [module, indexRecherche, recherche, filtre],
+  );
   // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
   const complet = fiches !== null;
   const lignesAvance = !complet && tranche && tranche.lignes.length > 0 && memeCritere(tranche.critere, etatListe) ? tranche.lignes : null;

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import { lirePremierEcran, restaurerTables, type Fiche } from '../../store';
-import { baseVierge, ecrireBrut } from '../../store/outils-test';
+import { baseVierge } from '../../store/outils-test';
 import { etatListeInitial } from './etat-liste';
 import { chargerFiches, chargerPremiereTranche } from './lecture';
 import { fichesListees, type CritereListe } from './tri';
@@ -88,13 +88,6 @@ describe('first screen read ahead through the list index', () => {
   it.each([
     ['another sort than the default', async (m: ModuleMetier) => ({ ...etatListeInitial(m), triColonne: 'numero_recu', triSens: 'asc' as const })],
     ['the default column in the other direction', async (m: ModuleMetier) => ({ ...etatListeInitial(m), triSens: 'asc' as const })],
-    [
-      'a record stored without its index key',
-      async (m: ModuleMetier) => {
-        await ecrireBrut(m.table, { id: 'brut', date_seance: '01/01/2030', modifie_le: '2030-01-01T00:00:00.000Z' });
-        return etatListeInitial(m);
-      },
-    ],
   ])('gives nothing ahead for %s: the whole load shows the list', async (_cas, preparer) => {
     const module = mod('module1');
     await remplir(module, fiches(module, 50, ['05/12/2026', '28/11/2026']));

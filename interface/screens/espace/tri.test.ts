@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
-import { basculerTri, fichesListees, filtrerListe, FILTRE_TOUS, normaliserTexte, ordreDeChargement, TextesRecherche, type CritereListe, type FiltrageListe } from './tri';
+import { basculerTri, fichesListees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, normaliserTexte, ordreDeChargement, TextesRecherche, type CritereListe } from './tri';
 
 const mod = (id: string): ModuleMetier => trouverModule(id)!;
 let n = 0;
@@ -88,18 +88,26 @@ describe('search and status filter', () => {
     expect(fichesListees(mod('module1'), fiches, critere({ recherche, filtre })).map((f) => f.nom_membre)).toEqual(attendu);
   });
 
-  it('a keystroke filtering from the last result lists what a fresh filtering lists', () => {
+  it('the joined search index lists what a record-by-record filtering lists', () => {
     const m1 = mod('module1');
-    const textes = new TextesRecherche();
-    let precedent: FiltrageListe | null = null;
-    // Typing, typing in front, erasing, then a status filter while the search stays.
+    // A match at the very start and end of texts, a query that would span two records' texts if
+    // they touched, and a value holding the joining separator itself.
+    const liste = [...fiches, fiche({ nom_membre: 'Zed', observations: 'fin\u0000debut' }), fiche({ nom_membre: 'Yao', observations: 'debut' })];
+    const index = new IndexRecherche(liste, new TextesRecherche());
     for (const [recherche, filtre] of [
-      ['m', FILTRE_TOUS], ['mz', FILTRE_TOUS], ['mzb', FILTRE_TOUS], ['  MZB-', FILTRE_TOUS], ['-', FILTRE_TOUS],
-      ['e', FILTRE_TOUS], ['el', FILTRE_TOUS], ['e', FILTRE_TOUS], ['a', 'Payée à temps'], ['am', 'Payée à temps'], ['am', FILTRE_TOUS],
+      ['m', FILTRE_TOUS], ['mzb', FILTRE_TOUS], ['  MZB-', FILTRE_TOUS], ['-', FILTRE_TOUS], ['id-', FILTRE_TOUS], ['yao', FILTRE_TOUS],
+      ['cot-001 id-', FILTRE_TOUS], ['fin\u0000debut', FILTRE_TOUS], ['debut', FILTRE_TOUS], ['a', 'Payée à temps'], ['', 'Paiement partiel'], ['', FILTRE_TOUS], ['zz', FILTRE_TOUS],
     ] as const) {
-      precedent = filtrerListe(m1, fiches, { recherche, filtre }, textes, precedent);
-      expect(precedent.resultat).toEqual(fichesListees(m1, fiches, critere({ recherche, filtre })));
+      expect([recherche, filtrerAvecIndex(m1, index, { recherche, filtre })]).toEqual([recherche, fichesListees(m1, liste, critere({ recherche, filtre }))]);
     }
+    // Enough records for an offset slip in the texts' starts to land a match on the wrong one, over
+    // more than one joined block.
+    const longue = Array.from({ length: 2300 }, (_, i) => fiche({ numero_recu: `N${i}` }));
+    const indexLongue = new IndexRecherche(longue, new TextesRecherche());
+    for (const recherche of ['n299', 'n0', 'n25', 'n1999', 'n2299', 'id-']) {
+      expect([recherche, filtrerAvecIndex(m1, indexLongue, { recherche, filtre: FILTRE_TOUS })]).toEqual([recherche, fichesListees(m1, longue, critere({ recherche }))]);
+    }
+    expect(new IndexRecherche([], new TextesRecherche()).chercher('a')).toEqual([]);
   });
 
   it('leaves the store index keys out of the searchable text', () => {

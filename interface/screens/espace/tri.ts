@@ -65,25 +65,6 @@ export class TextesRecherche {
   preparerTout(fiches: readonly Fiche[]): void {
     for (const f of fiches) this.texte(f);
   }
-
-  /**
-   * Prepares the texts of freshly loaded records in idle time, so that the first keystroke finds
-   * them ready. Returns the cancellation.
-   */
-  preparer(fiches: readonly Fiche[]): () => void {
-    const PAS = 100;
-    let i = 0;
-    let annuler = () => {};
-    const tranche: Tranche = (tempsRestant) => {
-      do {
-        const fin = Math.min(fiches.length, i + PAS);
-        for (; i < fin; i++) this.texte(fiches[i]!);
-      } while (i < fiches.length && tempsRestant() > 1);
-      if (i < fiches.length) annuler = siInactif(tranche);
-    };
-    annuler = siInactif(tranche);
-    return () => annuler();
-  }
 }
 
 type CleTri = CleDate;
@@ -170,32 +151,101 @@ export function filtreListe(
   return (f) => (cleStatut === null || texteDe(f[cleStatut]) === critere.filtre) && (cherche === '' || textes.texte(f).includes(cherche));
 }
 
-/** One filtering of a sorted list, kept so that the next keystroke can start from its result. */
-export interface FiltrageListe {
-  readonly triees: readonly Fiche[];
-  readonly filtre: string;
-  readonly cherche: string;
-  readonly textes: TextesRecherche;
-  readonly resultat: readonly Fiche[];
+// Between two records' texts in a joined block: a search never holds it, so no match spans two records.
+const SEPARATEUR = '\u0000';
+// Records per joined block: a block is built in well under a frame, so building them never holds the page.
+const TAILLE_BLOC = 1000;
+
+interface BlocRecherche {
+  readonly joint: string;
+  /** Where each record's text starts in `joint`. */
+  readonly debuts: Int32Array;
 }
 
 /**
- * As fichesFiltrees, from the last filtering when it can: a search that contains the last one (a
- * typed character) keeps a subset of what the last one kept, in the same order.
+ * The searchable texts of a sorted list joined in blocks, built once per load or sort (in idle
+ * time, or at the first search that needs them): a keystroke is then one scan of each block by the
+ * engine, each match giving its record by a binary search over the texts' starts, instead of one
+ * lookup and one scan per record.
  */
-export function filtrerListe(
-  module: ModuleMetier,
-  triees: readonly Fiche[],
-  critere: Pick<CritereListe, 'recherche' | 'filtre'>,
-  textes: TextesRecherche,
-  precedent: FiltrageListe | null,
-): FiltrageListe {
+export class IndexRecherche {
+  private readonly blocs: (BlocRecherche | undefined)[];
+
+  constructor(
+    readonly triees: readonly Fiche[],
+    private readonly textes: TextesRecherche,
+  ) {
+    this.blocs = new Array<BlocRecherche | undefined>(Math.ceil(triees.length / TAILLE_BLOC));
+  }
+
+  private bloc(b: number): BlocRecherche {
+    let bloc = this.blocs[b];
+    if (!bloc) {
+      const debut = b * TAILLE_BLOC;
+      const n = Math.min(this.triees.length, debut + TAILLE_BLOC) - debut;
+      const parties = new Array<string>(n);
+      const debuts = new Int32Array(n);
+      let position = 0;
+      for (let i = 0; i < n; i++) {
+        const texte = this.textes.texte(this.triees[debut + i]!);
+        parties[i] = texte;
+        debuts[i] = position;
+        position += texte.length + SEPARATEUR.length;
+      }
+      bloc = { joint: parties.join(SEPARATEUR), debuts };
+      this.blocs[b] = bloc;
+    }
+    return bloc;
+  }
+
+  /** Builds the blocks in idle time, so that the first keystroke finds them ready. Returns the cancellation. */
+  preparer(): () => void {
+    let b = 0;
+    let annuler = () => {};
+    const tranche: Tranche = (tempsRestant) => {
+      do this.bloc(b++);
+      while (b < this.blocs.length && tempsRestant() > 1);
+      if (b < this.blocs.length) annuler = siInactif(tranche);
+    };
+    if (this.blocs.length > 0) annuler = siInactif(tranche);
+    return () => annuler();
+  }
+
+  /** The records whose text contains `cherche` (already normalised), in the list's order. */
+  chercher(cherche: string): Fiche[] {
+    const triees = this.triees;
+    if (cherche.includes(SEPARATEUR)) return triees.filter((f) => this.textes.texte(f).includes(cherche));
+    const trouvees: Fiche[] = [];
+    for (let b = 0; b < this.blocs.length; b++) {
+      const { joint, debuts } = this.bloc(b);
+      const dernier = debuts.length - 1;
+      let bas = 0;
+      let position = joint.indexOf(cherche);
+      while (position !== -1) {
+        // The last record starting at or before the match: matches come in order, so the search
+        // starts from the previous one.
+        let haut = dernier;
+        while (bas < haut) {
+          const milieu = (bas + haut + 1) >> 1;
+          if (debuts[milieu]! <= position) bas = milieu;
+          else haut = milieu - 1;
+        }
+        trouvees.push(triees[b * TAILLE_BLOC + bas]!);
+        if (bas === dernier) break;
+        position = joint.indexOf(cherche, debuts[bas + 1]!);
+      }
+    }
+    return trouvees;
+  }
+}
+
+/** As fichesFiltrees, over a list whose search index is built: the search is one scan of it. */
+export function filtrerAvecIndex(module: ModuleMetier, index: IndexRecherche, critere: Pick<CritereListe, 'recherche' | 'filtre'>): readonly Fiche[] {
   const cherche = normaliserTexte(critere.recherche);
-  const depart =
-    precedent && precedent.triees === triees && precedent.textes === textes && precedent.filtre === critere.filtre && precedent.cherche !== '' && cherche.includes(precedent.cherche)
-      ? precedent.resultat
-      : triees;
-  return { triees, filtre: critere.filtre, cherche, textes, resultat: fichesFiltrees(module, depart, critere, textes) };
+  const cherchees = cherche === '' ? index.triees : index.chercher(cherche);
+  const statut = champStatut(module);
+  if (!statut || critere.filtre === FILTRE_TOUS) return cherchees;
+  return cherchees.filter((f) => texteDe(f[statut.cle]) === critere.filtre);
 }
 
 /** The listed records: filtered, searched, then sorted; equal records keep their load order. */
