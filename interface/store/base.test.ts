@@ -114,6 +114,19 @@ describe('upgrade from an older schema', () => {
     expect(await base.getAllKeysFromIndex('journal', 'horodatage')).toEqual(['j1']);
   });
 
+  it('tells how far the upgrade has gone, up to every record of every module table', async () => {
+    const recus = (n: number, prefixe: string) => Array.from({ length: n }, (_, i) => ({ id: `${prefixe}-${String(i).padStart(4, '0')}`, date_seance: '05/12/2026' }));
+    // More than a page in one table, a partial page in another.
+    await baseAncienne(2, ['cle_liste'], { cotisations_tontine: recus(1100, 'c'), membres_tontine: recus(7, 'm') });
+    const vus: { faites: number; total: number }[] = [];
+    await ouvrirBase((p) => vus.push(p));
+    expect(vus[0]).toEqual({ faites: 0, total: 1107 });
+    expect(vus.at(-1)).toEqual({ faites: 1107, total: 1107 });
+    expect(vus.length).toBe(4);
+    expect(vus.every((p, i) => i === 0 || p.faites > vus[i - 1]!.faites)).toBe(true);
+    expect(await (await ouvrirBase()).countFromIndex('cotisations_tontine', 'cle_liste')).toBe(1100);
+  }, 30_000);
+
   it('from version 2: adds the list index over records that already have their practice key', async () => {
     await baseAncienne(2, ['cle_liste'], { membres_tontine: [{ id: 'm', nom_complet: 'Élodie', est_formation: true, cle_formation: 1 }] });
     expect(await (await ouvrirBase()).getAllKeysFromIndex('membres_tontine', 'cle_liste')).toEqual(['m']);

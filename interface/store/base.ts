@@ -62,20 +62,51 @@ type TransactionSchema = IDBPTransaction<unknown, string[], 'versionchange'>;
 
 const TAILLE_PAGE_MIGRATION = 1000;
 
-/** Gives every stored record its index keys, a page at a time: one round trip per page, not per record. */
-async function migrerClesIndex(tx: TransactionSchema, table: string): Promise<void> {
+/** How far the one-time schema upgrade has gone: records keyed, out of all the module tables hold. */
+export interface ProgressionMiseANiveau {
+  readonly faites: number;
+  readonly total: number;
+}
+
+/**
+ * Gives every stored record its index keys, a page at a time. The writes of a page are not waited
+ * for before the next page is read and keyed: the store writes one page while the page's thread
+ * keys the next. Each page counts as done once its writes are.
+ */
+async function migrerClesIndex(tx: TransactionSchema, table: string, surPage: (n: number) => void): Promise<void> {
   const magasin = tx.objectStore(table);
+  const ecritures: Promise<void>[] = [];
   let page = (await magasin.getAll(null, TAILLE_PAGE_MIGRATION)) as Record<string, unknown>[];
   while (page.length > 0) {
     const suivante =
       page.length === TAILLE_PAGE_MIGRATION ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id as IDBValidKey, true), TAILLE_PAGE_MIGRATION) : null;
     const migrees = page.map((f) => avecClesIndex(table, f)).filter((m, i) => m !== page[i]);
-    await envoyerRequetes(migrees, (m) => magasin.put(m));
+    const n = page.length;
+    const ecriture = envoyerRequetes(migrees, (m) => magasin.put(m)).then(() => surPage(n));
+    // A failed write aborts the upgrade's transaction, and the next read reports it.
+    ecriture.catch(() => {});
+    ecritures.push(ecriture);
     page = suivante ? ((await suivante) as Record<string, unknown>[]) : [];
   }
+  await Promise.all(ecritures);
 }
 
-function ouvrir(): Promise<Base> {
+/** Keys the records of every module table, telling how far it has gone. */
+async function migrerTables(tx: TransactionSchema, tables: readonly string[], surProgression?: (p: ProgressionMiseANiveau) => void): Promise<void> {
+  const total = (await Promise.all(tables.map((t) => tx.objectStore(t).count()))).reduce((a, b) => a + b, 0);
+  let faites = 0;
+  surProgression?.({ faites, total });
+  await Promise.all(
+    tables.map((t) =>
+      migrerClesIndex(tx, t, (n) => {
+        faites += n;
+        surProgression?.({ faites, total });
+      }),
+    ),
+  );
+}
+
+function ouvrir(surProgression?: (p: ProgressionMiseANiveau) => void): Promise<Base> {
   return openDB(NOM_BASE, VERSION_BASE, {
     upgrade(base, ancienneVersion, _nouvelle, tx) {
       if (ancienneVersion < 1) {
@@ -91,7 +122,7 @@ function ouvrir(): Promise<Base> {
         for (const nom of [CLE_FORMATION, CLE_LISTE]) if (!magasin.indexNames.contains(nom)) magasin.createIndex(nom, nom, { unique: false });
       }
       // A failed migration aborts the upgrade: the database stays at its former version, whole, and the open fails.
-      void Promise.all(tables.map((t) => migrerClesIndex(tx as TransactionSchema, t))).catch(() => {
+      void migrerTables(tx as TransactionSchema, tables, surProgression).catch(() => {
         try {
           tx.abort();
         } catch {
@@ -110,10 +141,13 @@ function ouvrir(): Promise<Base> {
   });
 }
 
-/** The shared handle, opened (and created on first use) once. */
-export function ouvrirBase(): Promise<Base> {
+/**
+ * The shared handle, opened (and created on first use) once. The opening that finds an older schema
+ * upgrades it, telling `surProgression` how far it has gone (only the call that opens is told).
+ */
+export function ouvrirBase(surProgression?: (p: ProgressionMiseANiveau) => void): Promise<Base> {
   if (!basePartagee) {
-    const promesse = ouvrir().catch((erreur: unknown) => {
+    const promesse = ouvrir(surProgression).catch((erreur: unknown) => {
       if (basePartagee === promesse) basePartagee = null;
       throw new ErreurStore(messageEchec("Ouverture de la base de données locale impossible", erreur));
     });

@@ -15,7 +15,7 @@ export {
   dansTransaction,
   enLecture,
 } from './base';
-export type { Base, LigneCleValeur, TransactionEcriture, TransactionLecture } from './base';
+export type { Base, LigneCleValeur, ProgressionMiseANiveau, TransactionEcriture, TransactionLecture } from './base';
 
 export { nouvelUuid, instantIso } from './identifiants';
 export { empreinteSha256 } from './empreinte';

@@ -21,7 +21,7 @@ import {
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
 import { fusionnerStructure, structureParDefaut, type Structure } from '../../profil/structure';
-import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, demanderStockagePersistant, lireParametre } from '../../store';
+import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, demanderStockagePersistant, lireParametre, ouvrirBase, type ProgressionMiseANiveau } from '../../store';
 import { lireComptes } from '../../access/collaborateurs';
 import { creerSessionCollaborateur } from '../../team/navigateur';
 import type { SessionCollaborateur } from '../../team/session-collaborateur';
@@ -44,7 +44,7 @@ import {
   type VueEspace,
   useShell,
 } from './contexte';
-import { ecranAcces } from './demarrage';
+import { ecranAcces, texteMiseANiveau } from './demarrage';
 import { DialogueProtection } from './DialogueProtection';
 import { TABLE_ECRANS, type Ecran } from './ecrans';
 import { Entete, EnteteAcces } from './Entete';
@@ -100,6 +100,7 @@ interface MessageShell {
 export function Shell() {
   const premierModule = CATALOGUE[0]?.id ?? 'module1';
   const [charge, setCharge] = useState(false);
+  const [miseANiveau, setMiseANiveau] = useState<ProgressionMiseANiveau | null>(null);
   const [erreurDemarrage, setErreurDemarrage] = useState<string | null>(null);
   const [mode, setMode] = useState<ModeAppareil>({ type: 'proprietaire' });
   const [comptesUtilisateurs, setComptesUtilisateurs] = useState<readonly Compte[]>([]);
@@ -195,6 +196,12 @@ export function Shell() {
       if (detecte.type === 'proprietaire') {
         // The engine may refuse; the settings card then says so and what to do.
         void demanderStockagePersistant();
+        // Opened first so that a one-time schema upgrade shows how far it has gone; a failure is
+        // reported by the reads that follow.
+        await ouvrirBase((p) => {
+          if (actif) setMiseANiveau(p);
+        }).catch(() => {});
+        if (!actif) return;
         const lecture = await lireComptes();
         if (!actif) return;
         // An unreadable account table is an error, never a device without accounts (the first-run screen).
@@ -512,8 +519,15 @@ export function Shell() {
   let contenu: ReactNode;
   if (!charge) {
     contenu = (
-      <div className="kovali-chargement" role="status">
-        Chargement de {DESCRIPTEUR_APPLICATION.nom}...
+      <div className="kovali-chargement" role="status" data-testid="chargement-demarrage">
+        {miseANiveau ? (
+          <div className="kovali-mise-a-niveau">
+            <p>{texteMiseANiveau(miseANiveau)}</p>
+            <progress max={Math.max(1, miseANiveau.total)} value={miseANiveau.faites} aria-label="Mise à jour de la base de données locale" />
+          </div>
+        ) : (
+          <>Chargement de {DESCRIPTEUR_APPLICATION.nom}...</>
+        )}
       </div>
     );
   } else if (erreurDemarrage !== null) {

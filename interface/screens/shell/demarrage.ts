@@ -1,4 +1,6 @@
 // What start-up shows instead of the frame, once the mode and the accounts are known.
+import { formaterNombreSaisie } from '../../catalogue';
+import type { ProgressionMiseANiveau } from '../../store';
 import type { ModeAppareil } from './mode';
 
 export type EcranAcces = 'creation' | 'verrouillage' | 'rejoindre';
@@ -15,4 +17,12 @@ export function ecranAcces({ mode, signe, nombreComptes, verrouille }: EtatAcces
   if (nombreComptes === 0) return 'creation';
   if (verrouille || !signe) return 'verrouillage';
   return null;
+}
+
+const milliers = (n: number): string => formaterNombreSaisie(n, 'entier', false);
+
+/** What the one-time schema upgrade shows while it keys the stored records. */
+export function texteMiseANiveau({ faites, total }: ProgressionMiseANiveau): string {
+  const pourcentage = total > 0 ? Math.floor((Math.min(faites, total) * 100) / total) : 100;
+  return `Mise à jour de la base de données locale : ${milliers(faites)} fiches sur ${milliers(total)} (${pourcentage} %). Cette mise à jour n'a lieu qu'une fois ; ne fermez pas le programme.`;
 }
