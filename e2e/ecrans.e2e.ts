@@ -36,7 +36,18 @@ interface Ecran {
 const ECRANS: readonly Ecran[] = [
   { nom: 'accueil', axe: true, pleinePage: true, ouvrir: (page) => expect(page.getByTestId('kpi-total-fiches')).toHaveText('15') },
   { nom: 'parametres', axe: true, pleinePage: true, ouvrir: (page, tel) => ouvrirOutil(page, tel, 'parametres') },
-  { nom: 'equipe', axe: true, pleinePage: true, ouvrir: (page, tel) => ouvrirOutil(page, tel, 'equipe') },
+  {
+    nom: 'equipe', axe: true, pleinePage: true,
+    ouvrir: async (page, tel) => {
+      await ouvrirOutil(page, tel, 'equipe');
+      // Without a message, the first card starts at the screen's padding: no empty line above it.
+      const ecart = await page.getByTestId('ecran-equipe').evaluate((ecran) => {
+        const suivant = ecran.querySelector('[data-testid="message-equipe"]')!.nextElementSibling!;
+        return suivant.getBoundingClientRect().top - ecran.getBoundingClientRect().top - parseFloat(getComputedStyle(ecran).paddingTop);
+      });
+      expect(ecart).toBe(0);
+    },
+  },
   {
     nom: 'journal', axe: true, pleinePage: true,
     ouvrir: async (page, tel) => {

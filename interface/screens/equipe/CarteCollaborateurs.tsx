@@ -183,7 +183,7 @@ export function CarteCollaborateurs({ afficher }: { afficher: Afficher }) {
 
   return (
     <section className="kovali-carte kovali-carte-collaborateurs">
-      <h3>Créer un collaborateur &amp; générer son invitation (15 min)</h3>
+      <h3 className="kovali-titre-carte">Créer un collaborateur &amp; générer son invitation (15 min)</h3>
       <form className="kovali-formulaire-collaborateur" onSubmit={(e) => void creer(e)} noValidate>
         <label className="kovali-acces-champ">
           Nom complet *

@@ -15,8 +15,9 @@ export function EcranEquipe() {
   const PaquetsSync = EMPLACEMENTS_EQUIPE.paquetsSync;
   return (
     <section className="kovali-ecran-equipe" data-testid="ecran-equipe">
+      {/* Without a message the live region stays, out of the flow: no empty line above the cards. */}
       <p
-        className={`kovali-ligne-message${message ? ` kovali-ligne-message-${message.genre}` : ''}`}
+        className={message ? `kovali-ligne-message kovali-ligne-message-${message.genre}` : 'kovali-visuellement-cache'}
         role="status"
         data-testid="message-equipe"
         key={message?.numero}
