@@ -104,6 +104,9 @@ test('a phone joins, writes, meets a conflict, works offline, is signed out when
   await telephone.getByTestId('wifi-new-mdp-confirm').fill('personnel');
   await telephone.getByTestId('wifi-new-pin').fill('246810');
   await telephone.getByTestId('wifi-new-pin-confirm').fill('246810');
+  // As on a phone whose keyboard pushed the form up: the join screen is scrolled down when it is sent.
+  await telephone.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+  expect(await telephone.evaluate(() => window.scrollY)).toBeGreaterThan(0);
   await telephone.getByTestId('btn-connexion-collaborateur-wifi').click();
   await expect(telephone.getByTestId('accueil')).toBeVisible({ timeout: 120_000 });
   // Signed in: the home opens at its top, not where the join screen was scrolled to.
