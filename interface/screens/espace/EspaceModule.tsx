@@ -1,5 +1,5 @@
 // The module workspace: indicators, the record list, the detail view and the entry form of one module.
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
 import { REFUS, type DroitsRole } from '../../access/droits';
 import {
   appliquerCalculs,
@@ -443,9 +443,15 @@ export function EspaceModuleVue(p: PropsEspace) {
   const lectureSeule = !droits.peutEcrire;
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
+  // The cards sum every listed record: a keystroke draws the list and its count first, the cards
+  // in the render React runs right after.
+  const listeesIndicateurs = useDeferredValue(complet ? listees : null);
   const indicateurs = useMemo(
-    () => (complet ? valeursIndicateurs(module, listees, devise) : module.indicateurs.map((i) => ({ libelle: i.libelle, valeur: '…' }))),
-    [complet, module, listees, devise],
+    () =>
+      listeesIndicateurs
+        ? valeursIndicateurs(module, listeesIndicateurs, devise)
+        : module.indicateurs.map((i) => ({ libelle: i.libelle, valeur: '…' })),
+    [module, listeesIndicateurs, devise],
   );
 
   return (
