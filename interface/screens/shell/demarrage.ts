@@ -19,10 +19,12 @@ export function ecranAcces({ mode, signe, nombreComptes, verrouille }: EtatAcces
   return null;
 }
 
-const milliers = (n: number): string => formaterNombreSaisie(n, 'entier', false);
+// No line break inside a number or before its unit.
+const INSECABLE = '\u00a0';
+const milliers = (n: number): string => formaterNombreSaisie(n, 'entier', false).replaceAll(' ', INSECABLE);
 
 /** What the one-time schema upgrade shows while it keys the stored records. */
 export function texteMiseANiveau({ faites, total }: ProgressionMiseANiveau): string {
   const pourcentage = total > 0 ? Math.floor((Math.min(faites, total) * 100) / total) : 100;
-  return `Mise à jour de la base de données locale : ${milliers(faites)} fiches sur ${milliers(total)} (${pourcentage} %). Cette mise à jour n'a lieu qu'une fois ; ne fermez pas le programme.`;
+  return `Mise à jour de la base de données locale : ${milliers(faites)} fiches sur ${milliers(total)} (${pourcentage}${INSECABLE}%). Cette mise à jour n'a lieu qu'une fois ; ne fermez pas le programme.`;
 }
