@@ -103,6 +103,8 @@ test.describe('documents A4', () => {
     outil('pdftoppm', '-r', '70', '-png', '-f', '1', '-l', '1', liste, `${DOSSIER_CAPTURES}/documents-selection-portrait`);
 
     await page.getByTestId('action-ouvrir-module1').first().click();
+    // The record's view shows the list's last message: it is read once the view is drawn.
+    await expect(page.getByTestId('fiche-module1')).toBeVisible();
     await page.getByTestId('orientation-fiche-landscape').click();
     const fiche = await pdfDe(page, 'fiche-paysage.pdf', () => page.getByTestId('pdf-module1').click());
     expect(outil('pdfinfo', fiche)).toMatch(/Page size:\s+841\.89 x 595\.28 pts/);

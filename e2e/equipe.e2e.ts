@@ -242,7 +242,10 @@ test('each role is offered exactly its screens and controls', async ({ page }) =
     await page.getByTestId('nav-module1').first().click();
     await expect(page.getByTestId('module-module1'), role).toBeVisible();
     vus.creer = await present('ajouter-module1');
-    vus.lectureSeule = (await page.locator('.kovali-compte-ligne').textContent())!.endsWith(' · Lecture seule');
+    // The count line, once the whole list is in (it reads "Chargement…" before).
+    const ligneCompte = page.locator('.kovali-compte-ligne');
+    await expect(ligneCompte, role).toContainText(/élément/);
+    vus.lectureSeule = (await ligneCompte.textContent())!.endsWith(' · Lecture seule');
     await page.getByTestId('action-ouvrir-module1').first().click();
     await expect(page.getByTestId('fiche-module1'), role).toBeVisible();
     vus.modifier = await present('modifier-fiche-module1');
