@@ -211,8 +211,11 @@ test('relevé PDF : nom, totaux et empreinte du journal, confirmée au journal p
   const plat = outil('pdftotext', chemin, '-').replace(/\s+/g, ' ');
   const texte = outil('pdftotext', '-layout', chemin, '-');
   expect(plat.toLowerCase()).toContain('relevé individuel du membre — awa moukoko');
-  // Due, paid, received, arrears; the narrow portrait columns put the currency under each figure.
-  expect(texte).toMatch(/Totaux\s+100 000\s+70 000\s+0\s+30 000\s*\n\s+FCFA\s+FCFA\s+FCFA\s+FCFA/);
+  // Due, paid, received, arrears, each whole on the totals line; no amount anywhere leaves its currency
+  // on a line of its own.
+  expect(texte).toMatch(/Totaux\s+100 000 FCFA\s+70 000 FCFA\s+0 FCFA\s+30 000 FCFA\s*\n/);
+  expect(texte).toMatch(/REC-901\s+Cotisation .+\s50 000 FCFA\s+20 000 FCFA\s+30 000 FCFA\s*\n/);
+  expect(texte).not.toMatch(/^\s*FCFA\b/m);
   expect(plat).toContain('Position nette (reçu − versé) : -70 000 FCFA');
   expect(plat).toContain('Prêt urgence — AWA Moukoko');
   const trouve = /Empreinte du journal : (\d+)-([0-9a-f]{16})/.exec(plat);

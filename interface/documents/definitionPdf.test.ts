@@ -1,5 +1,6 @@
+import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
-import type { ContentCanvas, ContentTable, CustomTableLayout, TableCell } from 'pdfmake/interfaces';
+import type { ContentCanvas, ContentTable, CustomTableLayout, TDocumentDefinitions, TableCell } from 'pdfmake/interfaces';
 import { construireDefinitionPdf, largeursTableau, margeVerticale, policeTableau } from './definitionPdf';
 import { construirePageImpression, echapperHtml } from './pageImpression';
 import type { DocumentA4 } from './types';
@@ -20,6 +21,35 @@ const doc = (extra: Partial<DocumentA4> = {}): DocumentA4 => ({
 const contenu = (d: DocumentA4) => construireDefinitionPdf(d).content as object[];
 const table = (d: DocumentA4) => contenu(d).find((c) => 'table' in c) as ContentTable;
 const texteSignature = (d: DocumentA4): string => JSON.stringify(contenu(d).find((c) => 'unbreakable' in c) ?? null);
+
+interface GenerateurNode {
+  sharedVirtualfs: { writeFileSync(nom: string, contenu: Buffer): void };
+  setFonts(polices: object): void;
+  setUrlAccessPolicy(permis: () => boolean): void;
+  setLocalAccessPolicy(permis: () => boolean): void;
+  createPdf(def: TDocumentDefinitions): { getBuffer(): Promise<Buffer> };
+}
+
+function generateurNode(): GenerateurNode {
+  const exiger = createRequire(import.meta.url);
+  const generateur = exiger('pdfmake') as GenerateurNode;
+  for (const [nom, base64] of Object.entries(exiger('pdfmake/build/vfs_fonts') as Record<string, string>)) {
+    generateur.sharedVirtualfs.writeFileSync(nom, Buffer.from(base64, 'base64'));
+  }
+  generateur.setUrlAccessPolicy(() => false);
+  generateur.setLocalAccessPolicy(() => false);
+  generateur.setFonts({ Roboto: { normal: 'Roboto-Regular.ttf', bold: 'Roboto-Medium.ttf', italics: 'Roboto-Italic.ttf', bolditalics: 'Roboto-MediumItalic.ttf' } });
+  return generateur;
+}
+
+/** The text and number of lines of every table cell, once the real generator has laid the page out. */
+async function cellulesMisesEnPage(d: DocumentA4): Promise<{ texte: string; lignes: number }[]> {
+  const def = construireDefinitionPdf(d);
+  await generateurNode().createPdf(def).getBuffer();
+  // The generator lays the description out in place, one position per line written.
+  const corps = (def.content as object[]).find((c): c is ContentTable => 'table' in c)!.table.body as { text: string; positions?: unknown[] }[][];
+  return corps.flat().map((c) => ({ texte: c.text, lignes: c.positions?.length ?? 0 }));
+}
 
 describe('construireDefinitionPdf', () => {
   it.each([
@@ -74,8 +104,28 @@ describe('construireDefinitionPdf', () => {
     expect(corps[3][0].fillColor).toBeUndefined();
     expect(corps[4]).toEqual([
       { text: 'TOTAL (3)', bold: true, fillColor: '#E4E7EC', alignment: 'left' },
-      { text: '12', bold: true, fillColor: '#E4E7EC', alignment: 'right' },
+      { text: '12', bold: true, fillColor: '#E4E7EC', alignment: 'right', noWrap: true },
     ]);
+  });
+
+  it('laid out by the generator, amounts and dates keep to one line beside a long description', async () => {
+    const cellules = await cellulesMisesEnPage(
+      doc({
+        entetes: ['Date', 'Pièce', 'Opération', 'Dû', 'Versé', 'Reçu', 'Retard'],
+        lignes: [
+          ['05/12/2026', 'REC-901', 'Cotisation Tontine Femmes Marché Total — Semaine 09', '50 000 FCFA', '20 000 FCFA', '', '30 000 FCFA'],
+          ['06/12/2026', 'CAI-901', 'Caisse de secours — Prêt court terme accordé à un membre : Prêt urgence — AWA Moukoko (sortie 15 000 FCFA)', '', '', '', ''],
+        ],
+        ligneTotaux: ['Totaux', '', '', '100 000 FCFA', '70 000 FCFA', '0 FCFA', '-30 000 FCFA'],
+        alignements: ['left', 'left', 'left', 'right', 'right', 'right', 'right'],
+        largeursColonnes: ['auto', 'auto', '*', 'auto', 'auto', 'auto', 'auto'],
+      }),
+    );
+    const insecables = cellules.filter((c) => /^-?\d[\d ]* FCFA$|^\d\d\/\d\d\/\d{4}$/.test(c.texte));
+    expect(insecables).toHaveLength(9);
+    for (const c of insecables) expect(c, c.texte).toMatchObject({ lignes: 1 });
+    // The page was too narrow for everything on one line: the description gave way, not the amounts.
+    expect(cellules.find((c) => c.texte.startsWith('Caisse de secours'))!.lignes).toBeGreaterThan(1);
   });
 
   it('rules: 0.9 outer and under the heading, 0.65 inside; outer colour only on the frame', () => {

@@ -1,6 +1,7 @@
 // The PDF description of an A4 document, for the declarative PDF generator.
 import type { Column, Content, ContentColumns, CustomTableLayout, TDocumentDefinitions, TableCell } from 'pdfmake/interfaces';
 import { paddingPdf } from './preferences';
+import { resteSurUneLigne } from './presentation';
 import type { AlignementCellule, AlignementH } from './preferences';
 import { COULEURS, FONCTION_DEFAUT, FORMAT_COURT, SANS_VILLE, metriquesPage } from './types';
 import type { DocumentA4, StructureDocument } from './types';
@@ -105,9 +106,12 @@ function alignementColonne(doc: DocumentA4, i: number): AlignementH {
 
 function tableau(doc: DocumentA4, orientation: 'portrait' | 'landscape'): Content {
   const police = policeTableau(orientation, doc.entetes.length);
+  // An amount or a date is one unbreakable word: its column is then never narrower than it, as on
+  // the preview and the print page ("50 000 FCFA" would otherwise break before the currency).
+  const insecable = (texte: string) => (resteSurUneLigne(texte) ? { noWrap: true } : {});
   const cellule = (texte: string, a: Partial<AlignementCellule> | undefined, i: number, extra: object): TableCell => {
     const marge = margeVerticale(a);
-    return { text: texte, alignment: a?.h ?? alignementColonne(doc, i), ...(marge ? { margin: marge } : {}), ...extra };
+    return { text: texte, alignment: a?.h ?? alignementColonne(doc, i), ...(marge ? { margin: marge } : {}), ...insecable(texte), ...extra };
   };
   const corps: TableCell[][] = [
     doc.entetes.map((t, i) => cellule(t, doc.alignementsEntetes?.[i], i, { bold: true, color: COULEURS.blanc, fillColor: COULEURS.bleu })),
@@ -117,7 +121,9 @@ function tableau(doc: DocumentA4, orientation: 'portrait' | 'landscape'): Conten
   ];
   if (doc.ligneTotaux && doc.ligneTotaux.length > 0) {
     const totaux = doc.ligneTotaux;
-    corps.push(doc.entetes.map((_, i) => ({ text: totaux[i] ?? '', bold: true, fillColor: COULEURS.totaux, alignment: alignementColonne(doc, i) })));
+    corps.push(
+      doc.entetes.map((_, i) => ({ text: totaux[i] ?? '', bold: true, fillColor: COULEURS.totaux, alignment: alignementColonne(doc, i), ...insecable(totaux[i] ?? '') })),
+    );
   }
   const pad = paddingPdf(doc.densiteTableau ?? 'normal', orientation);
   const nbLignes = corps.length;
