@@ -275,6 +275,13 @@ for (const taille of [
       await ouvrirComptes(page);
       const largeurPage = () => page.evaluate(() => document.documentElement.scrollWidth);
       expect(await largeurPage()).toBeLessThanOrEqual(taille.width);
+      // The screen's title keeps to one line; on a phone it sits above "Retour" and "Accueil".
+      const titre = await page.locator('.kovali-titre-contextuel').evaluate((e) => {
+        const boite = e.getBoundingClientRect();
+        return { lignes: Math.round(boite.height / parseFloat(getComputedStyle(e).lineHeight)), bas: boite.bottom };
+      });
+      expect(titre.lignes).toBe(1);
+      if (taille.nom === 'telephone') expect(titre.bas).toBeLessThanOrEqual((await page.getByTestId('btn-retour-contextuel').boundingBox())!.y);
       await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-liste-${taille.nom}-${theme}.png`, fullPage: true });
       await page.getByRole('button', { name: 'Awa Moukoko' }).click();
       await expect(page.getByTestId('nom-membre')).toHaveText('Awa Moukoko');
