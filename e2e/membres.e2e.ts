@@ -8,7 +8,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes } from './comptes-outils';
 import { DOSSIER_CAPTURES, cheminLocal } from './constantes';
-import { chargerExemples, ouvrirSession } from './espace-outils';
+import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
 // The statement loads the PDF generator and its fonts: slow on a loaded machine.
@@ -129,6 +129,34 @@ test('liste et page d’un membre : exemples écartés, noms rapprochés entre m
   await expect(kpi.locator('.kovali-kpi').filter({ hasText: 'Exposition comme garant' }).locator('.kovali-kpi-valeur')).toHaveText('30 000 FCFA');
   const garanties = page.locator('.kovali-membres-section').filter({ has: page.getByRole('heading', { name: 'Garant de' }) });
   expect(await garanties.locator('tbody tr').allInnerTexts()).toEqual(['Awa Moukoko\t30 000 FCFA', 'Blaise Nkouka\t0 FCFA']);
+});
+
+test('une cotisation saisie au formulaire compte aussitôt dans la liste et sur la page du membre', async ({ page }) => {
+  await preparer(page);
+  await ouvrirComptes(page);
+  await expect.poll(() => cellules(page, 2)).toEqual(['30 000 FCFA', '0 FCFA', '0 FCFA']);
+
+  await ouvrirModule(page, 'module1');
+  await page.getByRole('button', { name: 'Ajouter Cotisation' }).click();
+  await page.getByTestId('champ-nom_membre').fill('blaise  NKOUKA');
+  await page.getByTestId('champ-nom_groupe').selectOption('Tontine Solidarité Quartier');
+  await page.getByTestId('champ-numero_tour').fill('Semaine 10');
+  await page.getByTestId('champ-quantite').fill('1');
+  await page.getByTestId('champ-prix_unitaire').fill('25 000');
+  await page.getByTestId('champ-montant_verse').fill('5000');
+  await page.getByTestId('bouton-enregistrer').click();
+  await expect(page.getByTestId('message-info-module')).toContainText('Enregistrement créé avec succès.');
+
+  await ouvrirComptes(page);
+  await expect.poll(() => cellules(page, 0)).toEqual(['Awa Moukoko', 'Blaise Nkouka', 'Clarisse Ibara']);
+  expect(await cellules(page, 1)).toEqual(['70 000 FCFA', '30 000 FCFA', '0 FCFA']);
+  expect(await cellules(page, 2)).toEqual(['30 000 FCFA', '20 000 FCFA', '0 FCFA']);
+  await expect(page.getByTestId('onglet-relances')).toHaveText('Relances (2)');
+  await page.getByRole('button', { name: 'Blaise Nkouka' }).click();
+  const cotisations = page.locator('.kovali-membres-section').filter({ has: page.getByRole('heading', { name: 'Cotisations (Cotisations & Reçus)' }) });
+  await expect(cotisations.locator('tbody tr')).toHaveCount(2);
+  await expect(cotisations.getByRole('cell', { name: 'Semaine 10' })).toBeVisible();
+  await expect(page.getByTestId('apercu-releve')).toBeEnabled();
 });
 
 test('relance : WhatsApp reçoit le numéro du membre et le message du groupe, de la trésorière et du montant dû', async ({ page }) => {

@@ -1,10 +1,23 @@
-// A member's account, computed from the records of the modules: nothing here is stored.
+// A member's account, computed from the records of the modules and the running contribution totals.
 import { estEntreeCaisse, nombreOuZero, texteDe, type ValeursFiche } from '../catalogue';
+import { compteDansLesComptes, cumulerCotisations, nomLePlusFrequent, partCotisation, type CumulCotisations } from './cumuls';
 import { cleNom, nomAffiche, nommeMembre, texteCompare } from './noms';
+
+export { compteDansLesComptes } from './cumuls';
 
 /** The records read for the accounts, by module id. */
 export interface FichesComptes {
   readonly module1: readonly ValeursFiche[];
+  readonly module3: readonly ValeursFiche[];
+  readonly module4: readonly ValeursFiche[];
+  readonly module5: readonly ValeursFiche[];
+}
+
+/** What the accounts are computed from: module1 as each member's totals, its lines when they are read. */
+export interface SourcesComptes {
+  readonly cotisations: ReadonlyMap<string, CumulCotisations>;
+  /** The contributions themselves, once read: the lines behind each member's totals. */
+  readonly lignesCotisations: readonly ValeursFiche[] | null;
   readonly module3: readonly ValeursFiche[];
   readonly module4: readonly ValeursFiche[];
   readonly module5: readonly ValeursFiche[];
@@ -68,17 +81,20 @@ export interface CompteMembre {
   readonly telephone: string;
   readonly idFiche: string | null;
   readonly groupes: readonly string[];
-  readonly cotisations: readonly LigneCotisation[];
+  /** Groups in which the member owes contributions. */
+  readonly groupesEnRetard: readonly string[];
+  /** Null until the contributions themselves are read (the totals come first). */
+  readonly cotisations: readonly LigneCotisation[] | null;
   readonly levees: readonly LigneLevee[];
   readonly caisse: readonly LigneCaisse[];
   readonly garanties: readonly LigneGarantie[];
   readonly totaux: TotauxCompte;
 }
 
-/** Examples and practice records are not anybody's money. */
-export function compteDansLesComptes(f: ValeursFiche): boolean {
-  return f.est_exemple !== true && f.est_formation !== true;
-}
+/** An account with its contribution lines read. */
+export type CompteDetaille = CompteMembre & { readonly cotisations: readonly LigneCotisation[] };
+
+export const estDetaille = (compte: CompteMembre): compte is CompteDetaille => compte.cotisations !== null;
 
 interface Brouillon {
   cle: string;
@@ -87,10 +103,20 @@ interface Brouillon {
   telephone: string;
   idFiche: string | null;
   groupes: Set<string>;
-  cotisations: LigneCotisation[];
+  cotisations: CumulCotisations | null;
+  lignes: LigneCotisation[];
   levees: LigneLevee[];
   caisse: LigneCaisse[];
   garantis: { id: string; cle: string; nom: string }[];
+}
+
+function brouillonDeCle(comptes: Map<string, Brouillon>, cle: string, nom: string): Brouillon {
+  let b = comptes.get(cle);
+  if (!b) {
+    b = { cle, nom, nomFiche: '', telephone: '', idFiche: null, groupes: new Set(), cotisations: null, lignes: [], levees: [], caisse: [], garantis: [] };
+    comptes.set(cle, b);
+  }
+  return b;
 }
 
 function brouillon(comptes: Map<string, Brouillon>, cles: Map<string, string>, nom: string): Brouillon | null {
@@ -100,13 +126,7 @@ function brouillon(comptes: Map<string, Brouillon>, cles: Map<string, string>, n
     cle = cleNom(nom);
     cles.set(nom, cle);
   }
-  if (cle === '') return null;
-  let b = comptes.get(cle);
-  if (!b) {
-    b = { cle, nom: nomAffiche(nom), nomFiche: '', telephone: '', idFiche: null, groupes: new Set(), cotisations: [], levees: [], caisse: [], garantis: [] };
-    comptes.set(cle, b);
-  }
-  return b;
+  return cle === '' ? null : brouillonDeCle(comptes, cle, nomAffiche(nom));
 }
 
 // One collator for every comparison: localeCompare with a locale builds one per call.
@@ -154,8 +174,14 @@ function membresNommes(texte: string, index: IndexNoms): string[] {
   return [...nommes];
 }
 
-/** Every member named in the records, with their figures, sorted by arrears (largest first), then name. */
-export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
+/** Every member named in the records, with their figures and lines, sorted by arrears (largest first), then name. */
+export function calculerComptes(fiches: FichesComptes): CompteDetaille[] {
+  // Every account has its lines here: the filter only tells the type so.
+  return comptesDe({ ...fiches, cotisations: cumulerCotisations(fiches.module1), lignesCotisations: fiches.module1 }).filter(estDetaille);
+}
+
+/** The same from running totals: the lines of module1 only when `lignesCotisations` holds them. */
+export function comptesDe(fiches: SourcesComptes): CompteMembre[] {
   const comptes = new Map<string, Brouillon>();
   const cles = new Map<string, string>();
 
@@ -172,22 +198,26 @@ export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
     if (garant && garant.cle !== b.cle) garant.garantis.push({ id: texteDe(f.id), cle: b.cle, nom: b.nom });
   }
 
-  for (const f of fiches.module1) {
-    if (!compteDansLesComptes(f)) continue;
-    const b = brouillon(comptes, cles, texteDe(f.nom_membre));
-    if (!b) continue;
-    const groupe = texteDe(f.nom_groupe);
-    if (groupe) b.groupes.add(groupe);
-    b.cotisations.push({
-      id: texteDe(f.id),
-      reference: texteDe(f.numero_recu),
-      date: texteDe(f.date_seance),
-      groupe,
-      tour: texteDe(f.numero_tour),
-      du: nombreOuZero(f.montant_total),
-      verse: nombreOuZero(f.montant_verse),
-      retard: nombreOuZero(f.reste_a_payer),
-    });
+  for (const cumul of fiches.cotisations.values()) {
+    const b = brouillonDeCle(comptes, cumul.cle, nomLePlusFrequent(cumul));
+    b.cotisations = cumul;
+    for (const groupe of cumul.groupes.keys()) b.groupes.add(groupe);
+  }
+  if (fiches.lignesCotisations) {
+    for (const f of fiches.lignesCotisations) {
+      const part = partCotisation(f, cles);
+      if (!part) continue;
+      brouillonDeCle(comptes, part.cle, part.nom).lignes.push({
+        id: texteDe(f.id),
+        reference: texteDe(f.numero_recu),
+        date: texteDe(f.date_seance),
+        groupe: part.groupe,
+        tour: texteDe(f.numero_tour),
+        du: part.du,
+        verse: part.verse,
+        retard: part.retard,
+      });
+    }
   }
 
   for (const f of fiches.module3) {
@@ -228,25 +258,27 @@ export function calculerComptes(fiches: FichesComptes): CompteMembre[] {
   }
 
   const retards = new Map<string, number>();
-  for (const b of comptes.values()) retards.set(b.cle, somme(b.cotisations, (l) => l.retard));
+  for (const b of comptes.values()) retards.set(b.cle, b.cotisations?.retard ?? 0);
 
   const resultat: CompteMembre[] = [];
   for (const b of comptes.values()) {
     const garanties = b.garantis.map((g) => ({ ...g, nom: comptes.get(g.cle)?.nomFiche || g.nom, retard: retards.get(g.cle) ?? 0 }));
-    const verse = somme(b.cotisations, (l) => l.verse);
+    const verse = b.cotisations?.verse ?? 0;
     const recu = somme(b.levees, (l) => l.recu);
+    const enRetard = [...(b.cotisations?.groupes ?? [])].filter(([, g]) => g.retard > 0).map(([groupe]) => groupe);
     resultat.push({
       cle: b.cle,
       nom: b.nomFiche || b.nom,
       telephone: b.telephone,
       idFiche: b.idFiche,
       groupes: [...b.groupes].sort(ORDRE_NOMS.compare),
-      cotisations: b.cotisations,
+      groupesEnRetard: enRetard.sort(ORDRE_NOMS.compare),
+      cotisations: fiches.lignesCotisations ? b.lignes : null,
       levees: b.levees,
       caisse: b.caisse,
       garanties,
       totaux: {
-        du: somme(b.cotisations, (l) => l.du),
+        du: b.cotisations?.du ?? 0,
         verse,
         retard: retards.get(b.cle) ?? 0,
         recu,

@@ -20,13 +20,8 @@ export function nomTresoriere(
   return signataire || (structure?.nomOrganisme ?? '').trim() || 'la trésorerie';
 }
 
-/** Groups in which the member owes something, in the order they first appear. */
-export function groupesEnRetard(compte: CompteMembre): string[] {
-  return [...new Set(compte.cotisations.filter((l) => l.retard > 0 && l.groupe).map((l) => l.groupe))];
-}
-
 export function messageRelance(compte: CompteMembre, tresoriere: string, devise: string, organisme = ''): string {
-  const groupes = groupesEnRetard(compte);
+  const groupes = compte.groupesEnRetard;
   const groupe = groupes.length > 0 ? groupes.join(', ') : organisme || 'notre tontine';
   const lignes = [
     `Bonjour ${compte.nom},`,

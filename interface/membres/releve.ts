@@ -1,13 +1,13 @@
 // The member's statement as an A4 document: the lines behind every figure, then the totals.
 import { dateDuJour, formaterMontant } from '../catalogue';
 import type { DocumentA4, StructureDocument } from '../documents/types';
-import type { CompteMembre } from './comptes';
+import type { CompteDetaille } from './comptes';
 
 export const TITRE_RELEVE = 'Relevé individuel du membre';
 
 export const ENTETES_RELEVE = ['Date', 'Pièce', 'Opération', 'Dû', 'Versé', 'Reçu', 'Retard'];
 
-export function construireReleve(compte: CompteMembre, structure: StructureDocument, devise: string, date = dateDuJour()): DocumentA4 {
+export function construireReleve(compte: CompteDetaille, structure: StructureDocument, devise: string, date = dateDuJour()): DocumentA4 {
   const m = (n: number) => formaterMontant(n, devise);
   const lignes: string[][] = [
     ...compte.cotisations.map((l) => [l.date, l.reference, `Cotisation ${[l.groupe, l.tour].filter(Boolean).join(' — ')}`, m(l.du), m(l.verse), '', m(l.retard)]),

@@ -10,10 +10,10 @@ import { enregistrerFiche } from './fiches';
 beforeEach(baseVierge);
 
 describe('BaseLocale', () => {
-  it('is named from the application identifier, at schema version 3', async () => {
+  it('is named from the application identifier, at schema version 4', async () => {
     expect(NOM_BASE).toBe('kovali_com_kovali_moziba_pro');
     const base = await ouvrirBase();
-    expect([base.name, base.version, VERSION_BASE]).toEqual([NOM_BASE, 3, 3]);
+    expect([base.name, base.version, VERSION_BASE]).toEqual([NOM_BASE, 4, 4]);
     expect(await ouvrirBase()).toBe(base);
   });
 
@@ -23,6 +23,7 @@ describe('BaseLocale', () => {
     ['journal', 'id', ['action', 'cible', 'horodatage']],
     ['meta', 'cle', []],
     ['formation', 'id', ['apprenant_id', 'etat', 'module_id']],
+    ['cumuls_membres', 'cle', []],
     ['cotisations_tontine', 'id', ['cle_formation', 'cle_liste', 'cree_le', 'date_seance', 'est_exemple', 'est_formation', 'nom_groupe', 'nom_membre', 'numero_recu']],
     ['groupes_tontine', 'id', ['cle_formation', 'cle_liste', 'code_groupe', 'cree_le', 'est_exemple', 'est_formation', 'intitule_groupe', 'periodicite', 'quantite']],
     ['levees_rotatives', 'id', ['beneficiaire', 'cle_formation', 'cle_liste', 'code_tour', 'cree_le', 'date_levee', 'est_exemple', 'est_formation', 'nom_groupe']],
@@ -36,9 +37,9 @@ describe('BaseLocale', () => {
     for (const nom of index) expect(magasin.index(nom).keyPath).toBe(nom);
   });
 
-  it('has exactly the ten tables', async () => {
+  it('has exactly the eleven tables', async () => {
     expect([...(await ouvrirBase()).objectStoreNames].sort()).toEqual(
-      ['caisse_secours', 'comptes', 'cotisations_tontine', 'formation', 'groupes_tontine', 'journal', 'levees_rotatives', 'membres_tontine', 'meta', 'parametres'],
+      ['caisse_secours', 'comptes', 'cotisations_tontine', 'cumuls_membres', 'formation', 'groupes_tontine', 'journal', 'levees_rotatives', 'membres_tontine', 'meta', 'parametres'],
     );
   });
 });
@@ -73,13 +74,13 @@ describe('small helpers', () => {
 });
 
 describe('upgrade from an older schema', () => {
-  // A database as an earlier release made it: every table, without the indexes that came later.
+  // A database as an earlier release made it: without the indexes and the table that came later.
   async function baseAncienne(version: number, sansIndex: readonly string[], tables: Record<string, unknown[]>): Promise<void> {
     const { openDB } = await import('idb');
     const { definitionsTables } = await import('./base');
     const ancienne = await openDB(NOM_BASE, version, {
       upgrade(base) {
-        for (const t of definitionsTables()) {
+        for (const t of definitionsTables().filter((d) => d.nom !== 'cumuls_membres')) {
           const magasin = base.createObjectStore(t.nom, { keyPath: t.cle });
           for (const nom of t.index.filter((n) => !sansIndex.includes(n))) magasin.createIndex(nom, nom);
         }
@@ -100,7 +101,7 @@ describe('upgrade from an older schema', () => {
       journal: [{ id: 'j1', horodatage: '2026-01-01T00:00:00.000Z', action: 'CREATION', cible: 'x', details: '' }],
     });
     const base = await ouvrirBase();
-    expect(base.version).toBe(3);
+    expect(base.version).toBe(4);
     // module1 lists by date_seance, newest first: its key is the date as AAAA-MM-JJ, then modifie_le.
     expect(valeurDe(await lireFiches('cotisations_tontine'))).toEqual([
       { id: 'ancien', numero_recu: 'R2', date_seance: '28/11/2026', cle_liste: [0, '2026-11-28', ''] },
@@ -133,5 +134,14 @@ describe('upgrade from an older schema', () => {
     expect(valeurDe(await lireFiches('membres_tontine'))).toEqual([
       { id: 'm', nom_complet: 'Élodie', est_formation: true, cle_formation: 1, cle_liste: [1, 'elodie', ''] },
     ]);
+  });
+
+  it('from version 3: adds the empty totals table and rewrites no record', async () => {
+    const fiche = { id: 'c', nom_membre: 'Awa', date_seance: '05/12/2026', cle_liste: [0, 'ancienne cle', ''] };
+    await baseAncienne(3, [], { cotisations_tontine: [fiche] });
+    const base = await ouvrirBase();
+    expect([base.version, await base.count('cumuls_membres')]).toEqual([4, 0]);
+    // A version 3 record keeps even a key the upgrade would have computed otherwise.
+    expect(valeurDe(await lireFiches('cotisations_tontine'))).toEqual([fiche]);
   });
 });

@@ -7,14 +7,19 @@ import { avecClesIndex, CLE_LISTE } from './cleListe';
 import { ErreurStore, messageEchec } from './resultat';
 
 export const NOM_BASE = `kovali_${DESCRIPTEUR_APPLICATION.identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
-/** 1: the tables and their indexes; 2: the cle_formation index of the module tables; 3: their cle_liste index. */
-export const VERSION_BASE = 3;
+/**
+ * 1: the tables and their indexes; 2: the cle_formation index of the module tables; 3: their
+ * cle_liste index; 4: the members' running contribution totals.
+ */
+export const VERSION_BASE = 4;
 
 export const TABLE_COMPTES = 'comptes';
 export const TABLE_PARAMETRES = 'parametres';
 export const TABLE_JOURNAL = 'journal';
 export const TABLE_META = 'meta';
 export const TABLE_FORMATION = 'formation';
+/** Each member's contribution totals, derived from module1 (see cumuls.ts). */
+export const TABLE_CUMULS = 'cumuls_membres';
 
 /** Rows of parametres and meta are key–value pairs. */
 export interface LigneCleValeur {
@@ -34,6 +39,7 @@ const TABLES_FIXES: readonly DefinitionTable[] = [
   { nom: TABLE_JOURNAL, cle: 'id', index: ['horodatage', 'action', 'cible'] },
   { nom: TABLE_META, cle: 'cle', index: [] },
   { nom: TABLE_FORMATION, cle: 'id', index: ['apprenant_id', 'module_id', 'etat'] },
+  { nom: TABLE_CUMULS, cle: 'cle', index: [] },
 ];
 
 /** Envelope indexes, then the module's first four columns without empty or repeated names. */
@@ -116,6 +122,9 @@ function ouvrir(surProgression?: (p: ProgressionMiseANiveau) => void): Promise<B
         }
         return;
       }
+      // Created empty: the first reader computes the totals.
+      if (!base.objectStoreNames.contains(TABLE_CUMULS)) base.createObjectStore(TABLE_CUMULS, { keyPath: 'cle' });
+      if (ancienneVersion >= 3) return;
       const tables = CATALOGUE.map((m) => m.table).filter((t) => base.objectStoreNames.contains(t));
       for (const table of tables) {
         const magasin = tx.objectStore(table);

@@ -1,6 +1,7 @@
 // Example records that demonstrate each module: loaded on request, never overwriting a stored record.
 import { appliquerCalculs, CATALOGUE, TABLES_MODULES, type ModuleMetier } from '../catalogue';
-import { dansTransaction, TABLE_JOURNAL } from './base';
+import { dansTransaction, TABLE_CUMULS, TABLE_JOURNAL } from './base';
+import { invaliderCumuls } from './cumuls';
 import { avecClesIndex } from './cleListe';
 import type { Fiche } from './fiches';
 import { instantIso } from './identifiants';
@@ -18,7 +19,9 @@ export const idExemple = (module: Pick<ModuleMetier, 'id'>, position: number): s
 export function genererExemples(utilisateur: string = utilisateurCourant()): Promise<ResultatStore<number>> {
   return executer('Chargement des exemples impossible', () => {
     const maintenant = instantIso();
-    return dansTransaction([...TABLES_MODULES, TABLE_JOURNAL], async (tx) => {
+    return dansTransaction([...TABLES_MODULES, TABLE_JOURNAL, TABLE_CUMULS], async (tx) => {
+      // Examples count for nobody, but they are rows the totals keep count of.
+      await invaliderCumuls(tx);
       let stockes = 0;
       for (const module of CATALOGUE) {
         const magasin = tx.objectStore(module.table);
@@ -48,7 +51,8 @@ export function genererExemples(utilisateur: string = utilisateurCourant()): Pro
 /** Deletes every record whose est_exemple is exactly true, without tombstones, and journals the count. */
 export function effacerExemples(utilisateur: string = utilisateurCourant()): Promise<ResultatStore<number>> {
   return executer('Effacement des exemples impossible', () =>
-    dansTransaction([...TABLES_MODULES, TABLE_JOURNAL], async (tx) => {
+    dansTransaction([...TABLES_MODULES, TABLE_JOURNAL, TABLE_CUMULS], async (tx) => {
+      await invaliderCumuls(tx);
       let supprimes = 0;
       for (const table of TABLES_MODULES) {
         // est_exemple is a boolean, which is not a valid index key: walk the table.

@@ -1,6 +1,7 @@
 // The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
 import { estTableModule, type ValeursFiche } from '../catalogue';
 import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
+import { ecrituresCumuls, tablesCumuls } from './cumuls';
 import { avecClesIndex } from './cleListe';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
@@ -57,7 +58,7 @@ export function enregistrerFiche(
     const maintenant = instantIso();
     const id = texteOuNouveau(fiche.id);
     const opUuid = texteOuNouveau(fiche.op_uuid);
-    return dansTransaction([table, TABLE_JOURNAL, TABLE_META], async (tx) => {
+    return dansTransaction([table, TABLE_JOURNAL, TABLE_META, ...tablesCumuls(table)], async (tx) => {
       const magasin = tx.objectStore(table);
       // The three reads are independent: issued together, they cost one round trip to the store.
       const [stockee, tombstones, derniere] = await Promise.all([
@@ -79,7 +80,7 @@ export function enregistrerFiche(
         est_exemple: (fusion.est_exemple ?? false) as boolean,
         est_formation: formation,
       });
-      const ecritures: (() => Promise<unknown>)[] = [() => magasin.put(nouvelle)];
+      const ecritures: (() => Promise<unknown>)[] = [() => magasin.put(nouvelle), ...(await ecrituresCumuls(tx, table, [{ avant: stockee, apres: nouvelle }]))];
       if (!formation) {
         const cle = cleTombstone(table, id);
         const restantes = tombstones.filter((t) => cleTombstone(t.table, t.id) !== cle);
@@ -110,7 +111,7 @@ export function supprimerFiches(
     verifierTable(table);
     const maintenant = instantIso();
     const cles = ids.map(String);
-    return dansTransaction([table, TABLE_JOURNAL, TABLE_META], async (tx) => {
+    return dansTransaction([table, TABLE_JOURNAL, TABLE_META, ...tablesCumuls(table)], async (tx) => {
       const magasin = tx.objectStore(table);
       const stockees = await Promise.all(
         cles.map((id) => {
@@ -119,7 +120,8 @@ export function supprimerFiches(
           return lue;
         }),
       );
-      await envoyerRequetes(cles, (id) => magasin.delete(id));
+      const cumuls = await ecrituresCumuls(tx, table, stockees.filter((f) => f !== undefined).map((avant) => ({ avant })));
+      await envoyerRequetes([...cles.map((id) => () => magasin.delete(id)), ...cumuls], (ecrire) => ecrire());
       const nouvelles: Tombstone[] = cles
         .filter((_id, i) => stockees[i]?.est_formation !== true)
         .map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));

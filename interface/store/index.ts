@@ -10,6 +10,7 @@ export {
   TABLE_JOURNAL,
   TABLE_META,
   TABLE_FORMATION,
+  TABLE_CUMULS,
   ouvrirBase,
   fermerBase,
   dansTransaction,
@@ -54,6 +55,8 @@ export { restaurerTables, MESSAGE_SAUVEGARDE_INVALIDE } from './restauration';
 export type { BilanRestauration } from './restauration';
 
 export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, lireMeta, ecrireMeta } from './parametres';
+export { TABLE_COTISATIONS, ecrituresCumuls, invaliderCumuls, lireCumuls, reconstruireCumuls, tablesCumuls } from './cumuls';
+export type { ChangementFiche } from './cumuls';
 export { lireFiches, lirePremierEcran, compterFichesParTable, compterFichesParGenre } from './lecture';
 export type { ComptesTable, DemandePremierEcran, PremierEcran } from './lecture';
 export { CLE_FORMATION } from './cleFormation';

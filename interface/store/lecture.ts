@@ -1,7 +1,9 @@
 // Module tables are read whole and filtered and sorted in memory by the screens; the first screen of
 // a list is read ahead through the cle_liste index.
 import { TABLES_MODULES, type ModuleMetier } from '../catalogue';
-import { enLecture } from './base';
+import { enLecture, type TransactionLecture } from './base';
+
+type MagasinLu = ReturnType<TransactionLecture['objectStore']>;
 import { CLE_FORMATION } from './cleFormation';
 import { CLE_LISTE, modeListe, ordreListe, placeListe, type CleListe } from './cleListe';
 import type { Fiche } from './fiches';
@@ -15,21 +17,21 @@ const TAILLE_PAGE_LECTURE = 500;
  * picture is consistent, and the page stays responsive between pages.
  */
 export function lireFiches(table: string, surPage?: (page: readonly Fiche[]) => void): Promise<ResultatStore<Fiche[]>> {
-  return executer(`Lecture de la table « ${table} » impossible`, () =>
-    enLecture([table], async (tx) => {
-      const magasin = tx.objectStore(table);
-      const fiches: Fiche[] = [];
-      let page = (await magasin.getAll(null, TAILLE_PAGE_LECTURE)) as Fiche[];
-      for (;;) {
-        // The next page is asked for before this one is handled: the store works meanwhile.
-        const suivante = page.length === TAILLE_PAGE_LECTURE ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), TAILLE_PAGE_LECTURE) : null;
-        for (const f of page) fiches.push(f);
-        surPage?.(page);
-        if (!suivante) return fiches;
-        page = (await suivante) as Fiche[];
-      }
-    }),
-  );
+  return executer(`Lecture de la table « ${table} » impossible`, () => enLecture([table], (tx) => lireToutDans(tx.objectStore(table), surPage)));
+}
+
+/** The same inside the caller's transaction. */
+export async function lireToutDans(magasin: MagasinLu, surPage?: (page: readonly Fiche[]) => void): Promise<Fiche[]> {
+  const fiches: Fiche[] = [];
+  let page = (await magasin.getAll(null, TAILLE_PAGE_LECTURE)) as Fiche[];
+  for (;;) {
+    // The next page is asked for before this one is handled: the store works meanwhile.
+    const suivante = page.length === TAILLE_PAGE_LECTURE ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), TAILLE_PAGE_LECTURE) : null;
+    for (const f of page) fiches.push(f);
+    surPage?.(page);
+    if (!suivante) return fiches;
+    page = (await suivante) as Fiche[];
+  }
 }
 
 export interface DemandePremierEcran {

@@ -1,6 +1,7 @@
 // Replacing module tables and the organisation profile from a decoded backup.
 import { CATALOGUE } from '../catalogue';
-import { dansTransaction, envoyerDernieresRequetes, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
+import { dansTransaction, envoyerDernieresRequetes, TABLE_CUMULS, TABLE_JOURNAL, TABLE_PARAMETRES, type LigneCleValeur } from './base';
+import { invaliderCumuls } from './cumuls';
 import { verifierFichesRecues } from './fiches-recues';
 import { ACTIONS_JOURNAL, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { avecClesIndex } from './cleListe';
@@ -107,7 +108,7 @@ export function restaurerTables(
       return [{ table: m.table, fiches: verifiees.fiches.map((f) => avecClesIndex(m.table, f)) }];
     });
     const structure = estObjet(sauvegarde.structure) ? sauvegarde.structure : null;
-    const tables = [...aRemplacer.map((t) => t.table), TABLE_PARAMETRES, TABLE_JOURNAL];
+    const tables = [...aRemplacer.map((t) => t.table), TABLE_PARAMETRES, TABLE_JOURNAL, TABLE_CUMULS];
     const lignes = aRemplacer.reduce((n, t) => n + t.fiches.length, 0);
 
     return dansTransaction(tables, async (tx) => {
@@ -117,7 +118,8 @@ export function restaurerTables(
         Promise.all(aRemplacer.map(({ table }) => tx.objectStore(table).getAll() as Promise<Record<string, unknown>[]>)),
         lireDerniereEntree(tx),
       ]);
-      const ecritures: (() => Promise<unknown>)[] = [];
+      // The restored contributions' totals are computed when next read.
+      const ecritures: (() => Promise<unknown>)[] = [() => invaliderCumuls(tx)];
       aRemplacer.forEach(({ table, fiches }, i) => {
         const magasin = tx.objectStore(table);
         const plan = planRemplacement(stockees[i]!, fiches);

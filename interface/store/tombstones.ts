@@ -1,6 +1,7 @@
 // Deletion markers kept for synchronisation: one per table and id, at most 2000, oldest places dropped first.
 import { estTableModule, TABLES_MODULES } from '../catalogue';
-import { dansTransaction, enLecture, TABLE_JOURNAL, TABLE_META, type TransactionEcriture, type TransactionLecture } from './base';
+import { dansTransaction, enLecture, TABLE_CUMULS, TABLE_JOURNAL, TABLE_META, type TransactionEcriture, type TransactionLecture } from './base';
+import { invaliderCumuls, TABLE_COTISATIONS } from './cumuls';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
 import { executer, type ResultatStore } from './resultat';
 import { utilisateurCourant } from './utilisateur';
@@ -67,7 +68,7 @@ export function fusionnerTombstones(recues: readonly Tombstone[]): Promise<Resul
 }
 
 /** The tables `appliquerTombstonesDans` needs in its transaction. */
-export const TABLES_TOMBSTONES: readonly string[] = [...TABLES_MODULES, TABLE_META, TABLE_JOURNAL];
+export const TABLES_TOMBSTONES: readonly string[] = [...TABLES_MODULES, TABLE_META, TABLE_JOURNAL, TABLE_CUMULS];
 
 /**
  * Deletes the local records that received tombstones name, merges the tombstones and journals the
@@ -95,6 +96,7 @@ export async function appliquerTombstonesDans(tx: TransactionEcriture, recues: r
     const table = tx.objectStore(t.table);
     if ((await table.getKey(t.id)) === undefined) continue;
     await table.delete(t.id);
+    if (t.table === TABLE_COTISATIONS) await invaliderCumuls(tx);
     supprimees++;
   }
   await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), liste));

@@ -6,10 +6,13 @@ import {
   avecClesIndex,
   dansTransaction,
   descriptionErreur,
+  ecrituresCumuls,
   instantIso,
   nouvelUuid,
   TABLE_JOURNAL,
+  tablesCumuls,
   utilisateurCourant,
+  type Fiche,
 } from '../store';
 
 export type SourceConflit = 'wifi' | 'paquet';
@@ -128,8 +131,11 @@ export async function resoudreConflit(
   const fiche = ficheRetenue(conflit, choix, instantIso(), nouvelUuid());
   const action = choix === 'local' ? ACTIONS_JOURNAL.CONFLIT_RESOLU_LOCAL : ACTIONS_JOURNAL.CONFLIT_RESOLU_DISTANT;
   try {
-    await dansTransaction([conflit.table, TABLE_JOURNAL], async (tx) => {
-      await tx.objectStore(conflit.table).put(avecClesIndex(conflit.table, fiche));
+    await dansTransaction([conflit.table, TABLE_JOURNAL, ...tablesCumuls(conflit.table)], async (tx) => {
+      const magasin = tx.objectStore(conflit.table);
+      const avant = (await magasin.get(conflit.id)) as Fiche | undefined;
+      const nouvelle = avecClesIndex(conflit.table, fiche);
+      await Promise.all([magasin.put(nouvelle), ...(await ecrituresCumuls(tx, conflit.table, [{ avant, apres: nouvelle }])).map((ecrire) => ecrire())]);
       await ajouterEntreeJournal(tx, utilisateur, action, `${conflit.table}:${conflit.id}`, `version=${String(fiche.version_enregistrement)}`);
     });
   } catch (erreur) {

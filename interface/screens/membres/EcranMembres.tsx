@@ -1,15 +1,15 @@
 // Each member's account: the list by arrears, a member's lines and statement, and the reminders.
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { CATALOGUE, formaterMontant, libelleChamp, texteDe, trouverModule, type IdModule, type ValeursFiche } from '../../catalogue';
+import { CATALOGUE, formaterMontant, libelleChamp, texteDe, type IdModule, type ValeursFiche } from '../../catalogue';
 import { ApercuA4 } from '../../documents/ApercuA4';
 import { genererPdf } from '../../documents/generateur';
 import { exporterPdf, imprimerDocument, type ServicesDocuments } from '../../documents/sortie';
 import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } from '../../host';
-import { calculerComptes, enRetard, filtrerComptes, type CompteMembre, type FichesComptes } from '../../membres/comptes';
+import { comptesDe, enRetard, estDetaille, filtrerComptes, type CompteMembre, type SourcesComptes } from '../../membres/comptes';
+import { completerSourcesComptes, lireSourcesComptes } from '../../membres/lecture-comptes';
 import { construireReleve } from '../../membres/releve';
 import { messageRelance, nomTresoriere, peutRelancer } from '../../membres/relances';
-import { lireFiches } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { TableauDefilant } from '../shell/TableauDefilant';
@@ -17,20 +17,7 @@ import './membres.css';
 
 const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
 
-const MODULES_COMPTES = ['module1', 'module3', 'module4', 'module5'] as const satisfies readonly IdModule[];
-
 type Vue = { type: 'liste' } | { type: 'relances' } | { type: 'membre'; cle: string };
-
-async function lireFichesComptes(): Promise<{ ok: true; fiches: FichesComptes } | { ok: false; message: string }> {
-  const lus = await Promise.all(MODULES_COMPTES.map((id) => lireFiches(trouverModule(id)!.table)));
-  const fiches: Record<string, readonly ValeursFiche[]> = {};
-  for (let i = 0; i < lus.length; i++) {
-    const lu = lus[i]!;
-    if (!lu.ok) return { ok: false, message: lu.message };
-    fiches[MODULES_COMPTES[i]!] = lu.valeur;
-  }
-  return { ok: true, fiches: fiches as unknown as FichesComptes };
-}
 
 interface FicheOuverte {
   readonly module: IdModule;
@@ -41,7 +28,7 @@ export function EcranMembres() {
   const shell = useShell();
   const { structure, afficherMessage } = shell;
   const devise = structure.devise;
-  const [fiches, setFiches] = useState<FichesComptes | null>(null);
+  const [sources, setSources] = useState<SourcesComptes | null>(null);
   const [vue, setVue] = useState<Vue>({ type: 'liste' });
   const [recherche, setRecherche] = useState('');
   const [ficheOuverte, setFicheOuverte] = useState<FicheOuverte | null>(null);
@@ -49,18 +36,24 @@ export function EcranMembres() {
 
   useEffect(() => {
     let actif = true;
-    void lireFichesComptes().then((r) => {
+    void (async () => {
+      const lues = await lireSourcesComptes();
       if (!actif) return;
-      if (r.ok) setFiches(r.fiches);
-      else afficherMessage(r.message, 'erreur');
-    });
+      if (!lues.ok) return afficherMessage(lues.message, 'erreur');
+      setSources(lues.valeur);
+      // The list is on screen; the contributions behind it come next.
+      const completes = await completerSourcesComptes(lues.valeur);
+      if (!actif) return;
+      if (completes.ok) setSources(completes.valeur);
+      else afficherMessage(completes.message, 'erreur');
+    })();
     return () => {
       actif = false;
     };
   }, [afficherMessage]);
 
-  const comptes = useMemo(() => (fiches ? calculerComptes(fiches) : []), [fiches]);
-  const tresoriere = useMemo(() => nomTresoriere(fiches?.module4 ?? [], structure), [fiches, structure]);
+  const comptes = useMemo(() => (sources ? comptesDe(sources) : []), [sources]);
+  const tresoriere = useMemo(() => nomTresoriere(sources?.module4 ?? [], structure), [sources, structure]);
   const m = (n: number) => formaterMontant(n, devise);
 
   const relancer = async (compte: CompteMembre) => {
@@ -75,11 +68,12 @@ export function EcranMembres() {
       </button>
     ) : null;
 
-  if (!fiches) return <section className="kovali-carte" data-testid="ecran-membres"><p className="kovali-discret">Lecture des comptes…</p></section>;
+  if (!sources) return <section className="kovali-carte" data-testid="ecran-membres"><p className="kovali-discret">Lecture des comptes…</p></section>;
 
   const compte = vue.type === 'membre' ? comptes.find((c) => c.cle === vue.cle) : undefined;
   if (compte) {
-    const doc = construireReleve(compte, structure, devise);
+    // The statement lists every contribution: it waits for them to be read.
+    const doc = estDetaille(compte) ? construireReleve(compte, structure, devise) : null;
     const nomFichier = `releve-${compte.cle.replace(/[^a-z0-9]+/g, '-')}.pdf`;
     const ligne = (module: IdModule, id: string, cellules: readonly (string | number)[], montants: readonly number[] = []) => (
       <tr
@@ -108,7 +102,7 @@ export function EcranMembres() {
             <button type="button" className="kovali-bouton kovali-bouton-secondaire" onClick={() => setVue({ type: 'liste' })}>
               <Icone nom="retour" /> Tous les membres
             </button>
-            <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="apercu-releve" onClick={() => setApercu(true)}>
+            <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="apercu-releve" disabled={!doc} onClick={() => setApercu(true)}>
               <Icone nom="pdf" /> Relevé individuel (A4)
             </button>
             {boutonRelance(compte)}
@@ -137,9 +131,16 @@ export function EcranMembres() {
           ))}
         </div>
 
-        <Section titre="Cotisations (Cotisations & Reçus)" vide={compte.cotisations.length === 0} entetes={['Date', 'Reçu', 'Groupe', 'Tour', 'Dû', 'Versé', 'Retard']}>
-          {compte.cotisations.map((l) => ligne('module1', l.id, [l.date, l.reference, l.groupe, l.tour], [l.du, l.verse, l.retard]))}
-        </Section>
+        {compte.cotisations ? (
+          <Section titre="Cotisations (Cotisations & Reçus)" vide={compte.cotisations.length === 0} entetes={['Date', 'Reçu', 'Groupe', 'Tour', 'Dû', 'Versé', 'Retard']}>
+            {compte.cotisations.map((l) => ligne('module1', l.id, [l.date, l.reference, l.groupe, l.tour], [l.du, l.verse, l.retard]))}
+          </Section>
+        ) : (
+          <div className="kovali-membres-section">
+            <h3 className="kovali-titre-section">Cotisations (Cotisations & Reçus)</h3>
+            <p className="kovali-discret" role="status">Lecture des cotisations…</p>
+          </div>
+        )}
         <Section titre="Levées (Planning Levées)" vide={compte.levees.length === 0} entetes={['Date', 'Tour', 'Groupe', 'État', 'Cagnotte', 'Reçu', 'Reste à remettre']}>
           {compte.levees.map((l) => ligne('module3', l.id, [l.date, l.reference, l.groupe, l.statut], [l.cagnotte, l.recu, l.aRemettre]))}
         </Section>
@@ -150,9 +151,10 @@ export function EcranMembres() {
           {compte.garanties.map((g) => ligne('module4', g.id, [g.nom], [g.retard]))}
         </Section>
 
-        {ficheOuverte && <FicheLue ouverte={ficheOuverte} fiches={fiches} devise={devise} onFermer={() => setFicheOuverte(null)} />}
+        {ficheOuverte && <FicheLue ouverte={ficheOuverte} sources={sources} devise={devise} onFermer={() => setFicheOuverte(null)} />}
 
         {apercu &&
+          doc &&
           createPortal(
             <ApercuA4
               doc={doc}
@@ -276,9 +278,15 @@ function Section({ titre, vide, entetes, children }: { titre: string; vide: bool
 }
 
 /** The record behind a line, read-only: every field of its module. */
-function FicheLue({ ouverte, fiches, devise, onFermer }: { ouverte: FicheOuverte; fiches: FichesComptes; devise: string; onFermer: () => void }) {
+function FicheLue({ ouverte, sources, devise, onFermer }: { ouverte: FicheOuverte; sources: SourcesComptes; devise: string; onFermer: () => void }) {
   const module = CATALOGUE.find((x) => x.id === ouverte.module);
-  const fiche = (fiches[ouverte.module as keyof FichesComptes] ?? []).find((f) => texteDe(f.id) === ouverte.id);
+  const parModule: Partial<Record<IdModule, readonly ValeursFiche[] | null>> = {
+    module1: sources.lignesCotisations,
+    module3: sources.module3,
+    module4: sources.module4,
+    module5: sources.module5,
+  };
+  const fiche = (parModule[ouverte.module] ?? []).find((f) => texteDe(f.id) === ouverte.id);
   if (!module || !fiche) return null;
   return (
     <div className="kovali-membres-fiche" data-testid="fiche-ouverte">

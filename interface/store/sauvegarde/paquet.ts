@@ -4,6 +4,7 @@ import { CATALOGUE, TABLES_MODULES } from '../../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { base64Utf8 } from '../../host/base64';
 import { dansTransaction, envoyerRequetes } from '../base';
+import { invaliderCumuls, TABLE_COTISATIONS } from '../cumuls';
 import { avecClesIndex, CLES_INDEX } from '../cleListe';
 import type { Fiche } from '../fiches';
 import { verifierFichesRecues } from '../fiches-recues';
@@ -190,6 +191,7 @@ export async function importerPaquetSync(
       const b: BilanImport = { ajoutes: 0, remplaces: 0, supprimes, conflits: [] };
       for (const { table, fiches } of paquet.tables) {
         const magasin = tx.objectStore(table);
+        if (table === TABLE_COTISATIONS) await invaliderCumuls(tx);
         const fusion = fusionnerLignes((await magasin.getAll()) as Fiche[], fiches, table);
         await envoyerRequetes([...fusion.ajoutes, ...fusion.remplaces], (f) => magasin.put(avecClesIndex(table, f)));
         b.ajoutes += fusion.ajoutes.length;
