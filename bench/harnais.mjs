@@ -1,10 +1,12 @@
 // What the browser benchmarks share: the test pages served by Vite, a page opened until it says it
 // is ready, a free loopback port for a host of their own, and an owner whose PIN is derived here.
-/* global Buffer, URL */
+/* global Buffer, URL, console, process */
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { createServer as serveurTcp } from 'node:net';
+import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
+import { lancerChromium } from './chromium.mjs';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const PIN_BANC = '135790';
@@ -29,6 +31,25 @@ export async function ouvrirPagePrete(navigateur, adresse) {
   await page.goto(adresse);
   await page.locator('body[data-pret="oui"]').waitFor({ state: 'attached' });
   return page;
+}
+
+/** Serves `page`, opens it in Chromium once ready, runs `mesurer` on it, then closes both whatever happened. */
+export async function mesurerDansPage(page, nomBanc, inclure, mesurer) {
+  const { serveur, adresse } = await servirPage(page, nomBanc, inclure);
+  const navigateur = await lancerChromium();
+  try {
+    return await mesurer(await ouvrirPagePrete(navigateur, adresse));
+  } finally {
+    await navigateur.close();
+    await serveur.close();
+  }
+}
+
+/** Prints the benchmark's JSON line with its verdict, and fails the run when a target is missed. */
+export function publierMesures(figures, atteintes) {
+  // Figures taken on a busy machine are not comparable: the load is printed beside them.
+  console.log(JSON.stringify({ ...figures, cibles_atteintes: atteintes, charge_moyenne_1min: Number(loadavg()[0].toFixed(2)) }));
+  process.exitCode = atteintes ? 0 : 1;
 }
 
 export function portLibre() {

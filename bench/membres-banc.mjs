@@ -1,30 +1,24 @@
 // The members' list (each member's figures across modules 1, 3, 4 and 5, sorted by arrears) measured
 // in Chromium from 50 000 contributions in module1 for 500 members, with their directory cards,
-// pots and emergency-fund operations: the four tables read as the screen reads them, then the
-// accounts computed. The target is the computation's; the read is printed beside it (the browser's
-// own IndexedDB, outside this code). Prints one JSON line; exits 1 when the target is missed or a figure is wrong.
-/* global process, console, window, performance */
-import { loadavg } from 'node:os';
-import { lancerChromium } from './chromium.mjs';
-import { ouvrirPagePrete, servirPage } from './harnais.mjs';
+// pots and emergency-fund operations: the screen's own reads (each member's running totals and the
+// three small modules) and the accounts computed from them, up to what the list shows. Beside it: the
+// first visit, which computes the totals from every contribution; the contributions read after the
+// list is shown; and one contribution saved, totals included. Prints one JSON line; exits 1 when the
+// target is missed or a figure is wrong.
+/* global window, performance */
+import { mesurerDansPage, publierMesures } from './harnais.mjs';
 
-const PAGE = '/bench/membres-harness/index.html';
 const NB_COTISATIONS = 50_000;
 const NB_MEMBRES = 500;
 const NB_LEVEES = 500;
 const NB_CAISSE = 2_000;
 const NB_MESURES = 9;
-const CIBLE_CALCUL_MS = 300;
+const CIBLE_LISTE_MS = 300;
 
-const { serveur, adresse } = await servirPage(PAGE, 'membres-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js']);
-const navigateur = await lancerChromium();
-
-try {
-  const page = await ouvrirPagePrete(navigateur, adresse);
-
-  const mesures = await page.evaluate(async ({ nCotisations, nMembres, nLevees, nCaisse, nMesures }) => {
+const mesures = await mesurerDansPage('/bench/membres-harness/index.html', 'membres-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'], (page) =>
+  page.evaluate(async ({ nCotisations, nMembres, nLevees, nCaisse, nMesures }) => {
     const s = window.kovaliStore;
-    const { calculerComptes } = window.kovaliComptes;
+    const c = window.kovaliComptes;
     const maintenant = new Date().toISOString();
     const nom = (i) => `Membre ${String(i).padStart(3, '0')} Nkouka`;
     let n = 0;
@@ -62,60 +56,83 @@ try {
       libelle_operation: i % 4 === 0 ? `Collecte séance #${i}` : `Prêt urgence — ${nom(i % nMembres)}`, montant: 15000,
     })));
 
-    const lire = async () => {
-      const lus = await Promise.all(['cotisations_tontine', 'levees_rotatives', 'membres_tontine', 'caisse_secours'].map((t) => s.lireFiches(t)));
-      for (const l of lus) if (!l.ok) throw new Error(l.message);
-      return { module1: lus[0].valeur, module3: lus[1].valeur, module4: lus[2].valeur, module5: lus[3].valeur };
+    const valeur = (r) => {
+      if (!r.ok) throw new Error(r.message);
+      return r.valeur;
+    };
+    // What the list shows, as the screen reads and computes it.
+    const ouvrirListe = async () => {
+      const sources = valeur(await c.lireSourcesComptes());
+      return { sources, comptes: c.comptesDe(sources) };
     };
     const mediane = (valeurs) => [...valeurs].sort((a, b) => a - b)[Math.floor(valeurs.length / 2)];
-    const liste = [];
-    const calcul = [];
-    let comptes = [];
-    for (let i = 0; i < nMesures; i++) {
+    const chrono = async (f) => {
       const debut = performance.now();
-      const fiches = await lire();
-      const lu = performance.now();
-      comptes = calculerComptes(fiches);
-      const fin = performance.now();
-      liste.push(fin - debut);
-      calcul.push(fin - lu);
-    }
-    const premier = comptes[0];
-    return {
-      listeMs: mediane(liste), calculMs: mediane(calcul), lectureMs: mediane(liste.map((t, i) => t - calcul[i])),
-      membres: comptes.length,
-      retardTotal: comptes.reduce((t, c) => t + c.totaux.retard, 0),
-      caisseTotal: comptes.reduce((t, c) => t + c.caisse.length, 0),
-      leveesTotal: comptes.reduce((t, c) => t + c.levees.length, 0),
-      premier: premier ? { cotisations: premier.cotisations.length, exposition: premier.totaux.exposition, telephone: premier.telephone } : null,
+      const r = await f();
+      return [performance.now() - debut, r];
     };
-  }, { nCotisations: NB_COTISATIONS, nMembres: NB_MEMBRES, nLevees: NB_LEVEES, nCaisse: NB_CAISSE, nMesures: NB_MESURES });
 
-  // What the records above must give: every contribution counted once under its member, whatever its spelling.
-  const justes = mesures.membres === NB_MEMBRES
-    && mesures.retardTotal === (NB_COTISATIONS / 10) * 5000
-    && mesures.caisseTotal === NB_CAISSE - NB_CAISSE / 4
-    && mesures.leveesTotal === NB_LEVEES
-    && mesures.premier?.cotisations === NB_COTISATIONS / NB_MEMBRES
-    && mesures.premier.exposition > 0 && mesures.premier.telephone !== '';
-  const atteintes = justes && mesures.calculMs < CIBLE_CALCUL_MS;
-  console.log(JSON.stringify({
-    banc: 'membres',
-    fiches_module1: NB_COTISATIONS,
-    membres: NB_MEMBRES,
-    levees_module3: NB_LEVEES,
-    operations_module5: NB_CAISSE,
-    comptes_justes: justes,
-    calcul_liste_membres_ms: Math.round(mesures.calculMs),
-    cible_calcul_liste_membres_ms_max: CIBLE_CALCUL_MS,
-    lecture_quatre_tables_ms: Math.round(mesures.lectureMs),
-    ouverture_ecran_ms: Math.round(mesures.listeMs),
-    cibles_atteintes: atteintes,
-    // Figures taken on a busy machine are not comparable: the load is printed beside them.
-    charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
-  }));
-  process.exitCode = atteintes ? 0 : 1;
-} finally {
-  await navigateur.close();
-  await serveur.close();
-}
+    // The bulk write went around the write paths: the first visit finds no totals and computes them.
+    const [premiereMs, premiere] = await chrono(ouvrirListe);
+    const liste = [];
+    let ouverte = premiere;
+    for (let i = 0; i < nMesures; i++) {
+      const [ms, r] = await chrono(ouvrirListe);
+      liste.push(ms);
+      ouverte = r;
+    }
+    const [lignesMs, completes] = await chrono(async () => valeur(await c.completerSourcesComptes(ouverte.sources)));
+
+    // The list from the totals must say what the accounts computed from every record say.
+    const resume = (comptes) => JSON.stringify(comptes.map((x) => [x.cle, x.nom, x.telephone, x.totaux, x.groupesEnRetard, x.levees.length, x.caisse.length]));
+    const [calculMs, complets] = await chrono(async () => c.calculerComptes({ ...completes, module1: completes.lignesCotisations }));
+    const memeListe = resume(ouverte.comptes) === resume(complets) && resume(premiere.comptes) === resume(complets) && completes.cotisations === ouverte.sources.cotisations;
+
+    // One contribution saved through the write path moves its member's figures at once.
+    const premier = ouverte.comptes[0];
+    const enregistrements = [];
+    for (let i = 0; i < 5; i++) {
+      const [ms] = await chrono(async () => valeur(await s.enregistrerFiche('cotisations_tontine', {
+        numero_recu: `REC-BANC-${i}`, nom_membre: premier.nom, montant_total: 10000, montant_verse: 4000, reste_a_payer: 6000,
+      })));
+      enregistrements.push(ms);
+    }
+    const apres = (await ouvrirListe()).comptes.find((x) => x.cle === premier.cle);
+
+    return {
+      premiereMs, listeMs: mediane(liste), lignesMs, calculMs, enregistrementMs: mediane(enregistrements), memeListe,
+      lignesLues: completes.lignesCotisations.length,
+      retardSuivi: apres.totaux.retard - premier.totaux.retard,
+      membres: ouverte.comptes.length,
+      retardTotal: ouverte.comptes.reduce((t, x) => t + x.totaux.retard, 0),
+      caisseTotal: ouverte.comptes.reduce((t, x) => t + x.caisse.length, 0),
+      leveesTotal: ouverte.comptes.reduce((t, x) => t + x.levees.length, 0),
+      premier: { cotisations: complets.find((x) => x.cle === premier.cle).cotisations.length, exposition: premier.totaux.exposition, telephone: premier.telephone },
+    };
+  }, { nCotisations: NB_COTISATIONS, nMembres: NB_MEMBRES, nLevees: NB_LEVEES, nCaisse: NB_CAISSE, nMesures: NB_MESURES }),
+);
+
+// What the records above must give: every contribution counted once under its member, whatever its spelling.
+const justes = mesures.memeListe
+  && mesures.membres === NB_MEMBRES
+  && mesures.lignesLues === NB_COTISATIONS
+  && mesures.retardTotal === (NB_COTISATIONS / 10) * 5000
+  && mesures.caisseTotal === NB_CAISSE - NB_CAISSE / 4
+  && mesures.leveesTotal === NB_LEVEES
+  && mesures.premier.cotisations === NB_COTISATIONS / NB_MEMBRES
+  && mesures.premier.exposition > 0 && mesures.premier.telephone !== ''
+  && mesures.retardSuivi === 5 * 6000;
+publierMesures({
+  banc: 'membres',
+  fiches_module1: NB_COTISATIONS,
+  membres: NB_MEMBRES,
+  levees_module3: NB_LEVEES,
+  operations_module5: NB_CAISSE,
+  comptes_justes: justes,
+  ouverture_liste_membres_ms: Math.round(mesures.listeMs),
+  cible_ouverture_liste_membres_ms_max: CIBLE_LISTE_MS,
+  premiere_visite_calcul_des_cumuls_ms: Math.round(mesures.premiereMs),
+  lecture_des_cotisations_apres_affichage_ms: Math.round(mesures.lignesMs),
+  calcul_depuis_toutes_les_fiches_ms: Math.round(mesures.calculMs),
+  enregistrement_cotisation_ms: Number(mesures.enregistrementMs.toFixed(1)),
+}, justes && mesures.listeMs < CIBLE_LISTE_MS);

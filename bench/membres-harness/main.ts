@@ -1,14 +1,17 @@
 // Exposes the store and the members' accounts to the benchmark driver.
 import * as store from '../../interface/store';
-import { calculerComptes } from '../../interface/membres/comptes';
+import { calculerComptes, comptesDe } from '../../interface/membres/comptes';
+import { completerSourcesComptes, lireSourcesComptes } from '../../interface/membres/lecture-comptes';
+
+const comptes = { calculerComptes, comptesDe, completerSourcesComptes, lireSourcesComptes };
 
 declare global {
   interface Window {
     kovaliStore: typeof store;
-    kovaliComptes: { calculerComptes: typeof calculerComptes };
+    kovaliComptes: typeof comptes;
   }
 }
 
 window.kovaliStore = store;
-window.kovaliComptes = { calculerComptes };
+window.kovaliComptes = comptes;
 document.body.dataset.pret = 'oui';
