@@ -79,6 +79,13 @@ export async function lireJournal(page: Page) {
   return entrees.sort((a, b) => (a.horodatage === b.horodatage ? (a.id < b.id ? -1 : 1) : a.horodatage < b.horodatage ? -1 : 1));
 }
 
+/** Rewrites the details of the journal's entry at this index (journal order) directly in the database. */
+export async function reecrireJournal(page: Page, index: number, details: string): Promise<void> {
+  const entree = (await lireJournal(page))[index];
+  if (!entree) throw new Error(`Le journal n'a pas d'entrée à l'index ${index}.`);
+  await ecrireLignes(page, 'journal', [{ ...entree, details }]);
+}
+
 /**
  * Puts accounts on a device that shows its first-run screen (the database exists then) and
  * reopens the interface; with `session`, as if that account had unlocked this window.

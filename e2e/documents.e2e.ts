@@ -7,7 +7,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
-import { ouvrirModule, ouvrirSession } from './espace-outils';
+import { fiche, ouvrirModule, ouvrirSession } from './espace-outils';
 import { construirePageImpression } from '../interface/documents/pageImpression';
 
 test.use({ viewport: { width: 1366, height: 900 } });
@@ -22,15 +22,7 @@ const message = (page: Page) => page.getByTestId('message-info-module');
 const outil = (cmd: string, ...args: string[]) => execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
 function cotisation(i: number) {
-  const maintenant = new Date().toISOString();
-  return {
-    id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    op_uuid: `10000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_exemple: false,
-    est_formation: false,
+  return fiche(i, {
     numero_recu: `REC-${String(i).padStart(3, '0')}`,
     date_seance: '12/12/2026',
     date_echeance: '19/12/2026',
@@ -45,7 +37,7 @@ function cotisation(i: number) {
     mode_paiement: 'Espèces (séance)',
     statut: 'Paiement partiel',
     observations: '',
-  };
+  });
 }
 
 async function preparer(page: Page, nombre: number) {

@@ -5,6 +5,7 @@ import type { Page } from '@playwright/test';
 import { test, expect as expectBase } from './fixtures';
 import { DOSSIER_CAPTURES } from './constantes';
 import { compte, lireJournal, lireTable, semerComptes } from './comptes-outils';
+import { capterLiens } from './liens-outils';
 
 // PBKDF2 runs for real (600 000 iterations) on a machine the whole suite shares: waits are generous.
 const expect = expectBase.configure({ timeout: 20_000 });
@@ -97,25 +98,8 @@ test('create a collaborator with its invitation, QR, verification, revoke and re
   await page.getByTestId('collab-wifi').fill('');
   await expect(page.getByTestId('texte-invitation')).toContainText("Connectez votre appareil à le réseau Wi-Fi de l'équipe.");
 
-  // WhatsApp gets the text and the collaborator's number. The link is caught rather than opened,
-  // whichever way it leaves: the host's bridge (browser mode) or a new browsing context.
-  const liens: string[] = [];
-  await page.route('**/__hote/invoke', async (route) => {
-    const corps = route.request().postDataJSON() as { commande: string; arguments: { url?: string } };
-    if (corps.commande !== 'ouvrir_url_externe') return route.continue();
-    liens.push(String(corps.arguments.url));
-    return route.fulfill({ json: { ok: true, resultat: null } });
-  });
-  await page.evaluate(() => {
-    window.open = (u?: string | URL) => {
-      void fetch('/__lien-ouvert', { method: 'POST', body: String(u) }).catch(() => {});
-      return null;
-    };
-  });
-  await page.route('**/__lien-ouvert', async (route) => {
-    liens.push(route.request().postData() ?? '');
-    return route.fulfill({ status: 204 });
-  });
+  // WhatsApp gets the text and the collaborator's number.
+  const liens = await capterLiens(page);
   const texte = (await page.getByTestId('texte-invitation').textContent())!;
   await page.getByTestId('btn-whatsapp-invitation').click();
   await expect.poll(() => liens).toEqual([`https://wa.me/242061234567?text=${encodeURIComponent(texte)}`]);

@@ -19,6 +19,21 @@ export async function ouvrirSession(page: Page, role: 'proprietaire' | 'gestionn
   await page.getByTestId('accueil').waitFor();
 }
 
+/** A record as the store keeps it, made by a user (not an example), around these fields; `n` numbers its ids. */
+export function fiche(n: number, champs: Record<string, unknown>) {
+  const maintenant = new Date().toISOString();
+  return {
+    id: `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`,
+    op_uuid: `10000000-0000-4000-8000-${String(n).padStart(12, '0')}`,
+    version_enregistrement: 1,
+    cree_le: maintenant,
+    modifie_le: maintenant,
+    est_exemple: false,
+    est_formation: false,
+    ...champs,
+  };
+}
+
 /** The fifteen example records, loaded from the home screen as the owner does. */
 export async function chargerExemples(page: Page) {
   await page.getByTestId('charger-exemples-accueil').click();

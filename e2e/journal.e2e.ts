@@ -1,4 +1,5 @@
 import { test, expect } from './fixtures';
+import { reecrireJournal } from './comptes-outils';
 import { ouvrirSession } from './espace-outils';
 import AxeBuilder from '@axe-core/playwright';
 
@@ -46,26 +47,7 @@ test('une entrée altérée est signalée à son index', async ({ page }) => {
   await page.getByTestId('btn-sauver-structure').click();
   await expect(page.getByTestId('message-parametres')).toBeVisible();
   // Someone edits the second entry directly in the database.
-  await page.evaluate(async () => {
-    const bases = await indexedDB.databases();
-    const nom = bases.find((b) => b.name?.startsWith('kovali'))?.name ?? '';
-    const base = await new Promise<IDBDatabase>((ok, ko) => {
-      const r = indexedDB.open(nom);
-      r.onsuccess = () => ok(r.result);
-      r.onerror = () => ko(r.error);
-    });
-    const entrees = await new Promise<Array<Record<string, string>>>((ok) => {
-      const r = base.transaction('journal').objectStore('journal').index('horodatage').getAll();
-      r.onsuccess = () => ok(r.result as Array<Record<string, string>>);
-    });
-    const cible = entrees[1]!;
-    await new Promise<void>((ok) => {
-      const tx = base.transaction('journal', 'readwrite');
-      tx.objectStore('journal').put({ ...cible, details: 'Autre organisation' });
-      tx.oncomplete = () => ok();
-    });
-    base.close();
-  });
+  await reecrireJournal(page, 1, 'Autre organisation');
   await page.getByTestId('nav-journal').click();
   await page.getByTestId('btn-verifier-journal').click();
   await expect(page.getByTestId('resultat-journal')).toHaveText("Anomalie détectée à l'index 1.");

@@ -6,9 +6,10 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
-import { ecrireLignes } from './comptes-outils';
+import { ecrireLignes, reecrireJournal } from './comptes-outils';
 import { DOSSIER_CAPTURES, cheminLocal } from './constantes';
-import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
+import { capterLiens } from './liens-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
 // The statement loads the PDF generator and its fonts: slow on a loaded machine.
@@ -22,25 +23,9 @@ const GROUPE = 'Tontine Femmes Marché Total';
 const toast = (page: Page) => page.locator('.kovali-toast');
 const outil = (cmd: string, ...args: string[]) => execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
-let numero = 0;
-function fiche(champs: Record<string, unknown>) {
-  numero += 1;
-  const maintenant = new Date().toISOString();
-  return {
-    id: `20000000-0000-4000-8000-${String(numero).padStart(12, '0')}`,
-    op_uuid: `30000000-0000-4000-8000-${String(numero).padStart(12, '0')}`,
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_exemple: false,
-    est_formation: false,
-    ...champs,
-  };
-}
-
-const cotisation = (recu: string, nom_membre: string, montant_total: number, montant_verse: number) =>
-  fiche({
-    numero_recu: recu,
+const cotisation = (n: number, nom_membre: string, montant_total: number, montant_verse: number) =>
+  fiche(n, {
+    numero_recu: `REC-${n}`,
     date_seance: '05/12/2026',
     nom_membre,
     nom_groupe: GROUPE,
@@ -56,20 +41,20 @@ async function preparer(page: Page) {
   await ouvrirSession(page);
   await chargerExemples(page);
   await ecrireLignes(page, 'cotisations_tontine', [
-    cotisation('REC-901', 'Awa Moukoko (Stand Poisson)', 50000, 20000),
-    cotisation('REC-902', 'AWA  MOUKOKO', 50000, 50000),
-    cotisation('REC-903', 'Blaise Nkouka', 25000, 25000),
+    cotisation(901, 'Awa Moukoko (Stand Poisson)', 50000, 20000),
+    cotisation(902, 'AWA  MOUKOKO', 50000, 50000),
+    cotisation(903, 'Blaise Nkouka', 25000, 25000),
   ]);
   await ecrireLignes(page, 'levees_rotatives', [
-    fiche({ code_tour: 'LEV-901', date_levee: '12/12/2026', beneficiaire: 'Blaise Nkouka (Tour #3)', nom_groupe: GROUPE, montant_total: 300000, montant_verse: 250000, reste_a_payer: 50000, statut: 'En cours de collecte' }),
+    fiche(901, { code_tour: 'LEV-901', date_levee: '12/12/2026', beneficiaire: 'Blaise Nkouka (Tour #3)', nom_groupe: GROUPE, montant_total: 300000, montant_verse: 250000, reste_a_payer: 50000, statut: 'En cours de collecte' }),
   ]);
   await ecrireLignes(page, 'membres_tontine', [
-    fiche({ nom_complet: 'Awa Moukoko', telephone: '+242 06 600 00 01', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
-    fiche({ nom_complet: 'Blaise Nkouka', telephone: '+242 06 600 00 02', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
-    fiche({ nom_complet: 'Clarisse Ibara', telephone: '+242 05 500 00 03', nom_garant: '', role_membre: 'Trésorière / Caissière' }),
+    fiche(1, { nom_complet: 'Awa Moukoko', telephone: '+242 06 600 00 01', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
+    fiche(2, { nom_complet: 'Blaise Nkouka', telephone: '+242 06 600 00 02', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
+    fiche(3, { nom_complet: 'Clarisse Ibara', telephone: '+242 05 500 00 03', nom_garant: '', role_membre: 'Trésorière / Caissière' }),
   ]);
   await ecrireLignes(page, 'caisse_secours', [
-    fiche({ numero_piece: 'CAI-901', date_operation: '06/12/2026', type_operation: 'Prêt court terme accordé à un membre', libelle_operation: 'Prêt urgence — AWA Moukoko', montant: 15000 }),
+    fiche(901, { numero_piece: 'CAI-901', date_operation: '06/12/2026', type_operation: 'Prêt court terme accordé à un membre', libelle_operation: 'Prêt urgence — AWA Moukoko', montant: 15000 }),
   ]);
 }
 
@@ -161,24 +146,7 @@ test('une cotisation saisie au formulaire compte aussitôt dans la liste et sur 
 
 test('relance : WhatsApp reçoit le numéro du membre et le message du groupe, de la trésorière et du montant dû', async ({ page }) => {
   await preparer(page);
-  // The link is caught rather than opened, whichever way it leaves: the host's bridge or a new browsing context.
-  const liens: string[] = [];
-  await page.route('**/__hote/invoke', async (route) => {
-    const corps = route.request().postDataJSON() as { commande: string; arguments: { url?: string } };
-    if (corps.commande !== 'ouvrir_url_externe') return route.continue();
-    liens.push(String(corps.arguments.url));
-    return route.fulfill({ json: { ok: true, resultat: null } });
-  });
-  await page.evaluate(() => {
-    window.open = (u?: string | URL) => {
-      void fetch('/__lien-ouvert', { method: 'POST', body: String(u) }).catch(() => {});
-      return null;
-    };
-  });
-  await page.route('**/__lien-ouvert', async (route) => {
-    liens.push(route.request().postData() ?? '');
-    return route.fulfill({ status: 204 });
-  });
+  const liens = await capterLiens(page);
   await ouvrirComptes(page);
   // Only a member who owes something gets the button.
   await expect(page.getByRole('button', { name: 'Relancer sur WhatsApp' })).toHaveCount(1);
@@ -267,26 +235,7 @@ test('relevé PDF : nom, totaux et empreinte du journal, confirmée au journal p
   await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-journal-empreinte.png` });
 
   // Someone rewrites the second entry directly in the database.
-  await page.evaluate(async () => {
-    const bases = await indexedDB.databases();
-    const nom = bases.find((b) => b.name?.startsWith('kovali'))?.name ?? '';
-    const base = await new Promise<IDBDatabase>((ok, ko) => {
-      const r = indexedDB.open(nom);
-      r.onsuccess = () => ok(r.result);
-      r.onerror = () => ko(r.error);
-    });
-    const entrees = await new Promise<Array<Record<string, string>>>((ok) => {
-      const r = base.transaction('journal').objectStore('journal').index('horodatage').getAll();
-      r.onsuccess = () => ok(r.result as Array<Record<string, string>>);
-    });
-    await new Promise<void>((ok, ko) => {
-      const tx = base.transaction('journal', 'readwrite');
-      tx.objectStore('journal').put({ ...entrees[1]!, details: 'Réécrit après coup' });
-      tx.oncomplete = () => ok();
-      tx.onerror = () => ko(tx.error);
-    });
-    base.close();
-  });
+  await reecrireJournal(page, 1, 'Réécrit après coup');
   await expect(await confirmer(page, imprimee)).toHaveText("Empreinte refusée : le journal est altéré à l'entrée n° 2, avant la position imprimée.");
 });
 
