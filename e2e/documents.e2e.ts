@@ -50,13 +50,14 @@ async function preparer(page: Page, nombre: number) {
 /** Runs an export and returns the saved PDF, from the host's folder or as a browser download. */
 async function pdfDe(page: Page, nom: string, action: () => Promise<void>): Promise<string> {
   const telechargement = page.waitForEvent('download', { timeout: 60_000 }).catch(() => null);
-  // The message line may still show the previous export: wait for this one's.
-  const precedent = (await message(page).count()) ? await message(page).innerText() : '';
-  await action();
-  if (precedent) await expect(message(page)).not.toHaveText(precedent, { timeout: 60_000 });
-  await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
   // The message's own text, without its close button.
-  const texte = (await message(page).locator('span').first().innerText()).trim();
+  const ligne = message(page).locator('span').first();
+  // The message line may still show the previous export: wait for this one's.
+  const precedent = (await ligne.count()) ? await ligne.innerText() : '';
+  await action();
+  if (precedent) await expect(ligne).not.toHaveText(precedent, { timeout: 60_000 });
+  await expect(ligne).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
+  const texte = (await ligne.innerText()).trim();
   const cible = join(DOSSIER_PDF, nom);
   const hote = /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/.exec(texte);
   if (hote && existsSync(hote[1])) {
