@@ -12,9 +12,6 @@ file(CREATE_LINK /usr/include/nlohmann ${KOVALI_INCLUSIONS}/nlohmann SYMBOLIC)
 
 # No Brotli library exists for this target: the bodies are embedded uncompressed, from a side
 # file that the assembler includes.
-set(KOVALI_DOSSIER_INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/../build/interface" CACHE PATH "built interface to embed")
-file(GLOB_RECURSE KOVALI_FICHIERS_INTERFACE CONFIGURE_DEPENDS ${KOVALI_DOSSIER_INTERFACE}/*)
-set(KOVALI_TABLE_ACTIFS ${CMAKE_CURRENT_BINARY_DIR}/interface_embarquee_table.cpp)
 add_custom_command(
   OUTPUT ${KOVALI_TABLE_ACTIFS} ${KOVALI_TABLE_ACTIFS}.bin
   COMMAND ${KOVALI_GENERATEUR} ${KOVALI_DOSSIER_INTERFACE} ${KOVALI_TABLE_ACTIFS}
@@ -35,20 +32,10 @@ find_package(Threads REQUIRED)
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
-file(GLOB KOVALI_CORE_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/team_server/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp)
-add_library(kovali_core STATIC ${KOVALI_CORE_SOURCES} ${KOVALI_TABLE_ACTIFS})
+kovali_core_et_navigateur()
 set_source_files_properties(${KOVALI_TABLE_ACTIFS} PROPERTIES OBJECT_DEPENDS ${KOVALI_TABLE_ACTIFS}.bin)
-target_include_directories(kovali_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(kovali_core SYSTEM PUBLIC ${KOVALI_INCLUSIONS})
 target_link_libraries(kovali_core PUBLIC Threads::Threads ZLIB::ZLIB ws2_32 bcrypt shell32)
-
-file(GLOB KOVALI_NAVIGATEUR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/browser_mode/*.cpp)
-add_library(kovali_navigateur STATIC ${KOVALI_NAVIGATEUR_SOURCES})
-target_link_libraries(kovali_navigateur PUBLIC kovali_core)
 
 set(KOVALI_SORTIE "${CMAKE_CURRENT_SOURCE_DIR}/../build/windows" CACHE PATH "where kovali.exe goes")
 add_executable(kovali src/main.cpp window/windows/fenetre_edge.cpp)
