@@ -1,13 +1,13 @@
 // A4 documents through the real workspace: PDFs read back with poppler, the preview, the print page,
 // the alignment toolbar and the settings orientation card.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
-import { fiche, ouvrirModule, ouvrirSession } from './espace-outils';
+import { copierExport, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
 import { construirePageImpression } from '../interface/documents/pageImpression';
 
 test.use({ viewport: { width: 1366, height: 900 } });
@@ -58,17 +58,7 @@ async function pdfDe(page: Page, nom: string, action: () => Promise<void>): Prom
   if (precedent) await expect(ligne).not.toHaveText(precedent, { timeout: 60_000 });
   await expect(ligne).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
   const texte = (await ligne.innerText()).trim();
-  const cible = join(DOSSIER_PDF, nom);
-  const hote = /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/.exec(texte);
-  if (hote && existsSync(hote[1])) {
-    writeFileSync(cible, readFileSync(hote[1]));
-    return cible;
-  }
-  expect(texte).toMatch(/téléchargé\./);
-  const d = await telechargement;
-  expect(d).not.toBeNull();
-  await d!.saveAs(cible);
-  return cible;
+  return copierExport(texte, /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/, telechargement, join(DOSSIER_PDF, nom));
 }
 
 function pages(chemin: string): number {

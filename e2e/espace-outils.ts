@@ -1,6 +1,8 @@
 // Helpers of the workspace end-to-end tests: a signed-in device with or without the example records.
-import { expect, type Locator, type Page } from '@playwright/test';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { expect, type Download, type Locator, type Page } from '@playwright/test';
 import { compte, semerComptes, type CompteSeme } from './comptes-outils';
+import { cheminLocal } from './constantes';
 
 const PIN = '482913';
 let proprietaire: CompteSeme | null = null;
@@ -67,4 +69,21 @@ export async function ouvrirModule(page: Page, id: string) {
 /** The texts of one column of the desktop list, in order. */
 export async function colonne(page: Page, id: string, index: number): Promise<string[]> {
   return page.getByTestId(`liste-${id}`).locator(`tbody tr td:nth-child(${index + 1})`).allInnerTexts();
+}
+
+/**
+ * Copies an export to `cible` and returns `cible`: the file the host wrote, whose path is the first
+ * group of `motif` in the message `texte`, or else, in a plain browser, the download.
+ */
+export async function copierExport(texte: string, motif: RegExp, telechargement: Promise<Download | null>, cible: string): Promise<string> {
+  const chemin = motif.exec(texte)?.[1];
+  if (chemin !== undefined && existsSync(cheminLocal(chemin))) {
+    writeFileSync(cible, readFileSync(cheminLocal(chemin)));
+    return cible;
+  }
+  expect(texte).toMatch(/téléchargé\./);
+  const d = await telechargement;
+  expect(d).not.toBeNull();
+  await d!.saveAs(cible);
+  return cible;
 }

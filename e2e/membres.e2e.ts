@@ -2,13 +2,13 @@
 // examples, the statement read back with poppler, a WhatsApp reminder caught on its way out, and a
 // receipt's journal fingerprint confirmed, then refused once an earlier entry is rewritten.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes, reecrireJournal } from './comptes-outils';
-import { DOSSIER_CAPTURES, cheminLocal } from './constantes';
-import { chargerExemples, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
+import { DOSSIER_CAPTURES } from './constantes';
+import { chargerExemples, copierExport, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
 import { capterLiens } from './liens-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
@@ -173,17 +173,7 @@ async function telechargerReleve(page: Page, nom: string): Promise<string> {
   await page.getByTestId('apercu-telecharger-pdf').click();
   await expect(toast(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur/, { timeout: 90_000 });
   const texte = (await toast(page).innerText()).trim();
-  const cible = join(DOSSIER_PDF, nom);
-  const hote = /Fichier enregistré dans : (.+?\.pdf)(?: \(.+\))?$/.exec(texte);
-  if (hote && existsSync(cheminLocal(hote[1]!))) {
-    writeFileSync(cible, readFileSync(cheminLocal(hote[1]!)));
-    return cible;
-  }
-  expect(texte).toMatch(/téléchargé\./);
-  const d = await telechargement;
-  expect(d).not.toBeNull();
-  await d!.saveAs(cible);
-  return cible;
+  return copierExport(texte, /Fichier enregistré dans : (.+?\.pdf)(?: \(.+\))?$/, telechargement, join(DOSSIER_PDF, nom));
 }
 
 async function confirmer(page: Page, empreinte: string) {
