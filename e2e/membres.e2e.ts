@@ -249,6 +249,31 @@ for (const taille of [
       });
       expect(titre.lignes).toBe(1);
       if (taille.nom === 'telephone') expect(titre.bas).toBeLessThanOrEqual((await page.getByTestId('btn-retour-contextuel').boundingBox())!.y);
+      // Every member's figures and reminder in sight, nothing behind a sideways scroll.
+      const droite = async (l: ReturnType<Page['locator']>) => {
+        const boite = (await l.boundingBox())!;
+        return boite.x + boite.width;
+      };
+      const awa = page.getByTestId('membre-awa moukoko');
+      for (const l of [awa.getByText('-70 000 FCFA'), awa.getByText('30 000 FCFA'), page.getByTestId('relancer-awa moukoko')]) {
+        await expect(l).toBeVisible();
+        expect(await droite(l)).toBeLessThanOrEqual(taille.width);
+      }
+      // …and on a phone's cards no figure drawn over another.
+      if (taille.nom === 'telephone') {
+        // The text's own box: an element's box keeps to its column even when its text runs past it.
+        const boites = await awa.locator('dd').evaluateAll((dd) =>
+          dd.map((e) => {
+            const texte = document.createRange();
+            texte.selectNodeContents(e);
+            return texte.getBoundingClientRect().toJSON() as DOMRect;
+          }),
+        );
+        expect(boites).toHaveLength(3);
+        for (const [i, a] of boites.entries()) {
+          for (const b of boites.slice(i + 1)) expect(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top).toBe(true);
+        }
+      }
       await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-liste-${taille.nom}-${theme}.png`, fullPage: true });
       await page.getByRole('button', { name: 'Awa Moukoko' }).click();
       await expect(page.getByTestId('nom-membre')).toHaveText('Awa Moukoko');

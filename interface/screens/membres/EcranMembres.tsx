@@ -217,6 +217,32 @@ export function EcranMembres() {
         <p className="kovali-info" role="status">
           {relances ? 'Aucun membre en retard.' : comptes.length === 0 ? 'Aucun membre dans les fiches pour le moment.' : 'Aucun membre ne correspond à la recherche.'}
         </p>
+      ) : shell.gabarit === 'telephone' ? (
+        // A phone is too narrow for four columns: one card per member, every figure in sight.
+        <ul className="kovali-membres-cartes" data-testid="liste-membres" aria-label={relances ? 'Membres en retard' : 'Membres'}>
+          {listes.map((c) => (
+            <li key={c.cle} className="kovali-membres-carte" data-testid={`membre-${c.cle}`}>
+              <button type="button" className="kovali-bouton-lien" onClick={() => setVue({ type: 'membre', cle: c.cle })}>
+                {c.nom}
+              </button>
+              <dl className="kovali-membres-chiffres">
+                {(
+                  [
+                    ['Versé', c.totaux.verse, false],
+                    ['Retard', c.totaux.retard, c.totaux.retard > 0],
+                    ['Net', c.totaux.net, false],
+                  ] as const
+                ).map(([libelle, valeur, retard]) => (
+                  <div key={libelle}>
+                    <dt>{libelle}</dt>
+                    <dd className={retard ? 'kovali-membres-retard' : undefined}>{m(valeur)}</dd>
+                  </div>
+                ))}
+              </dl>
+              {boutonRelance(c) ?? (c.totaux.retard > 0 ? <span className="kovali-discret">Pas de téléphone</span> : null)}
+            </li>
+          ))}
+        </ul>
       ) : (
         <TableauDefilant libelle={relances ? 'Membres en retard' : 'Membres'}>
           <table className="kovali-tableau" data-testid="liste-membres">
