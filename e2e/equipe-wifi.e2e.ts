@@ -4,7 +4,7 @@
 import type { Browser, Locator, Page } from '@playwright/test';
 import { test, expect as expectBase } from './hote-equipe';
 import { compte, lireJournal, lireTable, semerComptes } from './comptes-outils';
-import { ouvrirModule } from './espace-outils';
+import { ouvrirModule, remplirCotisation } from './espace-outils';
 
 const expect = expectBase.configure({ timeout: 20_000 });
 test.describe.configure({ timeout: 420_000 });
@@ -33,14 +33,7 @@ async function ouvrirTelephone(browser: Browser, adresse: string): Promise<Page>
 /** Returns the receipt number the form gave the record. */
 async function saisirCotisation(page: Page, nom: string): Promise<string> {
   await page.getByTestId('ajouter-module1').click();
-  const reference = await page.getByTestId('champ-numero_recu').inputValue();
-  await page.getByTestId('champ-nom_membre').fill(nom);
-  await page.getByTestId('champ-numero_tour').fill('Semaine 50');
-  await page.getByTestId('champ-quantite').fill('1');
-  await page.getByTestId('champ-prix_unitaire').fill('5000');
-  await page.getByTestId('champ-montant_verse').fill('5000');
-  await page.getByTestId('bouton-enregistrer').click();
-  return reference;
+  return remplirCotisation(page, { nom, tour: 'Semaine 50', prix: '5000', verse: '5000' });
 }
 
 /** Words of the locator's cells that wrap across two lines. */

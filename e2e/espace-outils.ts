@@ -37,6 +37,30 @@ export function fiche(n: number, champs: Record<string, unknown>) {
 }
 
 /** The fifteen example records, loaded from the home screen as the owner does. */
+export interface Cotisation {
+  readonly nom: string;
+  readonly tour: string;
+  readonly prix: string;
+  readonly verse: string;
+  readonly groupe?: string;
+  /** As typed, digits only (the field formats it). */
+  readonly date?: string;
+}
+
+/** Fills module1's open form with one contribution of one share and saves it; gives the receipt number the form proposed. */
+export async function remplirCotisation(page: Page, c: Cotisation): Promise<string> {
+  const reference = await page.getByTestId('champ-numero_recu').inputValue();
+  if (c.date) await page.getByTestId('champ-date_seance').fill(c.date);
+  await page.getByTestId('champ-nom_membre').fill(c.nom);
+  if (c.groupe) await page.getByTestId('champ-nom_groupe').selectOption(c.groupe);
+  await page.getByTestId('champ-numero_tour').fill(c.tour);
+  await page.getByTestId('champ-quantite').fill('1');
+  await page.getByTestId('champ-prix_unitaire').fill(c.prix);
+  await page.getByTestId('champ-montant_verse').fill(c.verse);
+  await page.getByTestId('bouton-enregistrer').click();
+  return reference;
+}
+
 export async function chargerExemples(page: Page) {
   await page.getByTestId('charger-exemples-accueil').click();
   await page.getByTestId('kpi-total-fiches').getByText('15').waitFor();

@@ -1,6 +1,6 @@
 import { test, expect } from './fixtures';
 import { ecrireLignes, forcerEchecLecture, lireJournal, lireTable } from './comptes-outils';
-import { chargerExemples, colonne, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, colonne, ouvrirModule, ouvrirSession, remplirCotisation } from './espace-outils';
 import { DOSSIER_CAPTURES } from './constantes';
 
 test.use({ viewport: { width: 1366, height: 900 } });
@@ -107,13 +107,7 @@ test.describe('espace de travail — bureau', () => {
 
     await ouvrirModule(page, 'module1');
     await page.getByTestId('ajouter-module1').click();
-    await page.getByTestId('champ-date_seance').fill('05122026');
-    await page.getByTestId('champ-nom_membre').fill('Réelle');
-    await page.getByTestId('champ-numero_tour').fill('T1');
-    await page.getByTestId('champ-quantite').fill('1');
-    await page.getByTestId('champ-prix_unitaire').fill('7000');
-    await page.getByTestId('champ-montant_verse').fill('0');
-    await page.getByTestId('bouton-enregistrer').click();
+    await remplirCotisation(page, { date: '05122026', nom: 'Réelle', tour: 'T1', prix: '7000', verse: '0' });
     await expect(message(page)).toContainText('Enregistrement créé avec succès.');
     // One real record: examples stay listed with their badge but leave the indicators.
     await expect(page.getByText('4 éléments', { exact: true })).toBeVisible();

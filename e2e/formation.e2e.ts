@@ -8,7 +8,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { lireJournal } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
-import { chargerExemples, ouvrirModule, ouvrirSession, premierVisible } from './espace-outils';
+import { chargerExemples, ouvrirModule, ouvrirSession, premierVisible, remplirCotisation } from './espace-outils';
 import { CATALOGUE } from '../interface/catalogue';
 import { libellesChampsAide, questionsQuiz } from '../interface/formation';
 
@@ -162,12 +162,7 @@ test.describe('formation', () => {
     await page.getByTestId('ajouter-module1').click();
     // Already training: the form does not offer to start it.
     await expect(page.getByRole('button', { name: "S'entraîner sur ce formulaire" })).toHaveCount(0);
-    await page.getByTestId('champ-nom_membre').fill('Élève Essai');
-    await page.getByTestId('champ-numero_tour').fill('T1');
-    await page.getByTestId('champ-quantite').fill('1');
-    await page.getByTestId('champ-prix_unitaire').fill('1000');
-    await page.getByTestId('champ-montant_verse').fill('1000');
-    await page.getByTestId('bouton-enregistrer').click();
+    await remplirCotisation(page, { nom: 'Élève Essai', tour: 'T1', prix: '1000', verse: '1000' });
     await expect(page.getByTestId('liste-module1').locator('tbody tr')).toHaveCount(1);
     await expect(page.getByTestId('liste-module1')).toContainText('Élève Essai');
     // The search only looks among practice records.

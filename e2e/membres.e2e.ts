@@ -8,7 +8,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes, reecrireJournal } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
-import { chargerExemples, copierExport, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, copierExport, fiche, ouvrirModule, ouvrirSession, remplirCotisation } from './espace-outils';
 import { capterLiens } from './liens-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
@@ -123,13 +123,7 @@ test('une cotisation saisie au formulaire compte aussitôt dans la liste et sur 
 
   await ouvrirModule(page, 'module1');
   await page.getByRole('button', { name: 'Ajouter Cotisation' }).click();
-  await page.getByTestId('champ-nom_membre').fill('blaise  NKOUKA');
-  await page.getByTestId('champ-nom_groupe').selectOption('Tontine Solidarité Quartier');
-  await page.getByTestId('champ-numero_tour').fill('Semaine 10');
-  await page.getByTestId('champ-quantite').fill('1');
-  await page.getByTestId('champ-prix_unitaire').fill('25 000');
-  await page.getByTestId('champ-montant_verse').fill('5000');
-  await page.getByTestId('bouton-enregistrer').click();
+  await remplirCotisation(page, { nom: 'blaise  NKOUKA', groupe: 'Tontine Solidarité Quartier', tour: 'Semaine 10', prix: '25 000', verse: '5000' });
   await expect(page.getByTestId('message-info-module')).toContainText('Enregistrement créé avec succès.');
 
   await ouvrirComptes(page);

@@ -1,6 +1,6 @@
 import { test, expect } from './fixtures';
 import { DOSSIER_CAPTURES } from './constantes';
-import { chargerExemples, ouvrirSession } from './espace-outils';
+import { chargerExemples, ouvrirSession, remplirCotisation } from './espace-outils';
 
 // The owner is signed in on this device (accounts seeded, session open).
 test.beforeEach(async ({ page }) => ouvrirSession(page));
@@ -50,12 +50,7 @@ for (const taille of TAILLES) {
       await page.getByTestId('acces-module1').click();
       await page.getByTestId('module-module1').waitFor();
       await page.getByTestId('ajouter-module1').click();
-      await page.getByTestId('champ-nom_membre').fill('Après la sauvegarde');
-      await page.getByTestId('champ-numero_tour').fill('T1');
-      await page.getByTestId('champ-quantite').fill('1');
-      await page.getByTestId('champ-prix_unitaire').fill('1000');
-      await page.getByTestId('champ-montant_verse').fill('1000');
-      await page.getByTestId('bouton-enregistrer').click();
+      await remplirCotisation(page, { nom: 'Après la sauvegarde', tour: 'T1', prix: '1000', verse: '1000' });
       await expect(page.getByTestId('message-info-module')).toContainText('Enregistrement créé avec succès.');
       if (taille.nom === 'bureau') await page.getByTestId('bouton-parametres').click();
       else {
