@@ -15,7 +15,7 @@ const NB_CAISSE = 2_000;
 const NB_MESURES = 9;
 const CIBLE_LISTE_MS = 300;
 
-const mesures = await mesurerDansPage('/bench/membres-harness/index.html', 'membres-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'], (page) =>
+const mesures = await mesurerDansPage('/e2e/harness-store/index.html', 'membres-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'], (page) =>
   page.evaluate(async ({ nCotisations, nMembres, nLevees, nCaisse, nMesures }) => {
     const s = window.kovaliStore;
     const c = window.kovaliComptes;
