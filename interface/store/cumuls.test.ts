@@ -44,7 +44,7 @@ describe('the members’ running contribution totals in the store', () => {
     await enregistrerFiche(T, cot('e', 'Awa Moukoko', 0, { est_exemple: true }));
     await enregistrerFiche('membres_tontine', { id: 'm', nom_complet: 'Awa Moukoko' });
     expect(await cumulsJustes()).toBe(true);
-    await supprimerFiches(T, ['b', 'p', 'inconnue']);
+    await supprimerFiches(T, ['b', 'p', 'b', 'inconnue']);
     expect(await cumulsJustes()).toBe(true);
     const apres = valeurDe(await lireCumuls())!;
     expect([...apres.values()].map((c) => [c.cle, c.nombre, c.retard])).toEqual([

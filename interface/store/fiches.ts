@@ -120,7 +120,10 @@ export function supprimerFiches(
           return lue;
         }),
       );
-      const cumuls = await ecrituresCumuls(tx, table, stockees.filter((f) => f !== undefined).map((avant) => ({ avant })));
+      // Each record once, even when its id was asked for twice: its totals leave once.
+      const supprimees = new Map<string, Partial<Fiche>>();
+      cles.forEach((id, i) => stockees[i] && supprimees.set(id, stockees[i]));
+      const cumuls = await ecrituresCumuls(tx, table, [...supprimees.values()].map((avant) => ({ avant })));
       await envoyerRequetes([...cles.map((id) => () => magasin.delete(id)), ...cumuls], (ecrire) => ecrire());
       const nouvelles: Tombstone[] = cles
         .filter((_id, i) => stockees[i]?.est_formation !== true)
