@@ -1,10 +1,8 @@
 // The home screen's counts (real records per module, practice ones left out) measured in Chromium
 // with 10 000 records in module1, a tenth of them practice records, beside the whole-table read the
 // counts needed before they went through an index. Prints one JSON line; exits 1 when the target is missed.
-/* global process, console, window, performance */
-import { loadavg } from 'node:os';
-import { lancerChromium } from './chromium.mjs';
-import { ouvrirPagePrete, servirPage } from './harnais.mjs';
+/* global window, performance */
+import { mesurerDansPage, publierMesures } from './harnais.mjs';
 
 const PAGE = '/e2e/harness-store/index.html';
 const NB_FICHES = 10_000;
@@ -12,12 +10,7 @@ const NB_FORMATION = 1_000;
 const NB_MESURES = 15;
 const CIBLE_COMPTES_MS = 20;
 
-const { serveur, adresse } = await servirPage(PAGE, 'accueil-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js']);
-const navigateur = await lancerChromium();
-
-try {
-  const page = await ouvrirPagePrete(navigateur, adresse);
-
+await mesurerDansPage(PAGE, 'accueil-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js'], async (page) => {
   const mesures = await page.evaluate(async ({ n, nFormation, nMesures }) => {
     const s = window.kovaliStore;
     const maintenant = new Date().toISOString();
@@ -65,7 +58,7 @@ try {
   const justes = mesures.comptes.reelles === NB_FICHES - NB_FORMATION && mesures.comptes.formation === NB_FORMATION
     && mesures.reellesLues === NB_FICHES - NB_FORMATION;
   const atteintes = justes && mesures.comptesMs < CIBLE_COMPTES_MS;
-  console.log(JSON.stringify({
+  publierMesures({
     banc: 'accueil',
     fiches_module1: NB_FICHES,
     dont_formation: NB_FORMATION,
@@ -73,12 +66,5 @@ try {
     comptes_accueil_ms: Number(mesures.comptesMs.toFixed(2)),
     cible_comptes_accueil_ms_max: CIBLE_COMPTES_MS,
     lecture_complete_tables_ms: Math.round(mesures.lectureMs),
-    cibles_atteintes: atteintes,
-    // Figures taken on a busy machine are not comparable: the load is printed beside them.
-    charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
-  }));
-  process.exitCode = atteintes ? 0 : 1;
-} finally {
-  await navigateur.close();
-  await serveur.close();
-}
+  }, atteintes);
+});

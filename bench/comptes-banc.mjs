@@ -2,10 +2,9 @@
 // fallback (WebAssembly), beside `openssl kdf` on the same machine. Each is run three times, the
 // native and browser runs interleaved, and compared by their medians so that a burst of load on a
 // shared machine weighs on neither side alone. Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, window, performance, setInterval, clearInterval */
+/* global process, window, performance, setInterval, clearInterval */
 import { execFileSync } from 'node:child_process';
-import { lancerChromium } from './chromium.mjs';
-import { ouvrirPagePrete, servirPage } from './harnais.mjs';
+import { mesurerDansPage, publierMesures } from './harnais.mjs';
 
 const PAGE = '/bench/comptes-harness/index.html';
 const ITERATIONS = 600_000;
@@ -36,12 +35,7 @@ function mesurerNatif() {
   return { ms: Math.max(1, m.ms - demarrage), hex: m.hex };
 }
 
-const { serveur, adresse } = await servirPage(PAGE, 'comptes-banc', ['@noble/hashes/pbkdf2.js', '@noble/hashes/sha2.js', '@noble/hashes/hmac.js']);
-const navigateur = await lancerChromium();
-
-try {
-  const page = await ouvrirPagePrete(navigateur, adresse);
-
+await mesurerDansPage(PAGE, 'comptes-banc', ['@noble/hashes/pbkdf2.js', '@noble/hashes/sha2.js', '@noble/hashes/hmac.js'], async (page) => {
   await page.evaluate(async ({ pin, sel }) => {
     const d = window.kovaliDerivation;
     // Warm-up: the worker and the modules load outside the measured runs.
@@ -87,7 +81,7 @@ try {
   const secoursAtteinte = ratioSecours <= CIBLE_RATIO_SECOURS;
   const atteintes = identiques && ratioWebcrypto <= CIBLE_RATIO_WEBCRYPTO && secoursAtteinte
     && ecartMax <= CIBLE_ECART_MAX_MS;
-  console.log(JSON.stringify({
+  publierMesures({
     banc: 'comptes',
     iterations: ITERATIONS,
     mesures: MESURES,
@@ -104,10 +98,5 @@ try {
     minuterie_tops_pendant_secours: mesures.reduce((n, m) => n + m.tops, 0),
     minuterie_ecart_max_ms: Math.round(ecartMax),
     cible_ecart_max_ms: CIBLE_ECART_MAX_MS,
-    cibles_atteintes: atteintes,
-  }));
-  process.exitCode = atteintes ? 0 : 1;
-} finally {
-  await navigateur.close();
-  await serveur.close();
-}
+  }, atteintes);
+});

@@ -5,14 +5,13 @@
 // Beside each time, the CPU time of Chromium's processes (and of the host for the bridge): on a
 // shared machine the wall time grows with the load, the CPU time much less.
 // Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, window, performance, TextDecoder, Buffer, IDBKeyRange */
+/* global process, window, performance, TextDecoder, Buffer, IDBKeyRange */
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { request } from 'node:http';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { lancerChromium } from './chromium.mjs';
-import { ouvrirPagePrete, portLibre, servirPage } from './harnais.mjs';
+import { mesurerDansPage, portLibre, publierMesures } from './harnais.mjs';
 
 /** CPU time (ms) of the given processes and all their descendants, from /proc. */
 function tempsCpuMs(racines) {
@@ -93,14 +92,9 @@ const PAGE = '/e2e/harness-store/index.html';
 const NB_FICHES = 10_000;
 const CIBLE_HORS_DERIVATION_MS = 3000;
 
-const { serveur, adresse } = await servirPage(PAGE, 'sauvegarde-banc', [
+await mesurerDansPage(PAGE, 'sauvegarde-banc', [
   'idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js', '@noble/hashes/pbkdf2.js', '@noble/ciphers/aes.js',
-]);
-const navigateur = await lancerChromium();
-
-try {
-  const page = await ouvrirPagePrete(navigateur, adresse);
-
+], async (page) => {
   // Runs one step in the page; its wall time is measured there, its CPU time here.
   const etape = async (fonction, argument) => {
     const avant = cpuChromium();
@@ -222,7 +216,7 @@ try {
   };
   const atteintes = cibles.export && cibles.restauration && cibles.restaurationVide && cibles.import;
   const arrondir = (o) => Object.fromEntries(Object.entries(o).map(([k, v]) => [k, Math.round(v)]));
-  console.log(JSON.stringify({
+  publierMesures({
     banc: 'sauvegarde',
     fiches: NB_FICHES,
     derivation_600000_ms: Math.round(exporte.derivationMs),
@@ -254,12 +248,5 @@ try {
     plancher_10000_puts_ms: Math.round(plancher.ms),
     plancher_10000_puts_cpu_ms: plancher.cpuMs,
     cible_hors_derivation_ms_max: CIBLE_HORS_DERIVATION_MS,
-    cibles_atteintes: atteintes,
-    // Figures taken on a busy machine are not comparable: the load is printed beside them.
-    charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),
-  }));
-  process.exitCode = atteintes ? 0 : 1;
-} finally {
-  await navigateur.close();
-  await serveur.close();
-}
+  }, atteintes);
+});
