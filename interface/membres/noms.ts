@@ -15,6 +15,7 @@ export function texteCompare(texte: string): string {
 /**
  * The key of a member's name. A note in brackets ("(Tour #8)", "(Stand Vivres)", "(Présidente)")
  * says where or when, not who: it is left out so that the same person matches across modules.
+ * The store keeps each member's totals under this key: a change here raises VERSION_CUMULS.
  */
 export function cleNom(nom: string): string {
   return texteCompare(nom.replace(PARENTHESES, ' '));

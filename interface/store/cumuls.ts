@@ -13,7 +13,7 @@ export const TABLE_COTISATIONS = trouverModule('module1')!.table;
 
 // The state row's key is a number, so no member's key (a text) can take it.
 const CLE_ETAT = 0;
-/** Changes whenever what a total holds changes: totals of another version are rebuilt. */
+/** Raised whenever what a total holds, or how a name becomes its key (cleNom), changes: totals of another version are rebuilt. */
 const VERSION_CUMULS = 1;
 
 interface EtatCumuls {
