@@ -11,6 +11,7 @@
 #endif
 
 #include "app/texte.hpp"
+#include "app/type_media.hpp"
 
 namespace kovali {
 
@@ -38,32 +39,6 @@ std::optional<std::string_view> type_selon_contenu(std::string_view corps) {
   return std::nullopt;
 }
 
-std::string_view type_selon_extension(std::string_view chemin) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> types{{
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},
-      {".woff", "font/woff"},
-      {".ttf", "font/ttf"},
-      {".otf", "font/otf"},
-      {".json", "application/json"},
-      {".webmanifest", "application/manifest+json"},
-      {".map", "application/json"},
-      {".txt", "text/plain; charset=utf-8"},
-      {".wasm", "application/wasm"},
-  }};
-  const std::string nom = minuscules_ascii(chemin);
-  for (const auto& [extension, type] : types) {
-    if (nom.ends_with(extension)) return type;
-  }
-  return "application/octet-stream";
-}
-
 const EntreeActif* chercher(TableActifs table, std::string_view chemin) {
   for (const auto& entree : table) {
     if (entree.chemin == chemin) return &entree;
@@ -82,7 +57,7 @@ std::optional<FichierInterface> servir(const EntreeActif& entree) {
 
 std::string type_media(std::string_view chemin, std::string_view corps) {
   if (auto type = type_selon_contenu(corps)) return std::string(*type);
-  return std::string(type_selon_extension(chemin));
+  return std::string(type_media_par_extension(chemin));
 }
 
 bool est_html(const FichierInterface& fichier) { return fichier.type_media.starts_with("text/html"); }

@@ -56,7 +56,7 @@ target_compile_options(gtest_main PRIVATE -Wno-error -O0)
 set(KOVALI_TESTS_WINDOWS
   base64_test.cpp boucle_evenements_test.cpp nettoyer_nom_test.cpp table_commandes_test.cpp plateforme_test.cpp
   navigateur_test.cpp equipe_requete_test.cpp equipe_echange_test.cpp equipe_routage_test.cpp
-  equipe_sessions_test.cpp equipe_snapshot_test.cpp equipe_serveur_test.cpp)
+  equipe_sessions_test.cpp equipe_snapshot_test.cpp equipe_serveur_test.cpp type_media_test.cpp)
 list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
 add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
 target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/texte.hpp"
+#include "app/type_media.hpp"
 
 namespace kovali::equipe {
 
@@ -52,28 +53,6 @@ bool est_route_de_page(std::string_view chemin) {
 }
 
 }  // namespace
-
-std::string_view type_media_par_extension(std::string_view chemin) {
-  if (chemin.size() < 3) return "application/octet-stream";
-  const std::string bas = minuscules_ascii(chemin);
-  static constexpr std::pair<std::string_view, std::string_view> TYPES[] = {
-      {".html", "text/html; charset=utf-8"},
-      {".js", "application/javascript; charset=utf-8"},
-      {".mjs", "application/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},
-      {".json", "application/json; charset=utf-8"},
-      {".woff2", "font/woff2"},
-      {".ico", "image/x-icon"},
-  };
-  for (const auto& [fin, type] : TYPES) {
-    if (bas.ends_with(fin)) return type;
-  }
-  return "application/octet-stream";
-}
 
 ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view chemin) {
   if (est_route_de_page(chemin)) return servir_page(interface);

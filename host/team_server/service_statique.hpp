@@ -9,9 +9,6 @@ namespace kovali::equipe {
 
 inline constexpr std::string_view MARQUEUR_PAGE = R"(<meta name="kovali-wifi-host" content="1" />)";
 
-// Media type by the ending of the lower-cased path, for files read from the fallback folder.
-std::string_view type_media_par_extension(std::string_view chemin);
-
 // GET or HEAD on a path outside the routing table.
 ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view chemin);
 

@@ -282,19 +282,6 @@ TEST_F(EquipeRoutage, ModificationNonEcriteSurLeDisquePasAcquittee) {
   EXPECT_EQ(sur_disque["mutations"][0]["op_uuid"], "op-disque");
 }
 
-TEST(EquipeTypesMedia, ParExtension) {
-  const std::vector<std::pair<std::string, std::string>> cas = {
-      {"a.HTML", "text/html; charset=utf-8"},   {"b.js", "application/javascript; charset=utf-8"},
-      {"c.mjs", "application/javascript; charset=utf-8"}, {"d.css", "text/css; charset=utf-8"},
-      {"e.svg", "image/svg+xml"},               {"f.png", "image/png"},
-      {"g.JPG", "image/jpeg"},                  {"h.jpeg", "image/jpeg"},
-      {"i.json", "application/json; charset=utf-8"}, {"j.woff2", "font/woff2"},
-      {"k.ico", "image/x-icon"},                {"l.txt", "application/octet-stream"},
-      {"js", "application/octet-stream"},
-  };
-  for (const auto& [chemin, type] : cas) EXPECT_EQ(type_media_par_extension(chemin), type) << chemin;
-}
-
 TEST(EquipeReponse, TeteExacte) {
   EXPECT_EQ(tete_reponse({204, "text/plain", ""}),
             "HTTP/1.1 204 No Content\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
