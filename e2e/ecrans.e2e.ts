@@ -5,7 +5,7 @@ import type { Page } from '@playwright/test';
 import AxeBuilder from '@axe-core/playwright';
 import { test, expect } from './fixtures';
 import { DOSSIER_CAPTURES } from './constantes';
-import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, ouvrirModule, ouvrirSession, verifierBarreLaterale } from './espace-outils';
 
 const TAILLES = [
   { nom: 'bureau', telephone: false, options: { viewport: { width: 1366, height: 768 } } },
@@ -122,6 +122,7 @@ for (const taille of TAILLES) {
           await ecran.ouvrir(page, taille.telephone);
           // Nothing may push the page sideways.
           expect(await page.evaluate(() => document.documentElement.scrollWidth), ecran.nom).toBeLessThanOrEqual(taille.options.viewport.width);
+          if (!taille.telephone && ecran.pleinePage) await verifierBarreLaterale(page, ecran.nom);
           await page.screenshot({ path: `${DOSSIER_CAPTURES}/ecran-${ecran.nom}-${taille.nom}-${theme}.png`, fullPage: ecran.pleinePage });
           if (ecran.axe) violations.push(...(await graves(page, ecran.nom)));
         }

@@ -111,3 +111,19 @@ export async function copierExport(texte: string, motif: RegExp, telechargement:
   await d!.saveAs(cible);
   return cible;
 }
+
+/**
+ * On a tablet or a desktop, the side bar's background runs from the header down to the page's
+ * bottom: a page longer than the window shows no bare strip under the bar, full-page captures included.
+ */
+export async function verifierBarreLaterale(page: Page, ou: string) {
+  const mesure = await page.evaluate(() => {
+    window.scrollTo(0, 0);
+    const barre = document.querySelector('.kovali-barre-laterale');
+    if (!barre) return null;
+    return { bas: barre.getBoundingClientRect().bottom, page: document.documentElement.scrollHeight, fond: getComputedStyle(barre).backgroundColor };
+  });
+  expect(mesure, ou).not.toBeNull();
+  expect(mesure!.fond, ou).not.toBe('rgba(0, 0, 0, 0)');
+  expect(mesure!.bas, ou).toBeGreaterThanOrEqual(mesure!.page - 1);
+}

@@ -1,5 +1,5 @@
 import { test, expect } from './fixtures';
-import { ouvrirSession } from './espace-outils';
+import { ouvrirSession, verifierBarreLaterale } from './espace-outils';
 import { DOSSIER_CAPTURES } from './constantes';
 
 // The owner is signed in on this device (accounts seeded, session open).
@@ -34,6 +34,7 @@ for (const taille of TAILLES) {
         await page.getByTestId('drawer-parametres').click();
       }
       await expect(page.getByTestId('ecran-parametres')).toBeVisible();
+      if (taille.nom !== 'telephone') await verifierBarreLaterale(page, 'parametres');
       await page.screenshot({ path: fichier('parametres'), fullPage: true });
 
       if (taille.nom === 'telephone') {
@@ -56,6 +57,7 @@ for (const taille of TAILLES) {
       }
       await page.getByTestId('nav-apropos').click();
       await expect(page.getByTestId('ecran-apropos')).toBeVisible();
+      if (taille.nom !== 'telephone') await verifierBarreLaterale(page, 'apropos');
       await page.screenshot({ path: fichier('apropos'), fullPage: true });
 
       await page.getByTestId('btn-retour-contextuel').click();

@@ -12,41 +12,43 @@ export function BarreLaterale() {
   const outils = OUTILS.filter((o) => o.ecran !== 'parametres' && ecranPermis(o.ecran, shell.droits, shell.mode));
   return (
     <nav className={`kovali-barre-laterale${etroite ? ' kovali-barre-etroite' : ''}`} aria-label="Navigation principale">
-      <button type="button" className={classe(shell.ecran === 'accueil')} aria-current={shell.ecran === 'accueil' ? 'page' : undefined} data-testid="nav-accueil" onClick={() => shell.allerA('accueil', true)}>
-        <Icone nom="accueil" />
-        <span>Accueil</span>
-      </button>
-      {CATALOGUE.map((module) => {
-        const actif = shell.ecran === 'module' && shell.moduleId === module.id;
-        return (
-          <button
-            key={module.id}
-            type="button"
-            className={classe(actif)}
-            aria-current={actif ? 'page' : undefined}
-            data-testid={`nav-${module.id}`}
-            title={module.nom}
-            onClick={() => shell.ouvrirModule(module.id)}
-          >
-            <Icone nom={module.icone} />
-            <span>{etroite ? module.nomCourt : module.nom}</span>
-          </button>
-        );
-      })}
-      <hr className="kovali-separateur" />
-      {outils.map((o) => (
-        <button
-          key={o.ecran}
-          type="button"
-          className={classe(shell.ecran === o.ecran)}
-          aria-current={shell.ecran === o.ecran ? 'page' : undefined}
-          data-testid={o.testid}
-          onClick={() => shell.allerA(o.ecran)}
-        >
-          <Icone nom={o.icone} />
-          <span>{o.libelleCourt}</span>
+      <div className="kovali-liens-lateraux">
+        <button type="button" className={classe(shell.ecran === 'accueil')} aria-current={shell.ecran === 'accueil' ? 'page' : undefined} data-testid="nav-accueil" onClick={() => shell.allerA('accueil', true)}>
+          <Icone nom="accueil" />
+          <span>Accueil</span>
         </button>
-      ))}
+        {CATALOGUE.map((module) => {
+          const actif = shell.ecran === 'module' && shell.moduleId === module.id;
+          return (
+            <button
+              key={module.id}
+              type="button"
+              className={classe(actif)}
+              aria-current={actif ? 'page' : undefined}
+              data-testid={`nav-${module.id}`}
+              title={module.nom}
+              onClick={() => shell.ouvrirModule(module.id)}
+            >
+              <Icone nom={module.icone} />
+              <span>{etroite ? module.nomCourt : module.nom}</span>
+            </button>
+          );
+        })}
+        <hr className="kovali-separateur" />
+        {outils.map((o) => (
+          <button
+            key={o.ecran}
+            type="button"
+            className={classe(shell.ecran === o.ecran)}
+            aria-current={shell.ecran === o.ecran ? 'page' : undefined}
+            data-testid={o.testid}
+            onClick={() => shell.allerA(o.ecran)}
+          >
+            <Icone nom={o.icone} />
+            <span>{o.libelleCourt}</span>
+          </button>
+        ))}
+      </div>
     </nav>
   );
 }
