@@ -68,6 +68,23 @@ async function ouvrirComptes(page: Page) {
   await expect(page.getByTestId('liste-membres')).toBeVisible();
 }
 
+/**
+ * A card's title and the buttons beside it: on a desktop on one line (vertical centres together), on
+ * a phone wrapped under the title at its left edge, spaced by the row's own gap.
+ */
+async function verifierRangeeTitre(page: Page, carte: string, telephone: boolean) {
+  const r = await page.getByTestId(carte).locator('.kovali-rangee-titre').first().evaluate((rangee) => {
+    const boite = (selecteur: string) => rangee.querySelector(selecteur)!.getBoundingClientRect();
+    return { titre: boite(':scope > .kovali-titre-carte').toJSON() as DOMRect, boutons: boite(':scope > .kovali-rangee-boutons').toJSON() as DOMRect, ecart: parseFloat(getComputedStyle(rangee).rowGap) };
+  });
+  const milieu = (b: DOMRect) => (b.top + b.bottom) / 2;
+  if (!telephone) expect(Math.abs(milieu(r.boutons) - milieu(r.titre)), carte).toBeLessThanOrEqual(2);
+  else {
+    expect(r.boutons.left, carte).toBeCloseTo(r.titre.left, 0);
+    expect(r.boutons.top - r.titre.bottom, carte).toBeCloseTo(r.ecart, 0);
+  }
+}
+
 const cellules = (page: Page, index: number) => page.getByTestId('liste-membres').locator(`tbody tr td:nth-child(${index + 1})`).allInnerTexts();
 
 test('liste et page d’un membre : exemples écartés, noms rapprochés entre modules, lignes ouvrables', async ({ page }) => {
@@ -268,10 +285,12 @@ for (const taille of [
           for (const b of boites.slice(i + 1)) expect(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top).toBe(true);
         }
       }
+      await verifierRangeeTitre(page, 'ecran-membres', taille.nom === 'telephone');
       await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-liste-${taille.nom}-${theme}.png`, fullPage: true });
       await page.getByRole('button', { name: 'Awa Moukoko' }).click();
       await expect(page.getByTestId('nom-membre')).toHaveText('Awa Moukoko');
       expect(await largeurPage()).toBeLessThanOrEqual(taille.width);
+      await verifierRangeeTitre(page, 'page-membre', taille.nom === 'telephone');
       await page.screenshot({ path: `${DOSSIER_CAPTURES}/membres-page-${taille.nom}-${theme}.png`, fullPage: true });
       await page.getByRole('button', { name: 'Tous les membres' }).click();
       await page.getByTestId('onglet-relances').click();
