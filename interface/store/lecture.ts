@@ -1,5 +1,6 @@
 // Module tables are read whole and filtered and sorted in memory by the screens; the first screen of
 // a list is read ahead through the cle_liste index.
+import { unwrap } from 'idb';
 import { TABLES_MODULES, type ModuleMetier } from '../catalogue';
 import { enLecture, type TransactionLecture } from './base';
 
@@ -7,6 +8,7 @@ type MagasinLu = ReturnType<TransactionLecture['objectStore']>;
 import { CLE_FORMATION } from './cleFormation';
 import { CLE_LISTE, modeListe, ordreListe, placeListe, type CleListe } from './cleListe';
 import type { Fiche } from './fiches';
+import { pagesIndex } from './pagesIndex';
 import { executer, type ResultatStore } from './resultat';
 
 // Pages small enough that decoding one never holds the page for long: typing goes on meanwhile.
@@ -53,6 +55,7 @@ export interface PremierEcran {
 }
 
 const LIMITE_BALAYAGE = 2000;
+const MARGE_PAGE = 8;
 
 /**
  * Reads the records that hold the first screen of the module's list in its default order, through
@@ -72,24 +75,26 @@ export function lirePremierEcran(demande: DemandePremierEcran): Promise<Resultat
   const mode = modeListe(formation);
   return executer(`Lecture de la table « ${table} » impossible`, () =>
     enLecture([table], async (tx) => {
-      const index = tx.objectStore(table).index(CLE_LISTE);
+      const index = unwrap(tx.objectStore(table).index(CLE_LISTE));
       const limite = demande.limiteBalayage ?? LIMITE_BALAYAGE;
+      const pages = pagesIndex(index, IDBKeyRange.bound([mode], [mode, []]), ordre.sens === 'asc' ? 'next' : 'prev');
       const fiches: Fiche[] = [];
       let sures = 0;
       let fin: CleListe | null = null;
       let vues = 0;
-      const plage = IDBKeyRange.bound([mode], [mode, []]);
-      let curseur = await index.openCursor(plage, ordre.sens === 'asc' ? 'next' : 'prev');
-      while (curseur) {
-        const cle = curseur.key as CleListe;
-        if (fin !== null && !memeGroupe(cle, fin)) return { fiches, complet: false };
-        const fiche = curseur.value as Fiche;
-        if (!garder || garder(fiche)) {
-          fiches.push(fiche);
-          if (fin === null && placeListe(ordre, fiche).sure && ++sures === nombre) fin = cle;
+      // Enough for the wanted records and the end of their group in one page when little is left
+      // out; larger pages after that, for a search that keeps few.
+      let taille = nombre + MARGE_PAGE;
+      for (let page = await pages.suivante(taille); page.length > 0; page = await pages.suivante(taille)) {
+        for (const { cle, fiche } of page) {
+          if (fin !== null && !memeGroupe(cle, fin)) return { fiches, complet: false };
+          if (!garder || garder(fiche)) {
+            fiches.push(fiche);
+            if (fin === null && placeListe(ordre, fiche).sure && ++sures === nombre) fin = cle;
+          }
+          if (fin === null && ++vues >= limite) return null;
         }
-        if (fin === null && ++vues >= limite) return null;
-        curseur = await curseur.continue();
+        taille = Math.max(taille, Math.min(taille * 2, TAILLE_PAGE_LECTURE));
       }
       return { fiches, complet: true };
     }),

@@ -1,4 +1,5 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { IDBIndex } from 'fake-indexeddb';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import { lirePremierEcran, restaurerTables, type Fiche } from '../../store';
 import { baseVierge } from '../../store/outils-test';
@@ -51,7 +52,20 @@ async function listeComplete(module: ModuleMetier, formation: boolean, critere: 
 
 const ids = (liste: readonly Fiche[]) => liste.map((f) => f.id);
 
-describe('first screen read ahead through the list index', () => {
+// Recent Chromium reads the index backwards by pages with getAllRecords; WebKitGTK, which the desktop
+// host uses, has no such read, and the store finds each page's boundary with a key cursor instead.
+describe.each([
+  ['an engine with getAllRecords', false],
+  ['an engine without getAllRecords', true],
+])('first screen read ahead through the list index, %s', (_moteur, sansEnregistrements) => {
+  const lecture = Object.getOwnPropertyDescriptor(IDBIndex.prototype, 'getAllRecords')!;
+  beforeAll(() => {
+    if (sansEnregistrements) Reflect.deleteProperty(IDBIndex.prototype, 'getAllRecords');
+  });
+  afterAll(() => {
+    Object.defineProperty(IDBIndex.prototype, 'getAllRecords', lecture);
+  });
+
   it.each([
     // module, values of its default sort column (dates desc, dates asc, names asc, codes asc)
     ['module1', ['05/12/2026', '28/11/2026', '01/01/2027', '', 'pas une date', ' 05/12/2026 ']],
