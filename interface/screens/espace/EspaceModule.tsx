@@ -164,10 +164,12 @@ export function EspaceModuleVue(p: PropsEspace) {
   useEffect(() => {
     const visite = ++ouverture.current;
     const etat = etatsListe.lire(module);
-    setEtatListe(etat);
+    // On a first opening these are the states as they began: no second render of the empty list
+    // while the first rows are read.
+    setEtatListe((e) => (memeCritere(e, etat) && e.defilement === etat.defilement ? e : etat));
     setVue('liste');
     setFormulaire(null);
-    setSelection(new Set());
+    setSelection((s) => (s.size === 0 ? s : new Set()));
     setSuppression(null);
     setMessage(null);
     setCourante(null);
