@@ -1,5 +1,5 @@
 // The module workspace: indicators, the record list, the detail view and the entry form of one module.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
 import { REFUS, type DroitsRole } from '../../access/droits';
 import {
   appliquerCalculs,
@@ -446,8 +446,19 @@ export function EspaceModuleVue(p: PropsEspace) {
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
   // The cards sum every listed record: a keystroke draws the list and its count first, the cards
-  // in the render React runs right after.
-  const listeesIndicateurs = useDeferredValue(complet ? listees : null);
+  // once that frame is on screen (a deferred render would run before it and hold it back).
+  const [sommees, setSommees] = useState<readonly Fiche[] | null>(null);
+  useEffect(() => {
+    if (!complet) return;
+    let actif = true;
+    void apresAffichage().then(() => {
+      if (actif) setSommees(listees);
+    });
+    return () => {
+      actif = false;
+    };
+  }, [complet, listees]);
+  const listeesIndicateurs = complet ? sommees : null;
   const indicateurs = useMemo(
     () =>
       listeesIndicateurs
