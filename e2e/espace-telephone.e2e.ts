@@ -19,6 +19,8 @@ test.describe('espace de travail — téléphone 390 × 844', () => {
     await chargerExemples(page);
     for (const [id, attendu] of Object.entries(ATTENDU)) {
       await ouvrirModule(page, id);
+      // The totals row comes with the whole list: the first rows read ahead have none.
+      await expect(page.locator('.kovali-compte-ligne'), id).toContainText(/élément/);
       const liste = page.getByTestId(`liste-${id}`);
       await expect(liste).toHaveClass(/kovali-table-mobile/);
       // Nothing may push the page sideways on a phone.
