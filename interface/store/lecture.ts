@@ -13,6 +13,9 @@ import { executer, type ResultatStore } from './resultat';
 
 // Pages small enough that decoding one never holds the page for long: typing goes on meanwhile.
 const TAILLE_PAGE_LECTURE = 500;
+// A load often starts just after a screen is drawn: its first pages are smaller still, so that the
+// next frame is held back for little.
+const TAILLE_PREMIERE_PAGE = 100;
 
 /**
  * Every record of one table, in primary-key order. Read by pages in one read transaction: the
@@ -25,10 +28,13 @@ export function lireFiches(table: string, surPage?: (page: readonly Fiche[]) => 
 /** The same inside the caller's transaction. */
 export async function lireToutDans(magasin: MagasinLu, surPage?: (page: readonly Fiche[]) => void): Promise<Fiche[]> {
   const fiches: Fiche[] = [];
-  let page = (await magasin.getAll(null, TAILLE_PAGE_LECTURE)) as Fiche[];
+  let taille = TAILLE_PREMIERE_PAGE;
+  let page = (await magasin.getAll(null, taille)) as Fiche[];
   for (;;) {
+    const pleine = page.length === taille;
+    taille = Math.min(taille * 2, TAILLE_PAGE_LECTURE);
     // The next page is asked for before this one is handled: the store works meanwhile.
-    const suivante = page.length === TAILLE_PAGE_LECTURE ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), TAILLE_PAGE_LECTURE) : null;
+    const suivante = pleine ? magasin.getAll(IDBKeyRange.lowerBound(page[page.length - 1]!.id, true), taille) : null;
     for (const f of page) fiches.push(f);
     surPage?.(page);
     if (!suivante) return fiches;
