@@ -13,10 +13,8 @@ DUREE=${KOVALI_DUREE_BANC:-5s}
 SORTIE=build/banc-equipe
 mkdir -p "$SORTIE"
 
-SOURCES=(bench/equipe-serveur.cpp host/app/wifi_runtime.cpp host/app/texte.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
-  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp host/platform/reseau.cpp host/platform/texte_systeme.cpp
-  host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
-for f in host/team_server/*.cpp; do [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f"); done
+source host/team_server/sources.sh
+SOURCES=(bench/equipe-serveur.cpp "${SOURCES_EQUIPE[@]}")
 # Built again only when a source or a header changed.
 if [[ ! -x "$SORTIE/equipe-serveur" || -n "$(find "${SOURCES[@]}" host/app host/platform host/team_server -name '*.?pp' \
       -newer "$SORTIE/equipe-serveur" -print -quit)" ]]; then

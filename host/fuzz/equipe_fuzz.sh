@@ -6,13 +6,8 @@ cd "$(dirname "$0")/../.."
 SECONDES=${1:-5}
 SORTIE=build/fuzz-equipe
 mkdir -p "$SORTIE"
-SOURCES=(host/app/wifi_runtime.cpp host/app/texte.cpp host/platform/aleatoire.cpp host/platform/donnees_locales.cpp host/platform/fichiers.cpp
-  host/platform/boucle_evenements.cpp host/platform/limite_fichiers.cpp host/platform/reseau.cpp host/platform/texte_systeme.cpp
-  host/platform/comparaison.cpp host/commands/nettoyer_nom.cpp)
-for f in host/team_server/*.cpp; do
-  # The command registration needs the host's table, which the targets do not use.
-  [[ $f == *enregistrement_equipe.cpp ]] || SOURCES+=("$f")
-done
+source host/team_server/sources.sh
+SOURCES=("${SOURCES_EQUIPE[@]}")
 DRAPEAUX=(-std=c++20 -O1 -g -Ihost -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
 # The server's sources are compiled once for both targets, and again only when changed.
