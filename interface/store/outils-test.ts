@@ -1,5 +1,6 @@
 // Test support: each test starts on an empty database of its own.
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBIndex } from 'fake-indexeddb';
+import { afterAll, beforeAll } from 'vitest';
 import { fermerBase, ouvrirBase } from './base';
 
 export async function baseVierge(): Promise<void> {
@@ -32,4 +33,24 @@ export async function lireDonnees<T>(table: string): Promise<T[]> {
 export function valeurDe<T>(resultat: { ok: true; valeur: T } | { ok: false; message: string }): T {
   if (!resultat.ok) throw new Error(`échec inattendu : ${resultat.message}`);
   return resultat.valeur;
+}
+
+/**
+ * The engines an index read must work on: recent Chromium reads an index by pages with
+ * getAllRecords; WebKitGTK, which the desktop host uses, has no such read.
+ */
+export const MOTEURS_INDEX = [
+  ['an engine with getAllRecords', false],
+  ['an engine without getAllRecords', true],
+] as const;
+
+/** Inside a describe: takes getAllRecords away for its tests when `sansEnregistrements`. */
+export function moteurIndex(sansEnregistrements: boolean): void {
+  const lecture = Object.getOwnPropertyDescriptor(IDBIndex.prototype, 'getAllRecords')!;
+  beforeAll(() => {
+    if (sansEnregistrements) Reflect.deleteProperty(IDBIndex.prototype, 'getAllRecords');
+  });
+  afterAll(() => {
+    Object.defineProperty(IDBIndex.prototype, 'getAllRecords', lecture);
+  });
 }

@@ -1,9 +1,8 @@
-import { IDBIndex } from 'fake-indexeddb';
 import { unwrap } from 'idb';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { ouvrirBase } from './base';
 import { CLE_LISTE } from './cleListe';
-import { baseVierge, ecrireBrut } from './outils-test';
+import { baseVierge, ecrireBrut, MOTEURS_INDEX, moteurIndex } from './outils-test';
 import { pagesIndex } from './pagesIndex';
 
 const T = 'cotisations_tontine';
@@ -48,17 +47,8 @@ async function parPages(sens: 'next' | 'prev', taille: number): Promise<string[]
   return ids;
 }
 
-describe.each([
-  ['an engine with getAllRecords', false],
-  ['an engine without getAllRecords', true],
-])('index pages, %s', (_moteur, sansEnregistrements) => {
-  const lecture = Object.getOwnPropertyDescriptor(IDBIndex.prototype, 'getAllRecords')!;
-  beforeAll(() => {
-    if (sansEnregistrements) Reflect.deleteProperty(IDBIndex.prototype, 'getAllRecords');
-  });
-  afterAll(() => {
-    Object.defineProperty(IDBIndex.prototype, 'getAllRecords', lecture);
-  });
+describe.each(MOTEURS_INDEX)('index pages, %s', (_moteur, sansEnregistrements) => {
+  moteurIndex(sansEnregistrements);
 
   it.each(['next', 'prev'] as const)('%s: every record once, in cursor order, whatever the page size', async (sens) => {
     await remplir();

@@ -1,8 +1,7 @@
-import { IDBIndex } from 'fake-indexeddb';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import { lirePremierEcran, restaurerTables, type Fiche } from '../../store';
-import { baseVierge } from '../../store/outils-test';
+import { baseVierge, MOTEURS_INDEX, moteurIndex } from '../../store/outils-test';
 import { etatListeInitial } from './etat-liste';
 import { chargerFiches, chargerPremiereTranche } from './lecture';
 import { fichesListees, type CritereListe } from './tri';
@@ -52,19 +51,8 @@ async function listeComplete(module: ModuleMetier, formation: boolean, critere: 
 
 const ids = (liste: readonly Fiche[]) => liste.map((f) => f.id);
 
-// Recent Chromium reads the index backwards by pages with getAllRecords; WebKitGTK, which the desktop
-// host uses, has no such read, and the store finds each page's boundary with a key cursor instead.
-describe.each([
-  ['an engine with getAllRecords', false],
-  ['an engine without getAllRecords', true],
-])('first screen read ahead through the list index, %s', (_moteur, sansEnregistrements) => {
-  const lecture = Object.getOwnPropertyDescriptor(IDBIndex.prototype, 'getAllRecords')!;
-  beforeAll(() => {
-    if (sansEnregistrements) Reflect.deleteProperty(IDBIndex.prototype, 'getAllRecords');
-  });
-  afterAll(() => {
-    Object.defineProperty(IDBIndex.prototype, 'getAllRecords', lecture);
-  });
+describe.each(MOTEURS_INDEX)('first screen read ahead through the list index, %s', (_moteur, sansEnregistrements) => {
+  moteurIndex(sansEnregistrements);
 
   it.each([
     // module, values of its default sort column (dates desc, dates asc, names asc, codes asc)
