@@ -16,7 +16,8 @@ done
 profil=$(mktemp -d)
 serveur=""
 nettoyer() {
-  [[ -n "$serveur" ]] && kill "$serveur" 2>/dev/null && wait "$serveur" 2>/dev/null
+  # The server ends on the signal (status 143): that is the end asked for, not the bench failing.
+  if [[ -n "$serveur" ]] && kill "$serveur" 2>/dev/null; then wait "$serveur" 2>/dev/null || true; fi
   rm -rf "$profil"
 }
 trap nettoyer EXIT
