@@ -271,3 +271,42 @@ describe("the owner's list and records stored from elsewhere", () => {
     await waitFor(() => expect(noms()).toEqual(['Membre 5', 'Membre 4', 'Membre 3', 'Membre 1']));
   });
 });
+
+describe('indicator cards', () => {
+  beforeEach(baseVierge);
+
+  it("never show one module's sums beside another's list", async () => {
+    // Both modules sum montant_total: module1's records under module3's cards would show their sum.
+    const m3 = trouverModule('module3') as ModuleMetier;
+    await ecrireBrut(m1.table, fiche(1, { montant_total: 123456, montant_verse: 123456 }));
+    await ecrireBrut(m3.table, { ...fiche(2), montant_total: 700, montant_verse: 700 });
+    const vue = (module: ModuleMetier) => (
+      <EspaceModuleVue
+        module={module}
+        droits={droitsDuRole('proprietaire')}
+        devise="FCFA"
+        structure={{ nomOrganisme: 'Tontine' }}
+        formation={false}
+        telephone={false}
+        ecritures={ecrituresFactices()}
+        services={services}
+        onDonneesModifiees={() => {}}
+        onFormulaireModifie={() => {}}
+        onVue={() => {}}
+        onEntrainer={() => {}}
+      />
+    );
+    const { rerender } = render(vue(m1));
+    await waitFor(() => expect(screen.getAllByText('123 456 FCFA').length).toBeGreaterThan(1));
+    // Every card value drawn from here on, however briefly.
+    const vues: string[] = [];
+    const observateur = new MutationObserver(() => {
+      for (const e of document.querySelectorAll('.kovali-kpi-valeur')) vues.push(e.textContent ?? '');
+    });
+    observateur.observe(document.body, { subtree: true, childList: true, characterData: true });
+    rerender(vue(m3));
+    await waitFor(() => expect(vues).toContain('700 FCFA'));
+    observateur.disconnect();
+    expect(vues.filter((v) => v.includes('123 456'))).toEqual([]);
+  });
+});

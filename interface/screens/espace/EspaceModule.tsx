@@ -449,7 +449,8 @@ export function EspaceModuleVue(p: PropsEspace) {
   // once that frame is on screen (a deferred render would run before it and hold it back).
   const [sommees, setSommees] = useState<readonly Fiche[] | null>(null);
   useEffect(() => {
-    if (!complet) return;
+    // Sums of an earlier load (another module's) are never shown beside this one's list.
+    if (!complet) return setSommees(null);
     let actif = true;
     void apresAffichage().then(() => {
       if (actif) setSommees(listees);
