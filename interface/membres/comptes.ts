@@ -3,8 +3,6 @@ import { estEntreeCaisse, nombreOuZero, texteDe, type ValeursFiche } from '../ca
 import { compteDansLesComptes, cumulerCotisations, nomLePlusFrequent, partCotisation, type CumulCotisations } from './cumuls';
 import { cleNom, nomAffiche, nommeMembre, texteCompare } from './noms';
 
-export { compteDansLesComptes } from './cumuls';
-
 /** The records read for the accounts, by module id. */
 export interface FichesComptes {
   readonly module1: readonly ValeursFiche[];

@@ -1,6 +1,7 @@
 // The reminder sent to a member in arrears: one short French message for WhatsApp.
 import { chiffresDe, formaterMontant, texteDe, type ValeursFiche } from '../catalogue';
-import { compteDansLesComptes, type CompteMembre } from './comptes';
+import type { CompteMembre } from './comptes';
+import { compteDansLesComptes } from './cumuls';
 import { nomAffiche } from './noms';
 
 /** The directory role whose holder collects the money. */

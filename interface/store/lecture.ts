@@ -3,13 +3,13 @@
 import { unwrap } from 'idb';
 import { TABLES_MODULES, type ModuleMetier } from '../catalogue';
 import { enLecture, type TransactionLecture } from './base';
-
-type MagasinLu = ReturnType<TransactionLecture['objectStore']>;
 import { CLE_FORMATION } from './cleFormation';
 import { CLE_LISTE, modeListe, ordreListe, placeListe, type CleListe } from './cleListe';
 import type { Fiche } from './fiches';
 import { pagesIndex } from './pagesIndex';
 import { executer, type ResultatStore } from './resultat';
+
+type MagasinLu = ReturnType<TransactionLecture['objectStore']>;
 
 // Pages small enough that decoding one never holds the page for long: typing goes on meanwhile.
 const TAILLE_PAGE_LECTURE = 500;
