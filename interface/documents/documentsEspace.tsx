@@ -5,8 +5,7 @@ import type { ReactNode } from 'react';
 import type { ModuleMetier, ValeursFiche } from '../catalogue';
 import { structureParDefaut } from '../profil/structure';
 import { ContexteShell } from '../screens/shell/contexte';
-import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } from '../host';
-import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from '../screens/espace/whatsapp';
+import { enregistrerFichier, imprimerPage, partagerFichier } from '../host';
 import { ActionsLigne, BarreAlignementEspace, FenetreApercu, OutilsFiche, OutilsListe, OutilsSelection } from './OutilsEspace';
 import type { ContexteOutils } from './OutilsEspace';
 import { useDocumentsVisite } from './etatDocuments';
@@ -19,6 +18,7 @@ interface ContexteEspace {
   readonly telephone: boolean;
   readonly devise: string;
   readonly afficherMessage: (texte: string) => void;
+  readonly partagerWhatsApp: (fiche: ValeursFiche) => void;
 }
 
 function useContexte(c: ContexteEspace): ContexteOutils {
@@ -32,10 +32,7 @@ function useContexte(c: ContexteEspace): ContexteOutils {
     services,
     telephone: c.telephone,
     afficherMessage: c.afficherMessage,
-    partagerWhatsApp: (fiche) => {
-      void ouvrirWhatsApp(recapitulatifWhatsApp(structure, c.module, fiche, c.devise));
-      c.afficherMessage(MESSAGE_WHATSAPP_OUVERT);
-    },
+    partagerWhatsApp: c.partagerWhatsApp,
   };
 }
 

@@ -118,26 +118,30 @@ describe('partagerFichier', () => {
 describe('ouvrirWhatsApp', () => {
   const message = 'WhatsApp s\'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.';
 
-  it('construit l’adresse wa.me avec les seuls chiffres, ou le numéro de l’éditeur', () => {
-    expect(adresseWhatsApp('Bonjour & merci', '+242 06-123 45 67')).toBe('https://wa.me/242061234567?text=Bonjour%20%26%20merci');
-    expect(adresseWhatsApp('a', 'pas de numéro')).toBe('https://wa.me/242065000000?text=a');
-    expect(adresseWhatsApp('a')).toBe('https://wa.me/242065000000?text=a');
+  it('adresse le message au destinataire, ou à personne : WhatsApp demande alors le contact', () => {
+    expect(adresseWhatsApp('Bonjour & merci', '242061234567')).toBe('https://wa.me/242061234567?text=Bonjour%20%26%20merci');
+    expect(adresseWhatsApp('a', null)).toBe('https://wa.me/?text=a');
   });
 
-  it('passe par l’hôte, et ouvre un nouvel onglet sans hôte ou quand l’hôte échoue', async () => {
-    const ouvrir = vi.spyOn(window, 'open').mockReturnValue(null);
+  it('passe par l’hôte, puis par un nouvel onglet, et ne dit « ouvert » que si l’un d’eux l’a ouvert', async () => {
+    const onglet = { opener: window } as unknown as Window;
+    const ouvrir = vi.spyOn(window, 'open').mockReturnValue(onglet);
     const invoke = hote(async () => null);
-    expect(await ouvrirWhatsApp('Salut', '0612')).toEqual({ ok: true, message });
-    expect(invoke).toHaveBeenCalledWith('ouvrir_url_externe', { url: 'https://wa.me/0612?text=Salut' });
+    expect(await ouvrirWhatsApp('Salut', '242061234567')).toEqual({ ok: true, message });
+    expect(invoke).toHaveBeenCalledWith('ouvrir_url_externe', { url: 'https://wa.me/242061234567?text=Salut' });
     expect(ouvrir).not.toHaveBeenCalled();
 
     hote(async () => { throw 'Ouverture externe impossible : No such file or directory'; });
-    expect(await ouvrirWhatsApp('Salut', '0612')).toEqual({ ok: true, message });
-    expect(ouvrir).toHaveBeenLastCalledWith('https://wa.me/0612?text=Salut', '_blank', 'noopener,noreferrer');
+    expect(await ouvrirWhatsApp('Salut', null)).toEqual({ ok: true, message });
+    expect(ouvrir).toHaveBeenLastCalledWith('https://wa.me/?text=Salut', '_blank');
+    expect(onglet.opener).toBeNull();
 
+    // A blocked window: nothing opened, and the user is told so.
+    ouvrir.mockReturnValue(null);
     delete globale.__KOVALI_HOTE__;
-    expect(await ouvrirWhatsApp('Salut')).toEqual({ ok: true, message });
-    expect(ouvrir).toHaveBeenCalledTimes(2);
+    const refuse = await ouvrirWhatsApp('Salut', null);
+    expect(refuse.ok).toBe(false);
+    expect(refuse.message).toMatch(/^WhatsApp n'a pas pu s'ouvrir/);
   });
 });
 

@@ -1,8 +1,6 @@
 // The output services: save a file, print an HTML page, share a file, open WhatsApp. Through
 // the host when it is present; otherwise with the browser's download and new-window behaviour.
-import { chiffresDe } from '../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../descripteur';
-import { EDITEUR } from '../documents/editeur';
 import { texteErreur, trouverPontHote } from './pontHote';
 
 export interface ResultatSortie {
@@ -25,6 +23,8 @@ export const MESSAGES_SORTIE = {
   fenetreImpression: 'Fenêtre d\'impression ouverte.',
   pretAPartager: (chemin: string) => `Fichier prêt à partager : ${chemin}`,
   whatsappOuvert: 'WhatsApp s\'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.',
+  whatsappNonOuvert:
+    'WhatsApp n\'a pas pu s\'ouvrir : autorisez les fenêtres de ce programme dans le navigateur, ou vérifiez que WhatsApp est installé, puis réessayez.',
 } as const;
 
 /** The folder the host saves into: the display name without accents or other signs. */
@@ -153,24 +153,44 @@ export async function partagerFichier(nom: string, type: string, base64: string)
   return { ...resultat, message: MESSAGES_SORTIE.pretAPartager(resultat.chemin || nom) };
 }
 
-/** wa.me address for the number's digits (the publisher's when none remain), text URL-encoded. */
-export function adresseWhatsApp(texte: string, numero?: string): string {
-  const chiffres = chiffresDe(numero ?? '') || chiffresDe(EDITEUR.whatsapp);
-  return `${PREFIXE_WHATSAPP}${chiffres}?text=${encodeURIComponent(texte)}`;
+/**
+ * WhatsApp's click-to-chat address with the text, URL-encoded. With a recipient's international
+ * digits the chat opens with that person; without, WhatsApp asks whom to send it to. A member's
+ * record never goes to a number other than their own.
+ */
+export function adresseWhatsApp(texte: string, destinataire: string | null): string {
+  return `${PREFIXE_WHATSAPP}${destinataire ?? ''}?text=${encodeURIComponent(texte)}`;
 }
 
-export async function ouvrirWhatsApp(texte: string, numero?: string): Promise<ResultatSortie> {
-  const adresse = adresseWhatsApp(texte, numero);
+/** Opens a browsing context on the address; false when the browser refused one (a blocked window). */
+function ouvrirOnglet(adresse: string): boolean {
+  // With "noopener" the browser answers null even when it opened the tab: the opener is cut by hand.
+  const onglet = window.open(adresse, '_blank');
+  if (!onglet) return false;
+  try {
+    onglet.opener = null;
+  } catch {
+    // A context that refuses the assignment has no opener to reach.
+  }
+  return true;
+}
+
+/**
+ * Opens WhatsApp with the text, for `destinataire` (international digits, `numeroInternational`) or
+ * for a contact the user picks. Says it opened only when the host or the browser reports it did.
+ */
+export async function ouvrirWhatsApp(texte: string, destinataire: string | null): Promise<ResultatSortie> {
+  const adresse = adresseWhatsApp(texte, destinataire);
   const hote = trouverPontHote();
-  let ouvert = false;
   if (hote) {
     try {
       await hote.invoke('ouvrir_url_externe', { url: adresse });
-      ouvert = true;
+      return { ok: true, message: MESSAGES_SORTIE.whatsappOuvert };
     } catch {
-      // The host could not hand the link to the system: the browser will open it.
+      // The host could not hand the link to the system: the browser is tried.
     }
   }
-  if (!ouvert) window.open(adresse, '_blank', 'noopener,noreferrer');
-  return { ok: true, message: MESSAGES_SORTIE.whatsappOuvert };
+  return ouvrirOnglet(adresse)
+    ? { ok: true, message: MESSAGES_SORTIE.whatsappOuvert }
+    : { ok: false, message: MESSAGES_SORTIE.whatsappNonOuvert };
 }

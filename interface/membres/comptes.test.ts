@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { calculerComptes, filtrerComptes, type FichesComptes } from './comptes';
 import { cleNom, nommeMembre } from './noms';
-import { messageRelance, nomTresoriere, peutRelancer } from './relances';
+import { destinataireRelance, messageRelance, nomTresoriere } from './relances';
 
 describe('cleNom', () => {
   it.each([
@@ -140,7 +140,9 @@ describe('relances', () => {
     expect(nomTresoriere([], { signataireTitre: 'Mme', signataireNom: 'Odile Massamba' })).toBe('Mme Odile Massamba');
   });
 
-  it('is offered only to a member in arrears with a phone number', () => {
-    expect([peutRelancer(awa!), peutRelancer(blaise!), peutRelancer(clarisse!)]).toEqual([true, false, false]);
+  it('goes only to a member in arrears with a phone number, in international form', () => {
+    expect([awa, blaise, clarisse].map((c) => destinataireRelance(c!, '+242'))).toEqual(['242066000001', null, null]);
+    const sansPrefixe = { ...awa!, telephone: '066123456' };
+    expect(destinataireRelance(sansPrefixe, '+242')).toBe('242066123456');
   });
 });

@@ -1,5 +1,6 @@
 // The reminder sent to a member in arrears: one short French message for WhatsApp.
-import { chiffresDe, formaterMontant, texteDe, type ValeursFiche } from '../catalogue';
+import { formaterMontant, texteDe, type ValeursFiche } from '../catalogue';
+import { numeroInternational } from '../profil/telephone';
 import type { CompteMembre } from './comptes';
 import { compteDansLesComptes } from './cumuls';
 import { nomAffiche } from './noms';
@@ -33,7 +34,10 @@ export function messageRelance(compte: CompteMembre, tresoriere: string, devise:
   return lignes.join('\n');
 }
 
-/** A reminder can be sent only where there is something owed and a number to send it to. */
-export function peutRelancer(compte: CompteMembre): boolean {
-  return compte.totaux.retard > 0 && chiffresDe(compte.telephone).length >= 8;
+/**
+ * Where a reminder goes: the member's own number, in international form (a number typed without
+ * its prefix takes the organisation's calling code); null when nothing is owed or no number is known.
+ */
+export function destinataireRelance(compte: CompteMembre, indicatif: string): string | null {
+  return compte.totaux.retard > 0 ? numeroInternational(compte.telephone, indicatif) : null;
 }

@@ -20,6 +20,7 @@ import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { encoderQrSvg } from '../../documents/qr';
 import { ouvrirWhatsApp } from '../../host';
 import { rechercherPays } from '../../profil/pays';
+import { numeroInternational } from '../../profil/telephone';
 import { useShell } from '../shell/contexte';
 import type { ProprietesEmplacement } from './emplacements';
 import { abonnerInvitationAffichee, definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
@@ -84,7 +85,11 @@ function BlocInvitation({ invitation, reseau, afficher }: { invitation: Invitati
             type="button"
             className="kovali-bouton kovali-bouton-principal"
             data-testid="btn-whatsapp-invitation"
-            onClick={() => void ouvrirWhatsApp(texte, invitation.telephone_whatsapp || undefined)}
+            onClick={() =>
+              void ouvrirWhatsApp(texte, numeroInternational(invitation.telephone_whatsapp, rechercherPays(shell.structure.paysCode).indicatif)).then(
+                (r) => r.ok || afficher(r.message, 'erreur'),
+              )
+            }
           >
             Envoyer sur WhatsApp
           </button>

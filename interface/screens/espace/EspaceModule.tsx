@@ -5,9 +5,11 @@ import {
   appliquerCalculs,
   champStatut,
   dateDuJour,
+  trouverModule,
   valeursInitiales,
   verifierFiche,
   type ModuleMetier,
+  type ValeursFiche,
 } from '../../catalogue';
 import type { Fiche } from '../../store';
 import type { ChangementStocke } from '../../team/tirage';
@@ -29,7 +31,7 @@ import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
 import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, TextesRecherche, type CritereListe } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
-import { MESSAGE_WHATSAPP_OUVERT, recapitulatifWhatsApp } from './whatsapp';
+import { partagerFicheWhatsApp } from './whatsapp';
 import './espace.css';
 
 export type VueEspaceModule = 'liste' | 'formulaire' | 'fiche';
@@ -37,14 +39,14 @@ export type VueEspaceModule = 'liste' | 'formulaire' | 'fiche';
 /** The output services the workspace saves files and opens WhatsApp with. */
 export interface ServicesSortie {
   enregistrerFichier(nom: string, type: string, base64: string, ouvrirApres?: boolean): Promise<ResultatSortie>;
-  ouvrirWhatsApp(texte: string, numero?: string): Promise<ResultatSortie>;
+  ouvrirWhatsApp(texte: string, destinataire: string | null): Promise<ResultatSortie>;
 }
 
 export interface PropsEspace {
   readonly module: ModuleMetier;
   readonly droits: DroitsRole;
   readonly devise: string;
-  readonly structure: { readonly nomOrganisme?: string };
+  readonly structure: { readonly nomOrganisme?: string; readonly paysCode?: string };
   readonly formation: boolean;
   /** Whether the phone layout is active (the shell's rule). */
   readonly telephone: boolean;
@@ -416,9 +418,22 @@ export function EspaceModuleVue(p: PropsEspace) {
     afficher(message);
   };
 
-  const partagerWhatsApp = async (fiche: Fiche) => {
-    await p.services.ouvrirWhatsApp(recapitulatifWhatsApp(p.structure, module, fiche, devise));
-    afficher(MESSAGE_WHATSAPP_OUVERT);
+  // The members' directory of this mode, as the lists read it: whom a record concerns.
+  const lireRepertoire = useCallback(async (): Promise<readonly ValeursFiche[]> => {
+    const r = await chargerFiches(trouverModule('module4')!, formation, rappels.current.tablesExternes);
+    return r.ok ? r.fiches : [];
+  }, [formation]);
+
+  const partagerWhatsApp = async (fiche: ValeursFiche) => {
+    const r = await partagerFicheWhatsApp({
+      structure: p.structure,
+      module,
+      fiche,
+      devise,
+      repertoire: lireRepertoire,
+      ouvrirWhatsApp: (texte, destinataire) => p.services.ouvrirWhatsApp(texte, destinataire),
+    });
+    afficher(r.message);
   };
 
   // The back action closes what is open, innermost first; on the bare list it is the shell's.
@@ -440,7 +455,13 @@ export function EspaceModuleVue(p: PropsEspace) {
     return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, retour);
   }, [lireDocuments, modifierDocuments]);
 
-  const ctxDocuments: ContexteDocuments = { module, devise, telephone, afficherMessage: afficher };
+  const ctxDocuments: ContexteDocuments = {
+    module,
+    devise,
+    telephone,
+    afficherMessage: afficher,
+    partagerWhatsApp: (fiche) => void partagerWhatsApp(fiche),
+  };
   const statut = champStatut(module);
   const lectureSeule = !droits.peutEcrire;
   // The selection's documents hold the listed selected records, in the list's order.

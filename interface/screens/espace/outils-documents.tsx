@@ -3,7 +3,7 @@
 // The controls read and change the workspace's document state for the visit (ContexteVisiteDocuments).
 import type { ReactNode } from 'react';
 import { DOCUMENTS_A4 } from '../../documents/documentsEspace';
-import type { ModuleMetier } from '../../catalogue';
+import type { ModuleMetier, ValeursFiche } from '../../catalogue';
 import type { Fiche } from '../../store';
 
 export interface ContexteDocuments {
@@ -11,6 +11,8 @@ export interface ContexteDocuments {
   readonly devise: string;
   readonly telephone: boolean;
   readonly afficherMessage: (texte: string) => void;
+  /** Sends one record's summary on WhatsApp, as the detail view's "WhatsApp" does. */
+  readonly partagerWhatsApp: (fiche: ValeursFiche) => void;
 }
 
 export interface DocumentsEspace {

@@ -1,5 +1,9 @@
-// One record as a WhatsApp text: bold title line, then one line per filled field.
-import { estChampMontant, formaterMontant, texteDe, type ModuleMetier } from '../../catalogue';
+// One record as a WhatsApp text: bold title line, then one line per filled field; and its sharing,
+// to the member it concerns or to a contact the user picks.
+import { estChampMontant, formaterMontant, texteDe, type ModuleMetier, type ValeursFiche } from '../../catalogue';
+import type { ResultatSortie } from '../../host/sorties';
+import { destinataireFiche } from '../../membres/destinataire';
+import { rechercherPays } from '../../profil/pays';
 
 export const MESSAGE_WHATSAPP_OUVERT = 'WhatsApp ouvert avec le récapitulatif de la fiche.';
 
@@ -16,4 +20,22 @@ export function recapitulatifWhatsApp(
     lignes.push(`- ${champ.libelle} : ${estChampMontant(champ) ? formaterMontant(valeur, devise) : texteDe(valeur)}`);
   }
   return lignes.join('\n');
+}
+
+export interface PartageFiche {
+  readonly structure: { readonly nomOrganisme?: string; readonly paysCode?: string };
+  readonly module: ModuleMetier;
+  readonly fiche: Readonly<ValeursFiche>;
+  readonly devise: string;
+  /** The members' directory cards; none when they cannot be read (WhatsApp then asks whom to send to). */
+  readonly repertoire: () => Promise<readonly ValeursFiche[]>;
+  readonly ouvrirWhatsApp: (texte: string, destinataire: string | null) => Promise<ResultatSortie>;
+}
+
+/** Opens the record's summary in WhatsApp and answers the message to show. */
+export async function partagerFicheWhatsApp(p: PartageFiche): Promise<ResultatSortie> {
+  const repertoire = p.module.id === 'module4' ? [] : await p.repertoire().catch(() => []);
+  const destinataire = destinataireFiche(p.module, p.fiche, repertoire, rechercherPays(p.structure.paysCode ?? '').indicatif);
+  const r = await p.ouvrirWhatsApp(recapitulatifWhatsApp(p.structure, p.module, p.fiche, p.devise), destinataire);
+  return r.ok ? { ok: true, message: MESSAGE_WHATSAPP_OUVERT } : r;
 }

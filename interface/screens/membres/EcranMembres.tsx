@@ -9,7 +9,9 @@ import { enregistrerFichier, imprimerPage, ouvrirWhatsApp, partagerFichier } fro
 import { comptesDe, enRetard, estDetaille, filtrerComptes, type CompteMembre, type SourcesComptes } from '../../membres/comptes';
 import { completerSourcesComptes, lireSourcesComptes } from '../../membres/lecture-comptes';
 import { construireReleve } from '../../membres/releve';
-import { messageRelance, nomTresoriere, peutRelancer } from '../../membres/relances';
+import { destinataireRelance, messageRelance, nomTresoriere } from '../../membres/relances';
+import { rechercherPays } from '../../profil/pays';
+import { telephoneAffiche } from '../../profil/telephone';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { TableauDefilant } from '../shell/TableauDefilant';
@@ -55,18 +57,21 @@ export function EcranMembres() {
   const comptes = useMemo(() => (sources ? comptesDe(sources) : []), [sources]);
   const tresoriere = useMemo(() => nomTresoriere(sources?.module4 ?? [], structure), [sources, structure]);
   const m = (n: number) => formaterMontant(n, devise);
+  const indicatif = rechercherPays(structure.paysCode).indicatif;
 
-  const relancer = async (compte: CompteMembre) => {
-    const r = await ouvrirWhatsApp(messageRelance(compte, tresoriere, devise, structure.nomOrganisme), compte.telephone);
+  const relancer = async (compte: CompteMembre, destinataire: string) => {
+    const r = await ouvrirWhatsApp(messageRelance(compte, tresoriere, devise, structure.nomOrganisme), destinataire);
     afficherMessage(r.message, r.ok ? 'succes' : 'erreur');
   };
 
-  const boutonRelance = (c: CompteMembre) =>
-    peutRelancer(c) ? (
-      <button type="button" className="kovali-bouton-whatsapp" data-testid={`relancer-${c.cle}`} onClick={() => void relancer(c)}>
+  const boutonRelance = (c: CompteMembre) => {
+    const destinataire = destinataireRelance(c, indicatif);
+    return destinataire ? (
+      <button type="button" className="kovali-bouton-whatsapp" data-testid={`relancer-${c.cle}`} onClick={() => void relancer(c, destinataire)}>
         <Icone nom="whatsapp" /> Relancer sur WhatsApp
       </button>
     ) : null;
+  };
 
   if (!sources) return <section className="kovali-carte" data-testid="ecran-membres"><p className="kovali-discret">Lecture des comptes…</p></section>;
 
@@ -109,7 +114,7 @@ export function EcranMembres() {
           </div>
         </div>
         <p className="kovali-discret">
-          {compte.telephone ? `Téléphone : ${compte.telephone}` : 'Aucun téléphone dans le répertoire des membres.'}
+          {compte.telephone ? `Téléphone : ${telephoneAffiche(compte.telephone, indicatif)}` : 'Aucun téléphone dans le répertoire des membres.'}
           {compte.groupes.length > 0 ? ` · Groupes : ${compte.groupes.join(', ')}` : ''}
         </p>
         <div className="kovali-grille-kpi" data-testid="totaux-membre">
