@@ -66,6 +66,7 @@ export {
 export {
   EXEMPLE_TELEPHONE,
   MARQUE_OBLIGATOIRE,
+  estCleTelephone,
   OPTION_VIDE,
   largeurEm,
   libelleChamp,

@@ -96,7 +96,8 @@ export function largeurEm(texte: string): number {
   return Math.round(somme * 100) / 100;
 }
 
-const estCleTelephone = (cle: string): boolean => /telephone|tel|whatsapp/i.test(cle);
+/** A field that holds a telephone number, by its key. */
+export const estCleTelephone = (cle: string): boolean => /telephone|tel|whatsapp/i.test(cle);
 
 function placeholderDe(champ: ChampLibelle, base: string): string {
   if (champ.type === 'montant') return 'Ex. 25 000';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { numeroInternational, telephoneAffiche } from './telephone';
+import { numeroInternational, telephoneAffiche, telephonesUniformes } from './telephone';
 
 describe('numeroInternational', () => {
   it.each([
@@ -41,5 +41,18 @@ describe('telephoneAffiche', () => {
     ['  voir la présidente ', '+242', 'voir la présidente'],
   ])('%s with %s shows %s', (numero, indicatif, attendu) => {
     expect(telephoneAffiche(numero, indicatif)).toBe(attendu);
+  });
+});
+
+describe('telephonesUniformes', () => {
+  it('puts telephone fields in the directory form and leaves every other value alone', () => {
+    const champs = [
+      { cle: 'telephone', type: 'texte' },
+      { cle: 'telephone_garant', type: 'texte' },
+      { cle: 'nom_complet', type: 'texte' },
+      { cle: 'quantite', type: 'entier' },
+    ] as const;
+    const valeurs = { telephone: '066123456', telephone_garant: 'inconnu', nom_complet: '066123456', quantite: 2, id: 'x' };
+    expect(telephonesUniformes(champs, valeurs, '+242')).toEqual({ ...valeurs, telephone: '+242 06 612 34 56' });
   });
 });

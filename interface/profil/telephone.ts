@@ -1,6 +1,6 @@
 // Telephone numbers as members type them ("066123456", "+242 06 612 34 56", "00242…") read as one
 // international number: the digits WhatsApp addresses and the form the directory shows.
-import { chiffresDe } from '../catalogue';
+import { chiffresDe, estCleTelephone, type Champ, type ValeursFiche } from '../catalogue';
 
 /** Countries whose numbers are dialled at home with a leading 0 that is dropped from abroad. */
 const ZERO_NATIONAL_OMIS: ReadonlySet<string> = new Set(['+243']);
@@ -55,4 +55,14 @@ export function telephoneAffiche(numero: string, indicatif: string): string {
   const code = chiffresDe(indicatif);
   if (code === '' || !international.startsWith(code)) return `+${international}`;
   return `+${code} ${grouper(international.slice(code.length))}`;
+}
+
+/** The record's telephone fields in the directory's form, the other values as they are. */
+export function telephonesUniformes(champs: readonly Pick<Champ, 'cle' | 'type'>[], valeurs: ValeursFiche, indicatif: string): ValeursFiche {
+  const uniformes: Record<string, unknown> = { ...valeurs };
+  for (const champ of champs) {
+    const valeur = valeurs[champ.cle];
+    if (champ.type === 'texte' && estCleTelephone(champ.cle) && typeof valeur === 'string') uniformes[champ.cle] = telephoneAffiche(valeur, indicatif);
+  }
+  return uniformes;
 }

@@ -15,6 +15,8 @@ import type { Fiche } from '../../store';
 import type { ChangementStocke } from '../../team/tirage';
 import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/etatDocuments';
 import type { ResultatSortie } from '../../host/sorties';
+import { rechercherPays } from '../../profil/pays';
+import { telephonesUniformes } from '../../profil/telephone';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
@@ -102,6 +104,7 @@ function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean):
 
 export function EspaceModuleVue(p: PropsEspace) {
   const { module, droits, devise, formation, telephone } = p;
+  const indicatif = rechercherPays(p.structure.paysCode ?? '').indicatif;
   const documents = p.documents ?? DOCUMENTS_ESPACE;
   const [etatsPropres] = useState(() => {
     const memoire = new Map<string, unknown>();
@@ -327,7 +330,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       setGarde(false);
       return;
     }
-    const fiche: Record<string, unknown> = { ...valeurs, est_exemple: false };
+    const fiche: Record<string, unknown> = { ...telephonesUniformes(module.champs, valeurs, indicatif), est_exemple: false };
     if (formulaire.id !== null) fiche.id = formulaire.id;
     setEnCours(true);
     try {
@@ -631,6 +634,7 @@ export function EspaceModuleVue(p: PropsEspace) {
             <ListeModule
               module={module}
               devise={devise}
+              indicatif={indicatif}
               listees={lignesAvance}
               partielle
               critere={etatListe}
@@ -673,6 +677,7 @@ export function EspaceModuleVue(p: PropsEspace) {
             <ListeModule
               module={module}
               devise={devise}
+              indicatif={indicatif}
               listees={listees}
               critere={etatListe}
               defilementVise={defilementRetour.current ?? 0}
@@ -718,6 +723,7 @@ export function EspaceModuleVue(p: PropsEspace) {
           module={module}
           fiche={courante}
           devise={devise}
+          indicatif={indicatif}
           peutEcrire={droits.peutEcrire}
           peutSupprimer={droits.peutSupprimer}
           onSupprimer={() => demanderSuppression([courante.id], etiquetteFicheCourante(module.objetCentral))}

@@ -1,6 +1,6 @@
 // The record list: the desktop table with selection, or the compact three-column phone table.
 import { useEffect, useRef, useState } from 'react';
-import { couleurStatut, estChampMontant, formaterMontant, libelleCourtColonne, texteDe, type Champ, type ModuleMetier } from '../../catalogue';
+import { couleurStatut, estChampMontant, estCleTelephone, formaterMontant, libelleCourtColonne, texteDe, type Champ, type ModuleMetier } from '../../catalogue';
 import { useAlignementListe } from '../../documents/BarreAlignement';
 import type { Fiche } from '../../store';
 import { alignementMobile, colonnesMobiles, totauxMobiles } from './colonnes-mobiles';
@@ -8,6 +8,7 @@ import { libelleFiche } from './libelle-fiche';
 import { toutEstSelectionne } from './selection';
 import { siInactif } from './inactif';
 import type { CritereListe } from './tri';
+import { telephoneAffiche } from '../../profil/telephone';
 
 // Large tables grow by pages as the reader scrolls. The rows of the first screen are drawn at once,
 // the rest of the first page in idle time: an opening or a keystroke shows its result without
@@ -87,16 +88,20 @@ export function BadgeStatut({ valeur }: { valeur: unknown }) {
   return <span className={`kovali-badge${couleur ? ` kovali-badge-${couleur}` : ''}`}>{texte}</span>;
 }
 
-export function valeurAffichee(champ: Champ | undefined, valeur: unknown, devise: string) {
+/** A value as lists and the detail view show it; numbers typed in any form show in one (`indicatif` given). */
+export function valeurAffichee(champ: Champ | undefined, valeur: unknown, devise: string, indicatif?: string) {
   if (!champ) return texteDe(valeur);
   if (champ.type === 'statut') return <BadgeStatut valeur={valeur} />;
   if (estChampMontant(champ)) return <span className="kovali-montant">{formaterMontant(valeur, devise)}</span>;
+  if (indicatif !== undefined && champ.type === 'texte' && estCleTelephone(champ.cle)) return telephoneAffiche(texteDe(valeur), indicatif);
   return texteDe(valeur);
 }
 
 interface Props {
   readonly module: ModuleMetier;
   readonly devise: string;
+  /** The organisation's calling code: telephone numbers show in the directory's one form. */
+  readonly indicatif?: string;
   readonly listees: readonly Fiche[];
   /** The first rows only, while the whole list loads: no totals, no select-all yet. */
   readonly partielle?: boolean;
@@ -159,7 +164,7 @@ export function ListeModule(p: Props) {
                       onClick={() => p.onOuvrir(f)}
                     >
                       {i === 0 && f.est_exemple === true && <span className="kovali-badge-ex">EX</span>}
-                      {valeurAffichee(c, f[cle], p.devise)}
+                      {valeurAffichee(c, f[cle], p.devise, p.indicatif)}
                     </td>
                   );
                 })}
@@ -256,7 +261,7 @@ export function ListeModule(p: Props) {
                 return (
                   <td key={cle} {...a} className={classes(c && estChampMontant(c) ? 'kovali-sans-coupure' : undefined, a.className)}>
                     {i === 0 && f.est_exemple === true && <span className="kovali-badge kovali-badge-exemple">EXEMPLE</span>}
-                    {valeurAffichee(c, f[cle], p.devise)}
+                    {valeurAffichee(c, f[cle], p.devise, p.indicatif)}
                   </td>
                 );
               })}

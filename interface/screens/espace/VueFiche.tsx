@@ -12,6 +12,7 @@ interface PropsFiche {
   readonly module: ModuleMetier;
   readonly fiche: Fiche;
   readonly devise: string;
+  readonly indicatif?: string;
   readonly peutEcrire: boolean;
   readonly peutSupprimer: boolean;
   readonly onSupprimer: () => void;
@@ -40,7 +41,7 @@ export function VueFiche({ module, fiche, devise, ...p }: PropsFiche) {
           return (
             <div key={champ.cle} className={pleine ? 'kovali-fiche-champ pleine' : 'kovali-fiche-champ'}>
               <dt>{libelleChamp(champ, devise).label}</dt>
-              <dd>{vide ? '—' : valeurAffichee(champ, valeur, devise)}</dd>
+              <dd>{vide ? '—' : valeurAffichee(champ, valeur, devise, p.indicatif)}</dd>
             </div>
           );
         })}

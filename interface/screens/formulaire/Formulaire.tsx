@@ -4,6 +4,7 @@ import {
   MARQUE_OBLIGATOIRE,
   OPTION_VIDE,
   estChampMontant,
+  estCleTelephone,
   formaterMontant,
   formaterNombreSaisie,
   libelleChamp,
@@ -29,8 +30,6 @@ interface Props {
   readonly onAnnuler: () => void;
   readonly onEntrainer: () => void;
 }
-
-const estTelephone = (cle: string): boolean => /telephone|tel|whatsapp/i.test(cle);
 
 function SaisieNombre({ champ, valeur, onChange, ...attrs }: {
   champ: Champ;
@@ -138,8 +137,8 @@ export function Formulaire(p: Props) {
           <input
             {...commun}
             data-testid={`champ-${champ.cle}`}
-            type={estTelephone(champ.cle) ? 'tel' : 'text'}
-            inputMode={estTelephone(champ.cle) ? 'tel' : undefined}
+            type={estCleTelephone(champ.cle) ? 'tel' : 'text'}
+            inputMode={estCleTelephone(champ.cle) ? 'tel' : undefined}
             value={texteDe(valeur)}
             onChange={(e) => p.onChange(champ.cle, e.target.value)}
           />
