@@ -75,6 +75,8 @@ export {
 } from './libelles';
 export type { ChampLibelle, LibelleChamp } from './libelles';
 export { couleurStatut } from './statuts';
+export { coherenceStatut } from './coherence';
+export type { CoherenceStatut } from './coherence';
 export type { CouleurStatut } from './statuts';
 export { messageChampNegatif, messageChampObligatoire, verifierChamp, verifierFiche } from './verification';
 export type { ResultatVerification } from './verification';

@@ -180,13 +180,49 @@ describe('save', () => {
       versions.push(v);
       return enregistrer(f, v);
     };
-    monter('proprietaire', [fiche(1, { est_exemple: true, version_enregistrement: 4, quantite: 2, prix_unitaire: 25000, montant_verse: 50000, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: 'S1', mode_paiement: 'Wave', date_echeance: '05/12/2026' })], ecritures);
+    monter('proprietaire', [fiche(1, { est_exemple: true, version_enregistrement: 4, statut: 'Paiement partiel', quantite: 2, prix_unitaire: 25000, montant_verse: 50000, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: 'S1', mode_paiement: 'Wave', date_echeance: '05/12/2026' })], ecritures);
     fireEvent.click((await screen.findAllByTestId('modifier-ligne-module1'))[0]);
     fireEvent.change(screen.getByTestId('champ-quantite'), { target: { value: '3' } });
     fireEvent.click(screen.getByTestId('bouton-enregistrer'));
     await screen.findByText('Modifications enregistrées.');
     expect(ecritures.enregistrees[0]).toMatchObject({ id: 'id-1', quantite: 3, montant_total: 75000, reste_a_payer: 25000, est_exemple: false });
     expect(versions).toEqual([4]);
+  });
+});
+
+describe('a status its amounts contradict', () => {
+  const complete = { quantite: 2, prix_unitaire: 25000, montant_verse: 40000, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: 'S1', mode_paiement: 'Wave', date_echeance: '05/12/2026' };
+
+  it.each([
+    ['btn-enregistrer-statut-propose', 'Paiement partiel'],
+    ['btn-enregistrer-incoherence', 'Payée à temps'],
+  ])('is saved only once the user chose (%s): %s', async (bouton, statut) => {
+    const ecritures = monter('proprietaire', [fiche(1, complete)]);
+    fireEvent.click((await screen.findAllByTestId('modifier-ligne-module1'))[0]);
+    expect(screen.getByTestId('incoherence-statut').textContent).toContain(
+      "Il reste 10 000 FCFA à régler : l'état « Payée à temps » ne correspond pas aux montants. État cohérent : « Paiement partiel ».",
+    );
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    const dialogue = await screen.findByTestId('modal-incoherence-statut');
+    expect(ecritures.enregistrees).toEqual([]);
+    fireEvent.click(within(dialogue).getByTestId('btn-revenir-formulaire'));
+    expect(screen.queryByTestId('modal-incoherence-statut')).toBeNull();
+    expect(ecritures.enregistrees).toEqual([]);
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    fireEvent.click(await screen.findByTestId(bouton));
+    await screen.findByText('Modifications enregistrées.');
+    expect(ecritures.enregistrees).toEqual([expect.objectContaining({ id: 'id-1', statut, reste_a_payer: 10000 })]);
+  });
+
+  it('takes the proposed status from the form itself, and then saves at once', async () => {
+    const ecritures = monter('proprietaire', [fiche(1, complete)]);
+    fireEvent.click((await screen.findAllByTestId('modifier-ligne-module1'))[0]);
+    fireEvent.click(screen.getByTestId('appliquer-statut-propose'));
+    expect((screen.getByTestId('champ-statut') as HTMLSelectElement).value).toBe('Paiement partiel');
+    expect(screen.queryByTestId('incoherence-statut')).toBeNull();
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    await screen.findByText('Modifications enregistrées.');
+    expect(ecritures.enregistrees).toEqual([expect.objectContaining({ statut: 'Paiement partiel' })]);
   });
 });
 

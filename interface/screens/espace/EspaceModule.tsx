@@ -4,10 +4,12 @@ import { REFUS, type DroitsRole } from '../../access/droits';
 import {
   appliquerCalculs,
   champStatut,
+  coherenceStatut,
   dateDuJour,
   trouverModule,
   valeursInitiales,
   verifierFiche,
+  type CoherenceStatut,
   type ModuleMetier,
   type ValeursFiche,
 } from '../../catalogue';
@@ -18,7 +20,7 @@ import type { ResultatSortie } from '../../host/sorties';
 import { rechercherPays } from '../../profil/pays';
 import { telephonesUniformes } from '../../profil/telephone';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
-import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
+import { DialogueIncoherence, DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
 import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
 import { appliquerChangements, type RevisionDonnees } from './changements';
@@ -124,6 +126,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [formulaire, setFormulaire] = useState<EtatFormulaire | null>(null);
   const [garde, setGarde] = useState(false);
+  const [incoherence, setIncoherence] = useState<Extract<CoherenceStatut, { coherent: false }> | null>(null);
   const [suppression, setSuppression] = useState<SuppressionEnAttente | null>(null);
   const [message, setMessage] = useState<{ texte: string; n: number } | null>(null);
   const [courante, setCourante] = useState<Fiche | null>(null);
@@ -317,17 +320,28 @@ export function EspaceModuleVue(p: PropsEspace) {
     else revenirListe();
   };
 
-  const enregistrer = async () => {
+  /**
+   * Saves the form (or `choix.valeurs`, the form with a status just chosen); `choix.statutConfirme` is
+   * the status the user chose to keep though its amounts contradict it.
+   */
+  const enregistrer = async (choix: { valeurs?: Record<string, unknown>; statutConfirme?: string } = {}) => {
     if (!formulaire || enCours) return;
+    setIncoherence(null);
     if (!droits.peutEcrire) {
       setGarde(false);
       return afficher(REFUS.enregistrement);
     }
-    const valeurs = appliquerCalculs(module, formulaire.valeurs);
+    const valeurs = appliquerCalculs(module, choix.valeurs ?? formulaire.valeurs);
     const verification = verifierFiche(module, valeurs);
     if (!verification.ok) {
       setFormulaire({ ...formulaire, valeurs, erreurs: verification.erreurs });
       setGarde(false);
+      return;
+    }
+    const coherence = coherenceStatut(module, valeurs, devise);
+    if (!coherence.coherent && coherence.statut !== choix.statutConfirme) {
+      setGarde(false);
+      setIncoherence(coherence);
       return;
     }
     const fiche: Record<string, unknown> = { ...telephonesUniformes(module.champs, valeurs, indicatif), est_exemple: false };
@@ -440,12 +454,13 @@ export function EspaceModuleVue(p: PropsEspace) {
   };
 
   // The back action closes what is open, innermost first; on the bare list it is the shell's.
-  const etatRetour = useRef({ garde, outilsOuverts, suppression, feuille, vue, quitterVue });
-  etatRetour.current = { garde, outilsOuverts, suppression, feuille, vue, quitterVue };
+  const etatRetour = useRef({ incoherence, garde, outilsOuverts, suppression, feuille, vue, quitterVue });
+  etatRetour.current = { incoherence, garde, outilsOuverts, suppression, feuille, vue, quitterVue };
   useEffect(() => {
     const retour = (e: Event) => {
       const s = etatRetour.current;
-      if (s.garde) setGarde(false);
+      if (s.incoherence) setIncoherence(null);
+      else if (s.garde) setGarde(false);
       else if (s.outilsOuverts) setOutilsOuverts(false);
       else if (s.suppression) setSuppression(null);
       else if (lireDocuments().apercu) modifierDocuments({ apercu: null });
@@ -753,6 +768,15 @@ export function EspaceModuleVue(p: PropsEspace) {
           enCours={enCours}
           onAnnuler={() => setSuppression(null)}
           onConfirmer={() => void confirmerSuppression()}
+        />
+      )}
+
+      {incoherence && formulaire && (
+        <DialogueIncoherence
+          incoherence={incoherence}
+          onRevenir={() => setIncoherence(null)}
+          onConfirmer={() => void enregistrer({ statutConfirme: incoherence.statut })}
+          onProposer={() => void enregistrer({ valeurs: { ...formulaire.valeurs, statut: incoherence.propose } })}
         />
       )}
 

@@ -2,7 +2,9 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import {
   MARQUE_OBLIGATOIRE,
+  appliquerCalculs,
   OPTION_VIDE,
+  coherenceStatut,
   estChampMontant,
   estCleTelephone,
   formaterMontant,
@@ -11,6 +13,7 @@ import {
   lireNombreSaisi,
   texteDe,
   type Champ,
+  type CoherenceStatut,
   type ModuleMetier,
 } from '../../catalogue';
 import { SaisieDate } from '../saisie-date/SaisieDate';
@@ -71,6 +74,9 @@ export function Formulaire(p: Props) {
     () => pairesMobiles(module.champs, (c) => libelles.get(c.cle)?.compatibleDemiColonne ?? false),
     [module, libelles],
   );
+
+  // A status the amounts contradict is pointed out where it is chosen, with the one they support.
+  const incoherence = useMemo(() => coherenceStatut(module, appliquerCalculs(module, valeurs), devise), [module, valeurs, devise]);
 
   const soumettre = (e: FormEvent) => {
     e.preventDefault();
@@ -184,6 +190,14 @@ export function Formulaire(p: Props) {
               <small className="kovali-aide" id={`aide-${champ.cle}`}>
                 {l.hint}
               </small>
+              {champ.cle === 'statut' && !incoherence.coherent && (
+                <p className="kovali-alerte-champ" data-testid="incoherence-statut">
+                  <span>{incoherence.message}</span>
+                  <button type="button" className="kovali-bouton-secondaire" data-testid="appliquer-statut-propose" onClick={() => p.onChange('statut', incoherence.propose)}>
+                    Choisir « {incoherence.propose} »
+                  </button>
+                </p>
+              )}
               {erreur && champ.type !== 'date' && (
                 <p className="kovali-erreur-champ" id={`erreur-${champ.cle}`} data-testid={`erreur-${champ.cle}`} role="alert">
                   {erreur}
@@ -239,6 +253,46 @@ export function DialogueProtectionSaisie({ onContinuer, onAbandonner, onEnregist
           </button>
           <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-quitter" onClick={onEnregistrer}>
             Enregistrer
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+interface PropsIncoherence {
+  readonly incoherence: Extract<CoherenceStatut, { coherent: false }>;
+  readonly onProposer: () => void;
+  readonly onConfirmer: () => void;
+  readonly onRevenir: () => void;
+}
+
+/** Asked before saving a status its amounts contradict: the books must not say two things silently. */
+export function DialogueIncoherence({ incoherence, onProposer, onConfirmer, onRevenir }: PropsIncoherence) {
+  return (
+    <div className="kovali-voile" role="presentation">
+      <div
+        className="kovali-dialogue"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="titre-incoherence"
+        aria-describedby="texte-incoherence"
+        data-testid="modal-incoherence-statut"
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') onRevenir();
+        }}
+      >
+        <h3 id="titre-incoherence">État et montants en désaccord</h3>
+        <p id="texte-incoherence">{incoherence.message}</p>
+        <div className="kovali-dialogue-actions">
+          <button type="button" className="kovali-bouton-secondaire" data-testid="btn-revenir-formulaire" onClick={onRevenir}>
+            Revenir au formulaire
+          </button>
+          <button type="button" className="kovali-bouton-danger" data-testid="btn-enregistrer-incoherence" onClick={onConfirmer}>
+            Enregistrer « {incoherence.statut} » quand même
+          </button>
+          <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-statut-propose" onClick={onProposer} autoFocus>
+            Enregistrer avec « {incoherence.propose} »
           </button>
         </div>
       </div>
