@@ -112,6 +112,16 @@ describe('calculerComptes', () => {
     expect(de('Awa Moukoko').garanties.map((g) => [g.nom, g.retard])).toEqual([['Clarisse Ibara', 0]]);
   });
 
+  it('opens no account for a guarantor named nowhere else, unless a fund line names them', () => {
+    const membres = [
+      { id: 'g1', nom_complet: 'Awa Moukoko', nom_garant: 'Pasteur Moundele' },
+      { id: 'g2', nom_complet: 'Blaise Nkouka', nom_garant: 'Maître Loemba' },
+    ];
+    const caisse = [{ id: 'k1', type_operation: 'Amende / Pénalité de retard', libelle_operation: 'Amende Maître Loemba', montant: 2000 }];
+    const noms = calculerComptes({ module1: [], module3: [], module4: membres, module5: caisse }).map((c) => c.nom);
+    expect(noms.sort()).toEqual(['Awa Moukoko', 'Blaise Nkouka', 'Maître Loemba']);
+  });
+
   it('finds members by a search without case, accents or repeated spaces', () => {
     expect(filtrerComptes(comptes, '  moukoko ').map((c) => c.nom)).toEqual(['Awa Moukoko']);
     expect(filtrerComptes(comptes, 'CLARÏSSE').map((c) => c.nom)).toEqual(['Clarisse Ibara']);

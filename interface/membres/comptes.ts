@@ -260,6 +260,8 @@ export function comptesDe(fiches: SourcesComptes): CompteMembre[] {
 
   const resultat: CompteMembre[] = [];
   for (const b of comptes.values()) {
+    // Named only as somebody's guarantor: no card, no money of their own, no account.
+    if (b.idFiche === null && b.cotisations === null && b.lignes.length === 0 && b.levees.length === 0 && b.caisse.length === 0) continue;
     const garanties = b.garantis.map((g) => ({ ...g, nom: comptes.get(g.cle)?.nomFiche || g.nom, retard: retards.get(g.cle) ?? 0 }));
     const verse = b.cotisations?.verse ?? 0;
     const recu = somme(b.levees, (l) => l.recu);

@@ -3,13 +3,26 @@
 import { texteDe, type ModuleMetier, type ValeursFiche } from '../catalogue';
 import { numeroInternational } from '../profil/telephone';
 import { compteDansLesComptes } from './cumuls';
-import { cleNom } from './noms';
+import { cleNom, nomAffiche } from './noms';
 
 /** The field naming the person a record of the module concerns, where there is one. */
 const PERSONNE_CONCERNEE: Readonly<Record<string, string>> = {
   module1: 'nom_membre',
   module3: 'beneficiaire',
 };
+
+export const champPersonneConcernee = (module: Pick<ModuleMetier, 'id'>): string | undefined => PERSONNE_CONCERNEE[module.id];
+
+/** The directory's names as the form suggests them: each person once, in alphabetical order, examples left out. */
+export function nomsRepertoire(repertoire: readonly ValeursFiche[]): string[] {
+  const noms = new Map<string, string>();
+  for (const carte of repertoire) {
+    const nom = nomAffiche(texteDe(carte.nom_complet));
+    const cle = cleNom(nom);
+    if (carte.est_exemple !== true && cle !== '' && !noms.has(cle)) noms.set(cle, nom);
+  }
+  return [...noms.values()].sort(new Intl.Collator('fr').compare);
+}
 
 /**
  * The international digits of the person the record concerns, or null when none is known: a
@@ -24,7 +37,7 @@ export function destinataireFiche(
   indicatif: string,
 ): string | null {
   if (module.id === 'module4') return compteDansLesComptes(fiche) ? numeroInternational(texteDe(fiche.telephone), indicatif) : null;
-  const champ = PERSONNE_CONCERNEE[module.id];
+  const champ = champPersonneConcernee(module);
   const cle = champ ? cleNom(texteDe(fiche[champ])) : '';
   if (cle === '') return null;
   const numeros = new Set<string | null>();

@@ -54,7 +54,7 @@ const services: ServicesSortie = {
   ouvrirWhatsApp: vi.fn(async () => ({ ok: true, message: '' })),
 };
 
-function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), etatsListe?: EtatsListe) {
+function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), etatsListe?: EtatsListe, membres: Fiche[] = []) {
   render(
     <EspaceModuleVue
       module={m1}
@@ -66,7 +66,7 @@ function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), 
       etatsListe={etatsListe}
       ecritures={ecritures}
       services={services}
-      tablesExternes={{ [m1.table]: fiches }}
+      tablesExternes={{ [m1.table]: fiches, membres_tontine: membres }}
       onDonneesModifiees={() => {}}
       onFormulaireModifie={() => {}}
       onVue={() => {}}
@@ -170,6 +170,18 @@ describe('save', () => {
     expect(screen.getByTestId('erreur-quantite').textContent).toBe('Le champ « Nb parts » ne peut pas être négatif.');
     expect(screen.getByTestId('erreur-nom_membre').textContent).toBe('Le champ « Membre cotisant » est obligatoire.');
     expect(ecritures.enregistrees).toEqual([]);
+  });
+
+  it("suggests the directory's members for « Membre cotisant », and keeps free text", async () => {
+    const membres = [fiche(20, { nom_complet: 'Zoé Massamba' }), fiche(21, { nom_complet: 'Awa Moukoko (Stand Poisson)' }), fiche(22, { nom_complet: 'AWA MOUKOKO' }), fiche(23, { nom_complet: 'Exemple', est_exemple: true })];
+    monter('proprietaire', [fiche(1)], undefined, undefined, membres);
+    fireEvent.click(await screen.findByTestId('ajouter-module1'));
+    const liste = await screen.findByTestId('suggestions-nom_membre');
+    expect([...liste.querySelectorAll('option')].map((o) => o.value)).toEqual([expect.stringMatching(/^awa moukoko$/i), 'Zoé Massamba']);
+    const champ = screen.getByTestId('champ-nom_membre');
+    expect(champ.getAttribute('list')).toBe(liste.id);
+    fireEvent.change(champ, { target: { value: 'Nouvelle venue' } });
+    expect((champ as HTMLInputElement).value).toBe('Nouvelle venue');
   });
 
   it('sends the edited record with its id and base version, est_exemple false, computed fields recomputed', async () => {

@@ -35,6 +35,7 @@ import { basculerSelection, basculerToutSelectionner } from './selection';
 import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
 import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, TextesRecherche, type CritereListe } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
+import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
 import { partagerFicheWhatsApp } from './whatsapp';
 import './espace.css';
 
@@ -441,6 +442,21 @@ export function EspaceModuleVue(p: PropsEspace) {
     return r.ok ? r.fiches : [];
   }, [formation]);
 
+  // The form suggests the directory's members where a record names one.
+  const [suggestions, setSuggestions] = useState<Readonly<Record<string, readonly string[]>>>({});
+  const formulaireOuvert = vue === 'formulaire';
+  useEffect(() => {
+    const champ = champPersonneConcernee(module);
+    if (!formulaireOuvert || !champ) return setSuggestions({});
+    let actif = true;
+    void lireRepertoire().then((cartes) => {
+      if (actif) setSuggestions({ [champ]: nomsRepertoire(cartes) });
+    });
+    return () => {
+      actif = false;
+    };
+  }, [formulaireOuvert, module, lireRepertoire]);
+
   const partagerWhatsApp = async (fiche: ValeursFiche) => {
     const r = await partagerFicheWhatsApp({
       structure: p.structure,
@@ -723,6 +739,7 @@ export function EspaceModuleVue(p: PropsEspace) {
           devise={devise}
           valeurs={formulaire.valeurs}
           erreurs={formulaire.erreurs}
+          suggestions={suggestions}
           edition={edition}
           formation={formation}
           enCours={enCours}

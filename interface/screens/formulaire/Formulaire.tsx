@@ -25,6 +25,8 @@ interface Props {
   readonly devise: string;
   readonly valeurs: Readonly<Record<string, unknown>>;
   readonly erreurs: Readonly<Record<string, string>>;
+  /** Values offered as one types into a text field (free text stays allowed), by field key. */
+  readonly suggestions?: Readonly<Record<string, readonly string[]>>;
   readonly edition: boolean;
   readonly formation: boolean;
   readonly enCours: boolean;
@@ -138,17 +140,30 @@ export function Formulaire(p: Props) {
             value={typeof valeur === 'number' && estChampMontant(champ) ? formaterMontant(valeur, devise) : texteDe(valeur)}
           />
         );
-      default:
+      default: {
+        const proposees = p.suggestions?.[champ.cle] ?? [];
         return (
-          <input
-            {...commun}
-            data-testid={`champ-${champ.cle}`}
-            type={estCleTelephone(champ.cle) ? 'tel' : 'text'}
-            inputMode={estCleTelephone(champ.cle) ? 'tel' : undefined}
-            value={texteDe(valeur)}
-            onChange={(e) => p.onChange(champ.cle, e.target.value)}
-          />
+          <>
+            <input
+              {...commun}
+              data-testid={`champ-${champ.cle}`}
+              type={estCleTelephone(champ.cle) ? 'tel' : 'text'}
+              inputMode={estCleTelephone(champ.cle) ? 'tel' : undefined}
+              list={proposees.length > 0 ? `suggestions-${champ.cle}` : undefined}
+              autoComplete={proposees.length > 0 ? 'off' : undefined}
+              value={texteDe(valeur)}
+              onChange={(e) => p.onChange(champ.cle, e.target.value)}
+            />
+            {proposees.length > 0 && (
+              <datalist id={`suggestions-${champ.cle}`} data-testid={`suggestions-${champ.cle}`}>
+                {proposees.map((s) => (
+                  <option key={s} value={s} />
+                ))}
+              </datalist>
+            )}
+          </>
         );
+      }
     }
   };
 

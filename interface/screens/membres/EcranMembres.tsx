@@ -19,6 +19,9 @@ import './membres.css';
 
 const services: ServicesDocuments = { enregistrerFichier, imprimerPage, partagerFichier };
 
+/** What "Net" means wherever it is shown: positive, the member has taken out more than paid in. */
+const EXPLICATION_NET = '« Net » : cagnottes reçues moins cotisations versées (positif : le membre a reçu plus qu’il n’a versé).';
+
 type Vue = { type: 'liste' } | { type: 'relances' } | { type: 'membre'; cle: string };
 
 interface FicheOuverte {
@@ -203,7 +206,7 @@ export function EcranMembres() {
       <p className="kovali-discret">
         {relances
           ? `Chaque relance ouvre WhatsApp avec un message au nom de ${tresoriere}. Un membre sans téléphone dans le répertoire ne peut pas être relancé.`
-          : 'Comptes calculés à partir des fiches (exemples et entraînement exclus), classés par retard. Cliquez sur un membre pour voir le détail.'}
+          : `Comptes calculés à partir des fiches (exemples et entraînement exclus), classés par retard. ${EXPLICATION_NET} Cliquez sur un membre pour voir le détail.`}
       </p>
       {!relances && (
         <div className="kovali-barre-liste">
@@ -256,7 +259,7 @@ export function EcranMembres() {
                 <th scope="col">Membre</th>
                 <th scope="col">Versé</th>
                 <th scope="col">Retard</th>
-                <th scope="col">Net</th>
+                <th scope="col" title={EXPLICATION_NET}>Net</th>
                 <th scope="col">Relance</th>
               </tr>
             </thead>
