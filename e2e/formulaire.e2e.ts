@@ -121,7 +121,7 @@ test.describe('formulaire de saisie', () => {
     expect(reference).toMatch(/^REC-\d{4}-\d{4}$/);
     await page.getByTestId('champ-nom_membre').fill('Maman Brouillon');
     await page.getByTestId('champ-quantite').fill('3');
-    await page.getByTestId('btn-retour-vue-module').click();
+    await page.getByTestId('btn-fermer-vue-module').click();
     await page.getByTestId('btn-abandonner-saisie').click();
     await expect(page.getByTestId('liste-module1').or(page.getByText('Créer le premier élément'))).toBeVisible();
     const brouillon = await page.evaluate(() => localStorage.getItem('kovali-draft-module1-op'));

@@ -76,6 +76,8 @@ export {
 export type { ChampLibelle, LibelleChamp } from './libelles';
 export { couleurStatut } from './statuts';
 export { coherenceStatut } from './coherence';
+export { prochaineSeance, rythmeDuGroupe } from './seances';
+export type { Rythme } from './seances';
 export type { CoherenceStatut } from './coherence';
 export type { CouleurStatut } from './statuts';
 export { messageChampNegatif, messageChampObligatoire, verifierChamp, verifierFiche } from './verification';

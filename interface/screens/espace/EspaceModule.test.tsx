@@ -54,7 +54,7 @@ const services: ServicesSortie = {
   ouvrirWhatsApp: vi.fn(async () => ({ ok: true, message: '' })),
 };
 
-function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), etatsListe?: EtatsListe, membres: Fiche[] = []) {
+function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), etatsListe?: EtatsListe, membres: Fiche[] = [], groupes: Fiche[] = []) {
   render(
     <EspaceModuleVue
       module={m1}
@@ -66,7 +66,7 @@ function monter(role: string, fiches: Fiche[], ecritures = ecrituresFactices(), 
       etatsListe={etatsListe}
       ecritures={ecritures}
       services={services}
-      tablesExternes={{ [m1.table]: fiches, membres_tontine: membres }}
+      tablesExternes={{ [m1.table]: fiches, membres_tontine: membres, groupes_tontine: groupes }}
       onDonneesModifiees={() => {}}
       onFormulaireModifie={() => {}}
       onVue={() => {}}
@@ -170,6 +170,38 @@ describe('save', () => {
     expect(screen.getByTestId('erreur-quantite').textContent).toBe('Le champ « Nb parts » ne peut pas être négatif.');
     expect(screen.getByTestId('erreur-nom_membre').textContent).toBe('Le champ « Membre cotisant » est obligatoire.');
     expect(ecritures.enregistrees).toEqual([]);
+  });
+
+  it('focuses the first field in error, and clears an error as soon as its field is corrected', async () => {
+    monter('proprietaire', [fiche(1)]);
+    fireEvent.click(await screen.findByTestId('ajouter-module1'));
+    fireEvent.change(screen.getByTestId('champ-quantite'), { target: { value: '-2' } });
+    fireEvent.click(screen.getByTestId('bouton-enregistrer'));
+    await screen.findByTestId('erreur-nom_membre');
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('champ-nom_membre')));
+    fireEvent.change(screen.getByTestId('champ-nom_membre'), { target: { value: 'A' } });
+    expect(screen.queryByTestId('erreur-nom_membre')).toBeNull();
+    // Still negative: the error stays; corrected: it goes.
+    fireEvent.change(screen.getByTestId('champ-quantite'), { target: { value: '-3' } });
+    expect(screen.getByTestId('erreur-quantite')).toBeTruthy();
+    fireEvent.change(screen.getByTestId('champ-quantite'), { target: { value: '2' } });
+    expect(screen.queryByTestId('erreur-quantite')).toBeNull();
+    expect(screen.getByTestId('erreur-numero_tour')).toBeTruthy();
+  });
+
+  it("sets « Prochaine séance » from the session date and the group's rhythm, until it is typed into", async () => {
+    const groupes = [fiche(30, { intitule_groupe: 'Épargne Collègues Bureau — Projets 2026', periodicite: 'Mensuelle (chaque fin de mois)', statut: 'Cycle en cours' })];
+    monter('proprietaire', [fiche(1)], undefined, undefined, [], groupes);
+    fireEvent.click(await screen.findByTestId('ajouter-module1'));
+    const seance = screen.getByTestId('champ-date_seance');
+    const echeance = screen.getByTestId('champ-date_echeance') as HTMLInputElement;
+    fireEvent.change(seance, { target: { value: '28/11/2026' } });
+    expect(echeance.value).toBe('05/12/2026');
+    fireEvent.change(screen.getByTestId('champ-nom_groupe'), { target: { value: 'Épargne Collègues Bureau' } });
+    await waitFor(() => expect(echeance.value).toBe('28/12/2026'));
+    fireEvent.change(echeance, { target: { value: '02/01/2027' } });
+    fireEvent.change(seance, { target: { value: '29/11/2026' } });
+    expect(echeance.value).toBe('02/01/2027');
   });
 
   it("suggests the directory's members for « Membre cotisant », and keeps free text", async () => {

@@ -6,8 +6,12 @@ import {
   champStatut,
   coherenceStatut,
   dateDuJour,
+  prochaineSeance,
+  rythmeDuGroupe,
+  texteDe,
   trouverModule,
   valeursInitiales,
+  verifierChamp,
   verifierFiche,
   type CoherenceStatut,
   type ModuleMetier,
@@ -74,6 +78,10 @@ interface EtatFormulaire {
   readonly id: string | null;
   readonly versionBase: number | null;
   readonly erreurs: Readonly<Record<string, string>>;
+  /** Counts the saves refused for field errors: each brings the first of them into view. */
+  readonly refus: number;
+  /** Whether "Prochaine séance" follows the session date and the group's rhythm (until typed into). */
+  readonly echeanceAuto: boolean;
   readonly modifie: boolean;
 }
 
@@ -97,6 +105,18 @@ function apresAffichage(): Promise<void> {
     if (typeof requestAnimationFrame !== 'function') return void setTimeout(ok, 0);
     requestAnimationFrame(() => setTimeout(ok, 0));
   });
+}
+
+const CLE_ECHEANCE = 'date_echeance';
+
+/** Modules whose records carry a session date, its group and the next session. */
+const aEcheance = (module: ModuleMetier): boolean =>
+  ['date_seance', 'nom_groupe', CLE_ECHEANCE].every((cle) => module.champs.some((c) => c.cle === cle));
+
+/** The values with the next session the session date and the group's rhythm give (unchanged when the date is not a real one). */
+function avecEcheance(valeurs: Record<string, unknown>, groupes: readonly ValeursFiche[]): Record<string, unknown> {
+  const suivante = prochaineSeance(texteDe(valeurs.date_seance), rythmeDuGroupe(groupes, texteDe(valeurs.nom_groupe)));
+  return suivante === null ? valeurs : { ...valeurs, [CLE_ECHEANCE]: suivante };
 }
 
 function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean): string {
@@ -135,6 +155,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const [enCours, setEnCours] = useState(false);
   const fichierCsv = useRef<HTMLInputElement>(null);
+  const groupes = useRef<readonly ValeursFiche[]>([]);
   const defilementRetour = useRef<number | null>(null);
   const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
   // Each opening of a module or mode: a read that lands after the next opening is dropped.
@@ -280,12 +301,15 @@ export function EspaceModuleVue(p: PropsEspace) {
   const ouvrirNouveau = () => {
     if (!droits.peutEcrire) return afficher(REFUS.creation);
     const initiales = appliquerCalculs(module, valeursInitiales(module));
-    const valeurs = appliquerCalculs(
-      module,
-      valeursNouvelleFiche(module.champs.map((c) => c.cle), initiales, lireBrouillon(module.id, formation)),
-    );
+    const brouillon = lireBrouillon(module.id, formation);
+    let valeurs = appliquerCalculs(module, valeursNouvelleFiche(module.champs.map((c) => c.cle), initiales, brouillon));
+    // A draft's next session that is not the one its session date gives was typed: it stays.
+    const calculee = avecEcheance(valeurs, groupes.current);
+    const gardee = texteDe(brouillon?.[CLE_ECHEANCE]).trim();
+    const echeanceAuto = aEcheance(module) && (gardee === '' || gardee === calculee[CLE_ECHEANCE]);
+    if (echeanceAuto) valeurs = calculee;
     quitterListe();
-    setFormulaire({ valeurs, id: null, versionBase: null, erreurs: {}, modifie: false });
+    setFormulaire({ valeurs, id: null, versionBase: null, erreurs: {}, refus: 0, echeanceAuto, modifie: false });
     setVue('formulaire');
   };
 
@@ -295,7 +319,7 @@ export function EspaceModuleVue(p: PropsEspace) {
     for (const c of module.champs) valeurs[c.cle] = fiche[c.cle] ?? '';
     const version = typeof fiche.version_enregistrement === 'number' ? fiche.version_enregistrement : 1;
     if (vue === 'liste') quitterListe();
-    setFormulaire({ valeurs, id: fiche.id, versionBase: version, erreurs: {}, modifie: false });
+    setFormulaire({ valeurs, id: fiche.id, versionBase: version, erreurs: {}, refus: 0, echeanceAuto: false, modifie: false });
     setFeuille(null);
     setVue('formulaire');
   };
@@ -310,9 +334,19 @@ export function EspaceModuleVue(p: PropsEspace) {
   const changerChamp = (cle: string, valeur: unknown) => {
     setFormulaire((f) => {
       if (!f) return f;
-      const valeurs = appliquerCalculs(module, { ...f.valeurs, [cle]: valeur });
+      const echeanceAuto = f.echeanceAuto && cle !== CLE_ECHEANCE;
+      let valeurs = appliquerCalculs(module, { ...f.valeurs, [cle]: valeur });
+      if (echeanceAuto) valeurs = avecEcheance(valeurs, groupes.current);
       if (f.id === null) ecrireBrouillon(module.id, formation, valeurs);
-      return { ...f, valeurs, modifie: true };
+      // An error goes as soon as its field holds a value that may be saved; none is added while typing.
+      const champ = module.champs.find((c) => c.cle === cle);
+      let erreurs = f.erreurs;
+      if (erreurs[cle] && champ && verifierChamp(champ, valeur) === undefined) {
+        const autres = { ...erreurs };
+        delete autres[cle];
+        erreurs = autres;
+      }
+      return { ...f, valeurs, erreurs, echeanceAuto, modifie: true };
     });
   };
 
@@ -335,7 +369,7 @@ export function EspaceModuleVue(p: PropsEspace) {
     const valeurs = appliquerCalculs(module, choix.valeurs ?? formulaire.valeurs);
     const verification = verifierFiche(module, valeurs);
     if (!verification.ok) {
-      setFormulaire({ ...formulaire, valeurs, erreurs: verification.erreurs });
+      setFormulaire({ ...formulaire, valeurs, erreurs: verification.erreurs, refus: formulaire.refus + 1 });
       setGarde(false);
       return;
     }
@@ -457,6 +491,20 @@ export function EspaceModuleVue(p: PropsEspace) {
     };
   }, [formulaireOuvert, module, lireRepertoire]);
 
+  // The groups' cards give each group's rhythm, from which the next session follows.
+  useEffect(() => {
+    if (!formulaireOuvert || !aEcheance(module)) return;
+    let actif = true;
+    void chargerFiches(trouverModule('module2')!, formation, rappels.current.tablesExternes).then((r) => {
+      if (!actif || !r.ok) return;
+      groupes.current = r.fiches;
+      setFormulaire((f) => (f?.echeanceAuto ? { ...f, valeurs: avecEcheance(f.valeurs, r.fiches) } : f));
+    });
+    return () => {
+      actif = false;
+    };
+  }, [formulaireOuvert, module, formation]);
+
   const partagerWhatsApp = async (fiche: ValeursFiche) => {
     const r = await partagerFicheWhatsApp({
       structure: p.structure,
@@ -526,17 +574,22 @@ export function EspaceModuleVue(p: PropsEspace) {
   return (
     <ContexteVisiteDocuments.Provider value={visite}>
     <section className="kovali-espace" data-testid={`module-${module.id}`} aria-labelledby={`titre-${module.id}`}>
+      {/* A form has one way out, its own "Annuler" beside "Enregistrer": the bar only names it. */}
       {vue !== 'liste' && (
         <div className="kovali-barre-contextuelle" data-testid="barre-contextuelle-module">
-          <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-retour-vue-module" onClick={quitterVue}>
-            ← Retour
-          </button>
+          {vue === 'fiche' && (
+            <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-retour-vue-module" onClick={quitterVue}>
+              ← Retour
+            </button>
+          )}
           <strong>
             {vue === 'formulaire' ? (edition ? 'Modifier' : 'Nouveau') : 'Fiche'} · {module.objetCentral}
           </strong>
-          <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-fermer-vue-module" onClick={quitterVue}>
-            {vue === 'formulaire' ? 'Annuler' : 'Fermer'}
-          </button>
+          {vue === 'fiche' && (
+            <button type="button" className="kovali-bouton kovali-bouton-secondaire" data-testid="btn-fermer-vue-module" onClick={quitterVue}>
+              Fermer
+            </button>
+          )}
         </div>
       )}
 
@@ -546,7 +599,7 @@ export function EspaceModuleVue(p: PropsEspace) {
           {vue === 'liste' && complet && <p className="kovali-compte-ligne">{ligneCompte(listees, lectureSeule)}</p>}
           {vue === 'liste' && lignesAvance && <p className="kovali-compte-ligne">{MESSAGE_CHARGEMENT}</p>}
         </div>
-        {vue !== 'liste' && !telephone && (
+        {vue === 'fiche' && !telephone && (
           <button type="button" className="kovali-bouton-secondaire" onClick={quitterVue}>
             Retour à la liste
           </button>
@@ -739,6 +792,7 @@ export function EspaceModuleVue(p: PropsEspace) {
           devise={devise}
           valeurs={formulaire.valeurs}
           erreurs={formulaire.erreurs}
+          refus={formulaire.refus}
           suggestions={suggestions}
           edition={edition}
           formation={formation}

@@ -1,5 +1,5 @@
 // The entry form of one record: fields from the catalogue, laid out by width profile, controlled by the workspace.
-import { useMemo, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import {
   MARQUE_OBLIGATOIRE,
   appliquerCalculs,
@@ -25,6 +25,8 @@ interface Props {
   readonly devise: string;
   readonly valeurs: Readonly<Record<string, unknown>>;
   readonly erreurs: Readonly<Record<string, string>>;
+  /** Changes with each save refused for field errors: the first field in error is then brought into view. */
+  readonly refus?: number;
   /** Values offered as one types into a text field (free text stays allowed), by field key. */
   readonly suggestions?: Readonly<Record<string, readonly string[]>>;
   readonly edition: boolean;
@@ -79,6 +81,19 @@ export function Formulaire(p: Props) {
 
   // A status the amounts contradict is pointed out where it is chosen, with the one they support.
   const incoherence = useMemo(() => coherenceStatut(module, appliquerCalculs(module, valeurs), devise), [module, valeurs, devise]);
+
+  // After a refused save, the first field in error (in the form's order) comes into view and takes
+  // the focus; its margin keeps it below the sticky bars.
+  const erreursCourantes = useRef(erreurs);
+  erreursCourantes.current = erreurs;
+  useEffect(() => {
+    if (!p.refus) return;
+    const premier = module.champs.find((c) => erreursCourantes.current[c.cle]);
+    const saisie = premier ? document.getElementById(`champ-${premier.cle}`) : null;
+    if (!saisie) return;
+    saisie.closest('.kovali-form-champ')?.scrollIntoView?.({ block: 'start', behavior: 'smooth' });
+    saisie.focus({ preventScroll: true });
+  }, [p.refus, module]);
 
   const soumettre = (e: FormEvent) => {
     e.preventDefault();
@@ -223,7 +238,7 @@ export function Formulaire(p: Props) {
         })}
       </div>
       <div className="kovali-form-actions">
-        <button type="button" className="kovali-bouton-secondaire" onClick={p.onAnnuler}>
+        <button type="button" className="kovali-bouton-secondaire" data-testid="btn-fermer-vue-module" onClick={p.onAnnuler}>
           Annuler
         </button>
         <button type="submit" className="kovali-bouton-principal" data-testid="bouton-enregistrer" disabled={p.enCours}>
