@@ -1,6 +1,7 @@
 import { test, expect } from './fixtures';
 import { ecrireLignes, forcerEchecLecture, lireJournal, lireTable } from './comptes-outils';
-import { chargerExemples, colonne, ouvrirModule, ouvrirSession, remplirCotisation } from './espace-outils';
+import { chargerExemples, colonne, fiche, ouvrirModule, ouvrirSession, remplirCotisation } from './espace-outils';
+import { capterLiens } from './liens-outils';
 import { DOSSIER_CAPTURES } from './constantes';
 
 test.use({ viewport: { width: 1366, height: 900 } });
@@ -262,5 +263,33 @@ test.describe('droits des rôles dans l’espace', () => {
     await expect(page.getByTestId('modifier-fiche-module1')).toHaveCount(0);
     await expect(page.getByTestId('supprimer-fiche-module1')).toHaveCount(0);
     await expect(page.getByRole('button', { name: 'WhatsApp' })).toBeVisible();
+  });
+});
+
+test.describe('partage WhatsApp d’une fiche', () => {
+  test('va au membre concerné, numéro du répertoire complété par l’indicatif du pays, sinon à personne', async ({ page }) => {
+    await ouvrirSession(page);
+    const cotisation = (n: number, nom_membre: string) =>
+      fiche(n, { numero_recu: `REC-${n}`, date_seance: '05/12/2026', nom_membre, nom_groupe: 'Tontine Femmes Marché Total', quantite: 1, prix_unitaire: 25000, montant_total: 25000, montant_verse: 25000, reste_a_payer: 0, statut: 'Payée à temps' });
+    await ecrireLignes(page, 'cotisations_tontine', [cotisation(801, 'Awa Moukoko (Stand Poisson)'), cotisation(802, 'Inconnue Sans Fiche')]);
+    await ecrireLignes(page, 'membres_tontine', [fiche(801, { nom_complet: 'Awa Moukoko', telephone: '066123456', nom_garant: '' })]);
+    const liens = await capterLiens(page);
+    await ouvrirModule(page, 'module1');
+    const partager = async (reference: string) => {
+      await page.getByTestId('liste-module1').getByRole('row').filter({ hasText: reference }).getByTestId('action-ouvrir-module1').click();
+      await page.getByTestId('fiche-module1').getByRole('button', { name: 'WhatsApp' }).click();
+      await expect(message(page)).toHaveText(/^WhatsApp ouvert avec le récapitulatif de la fiche\./);
+      await page.getByTestId('btn-fermer-vue-module').click();
+    };
+    await partager('REC-801');
+    await partager('REC-802');
+    await expect.poll(() => liens.length).toBe(2);
+    const [membre, inconnue] = liens.map((l) => new URL(l));
+    expect(`${membre!.origin}${membre!.pathname}`).toBe('https://wa.me/242066123456');
+    expect(membre!.searchParams.get('text')).toContain('- Membre cotisant : Awa Moukoko (Stand Poisson)');
+    // Nobody's number: WhatsApp asks the treasurer whom to send it to.
+    expect(`${inconnue!.origin}${inconnue!.pathname}`).toBe('https://wa.me/');
+    expect(inconnue!.searchParams.get('text')).toContain('- Membre cotisant : Inconnue Sans Fiche');
+    expect(liens.join(' ')).not.toContain('242065000000');
   });
 });

@@ -2,6 +2,7 @@ import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { lireTable } from './comptes-outils';
 import { ouvrirModule, ouvrirSession } from './espace-outils';
+import { DOSSIER_CAPTURES } from './constantes';
 
 test.use({ viewport: { width: 1280, height: 900 } });
 
@@ -144,4 +145,99 @@ test.describe('formulaire de saisie', () => {
     await expect(page.getByTestId('message-info-module')).toContainText('Enregistrement créé avec succès.');
     expect(await page.evaluate(() => localStorage.getItem('kovali-draft-module1-op'))).toBeNull();
   });
+});
+
+/** Whether the field is in the window, below the header and the workspace's bar (both sticky at the top). */
+async function sousLesBarres(page: Page, cle: string): Promise<boolean> {
+  const barre = await page.getByTestId('barre-contextuelle-module').boundingBox();
+  const champ = await page.locator('.kovali-form-champ').filter({ has: page.getByTestId(`champ-${cle}`) }).boundingBox();
+  const hauteur = page.viewportSize()?.height ?? 0;
+  return champ !== null && barre !== null && champ.y >= barre.y + barre.height && champ.y + champ.height <= hauteur;
+}
+
+/** Fills a contribution of 2 parts × 25 000 with 40 000 paid, marked paid on time. */
+async function remplirContradiction(page: Page) {
+  await page.getByTestId('champ-nom_membre').fill('Maman Contradiction');
+  await page.getByTestId('champ-numero_tour').fill('Semaine 10');
+  await page.getByTestId('champ-quantite').fill('2');
+  await page.getByTestId('champ-prix_unitaire').fill('25000');
+  await page.getByTestId('champ-montant_verse').fill('40000');
+  await page.getByTestId('champ-statut').selectOption('Payée à temps');
+}
+
+test.describe('formulaire : ce que la trésorière rencontre la première heure', () => {
+  test('un état que les montants contredisent n’est enregistré qu’après un choix explicite', async ({ page }) => {
+    await nouveauModule1(page);
+    await remplirContradiction(page);
+    await expect(page.getByTestId('incoherence-statut')).toContainText(
+      "Il reste 10 000 FCFA à régler : l'état « Payée à temps » ne correspond pas aux montants. État cohérent : « Paiement partiel ».",
+    );
+    await page.getByTestId('bouton-enregistrer').click();
+    const dialogue = page.getByRole('alertdialog', { name: 'État et montants en désaccord' });
+    await expect(dialogue).toBeVisible();
+    await dialogue.getByTestId('btn-revenir-formulaire').click();
+    await expect(dialogue).toBeHidden();
+    expect(await lireTable(page, 'cotisations_tontine')).toEqual([]);
+
+    await page.getByTestId('bouton-enregistrer').click();
+    await dialogue.getByTestId('btn-enregistrer-statut-propose').click();
+    await expect(page.getByTestId('message-info-module')).toContainText('Enregistrement créé avec succès.');
+    expect(await lireTable(page, 'cotisations_tontine')).toEqual([
+      expect.objectContaining({ nom_membre: 'Maman Contradiction', statut: 'Paiement partiel', reste_a_payer: 10000 }),
+    ]);
+  });
+
+  test('une seule sortie ; le premier champ en erreur sous les barres ; l’erreur part dès la correction', async ({ page }) => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await nouveauModule1(page);
+    const formulaire = page.getByTestId('formulaire-module1');
+    const sorties = page.getByTestId('module-module1').getByRole('button', { name: /^(Annuler|← Retour|Retour à la liste|Fermer)$/ });
+    await expect(sorties).toHaveCount(1);
+    await expect(formulaire.getByRole('button', { name: 'Annuler' })).toBeVisible();
+
+    await page.getByTestId('champ-montant_verse').fill('1000');
+    await page.getByTestId('bouton-enregistrer').click();
+    const nom = page.getByTestId('champ-nom_membre');
+    await expect(nom).toBeFocused();
+    await expect(page.getByTestId('erreur-nom_membre')).toBeVisible();
+    await expect.poll(() => sousLesBarres(page, 'nom_membre')).toBe(true);
+    await nom.fill('Maman Corrigée');
+    await expect(page.getByTestId('erreur-nom_membre')).toBeHidden();
+    await expect(page.getByTestId('erreur-numero_tour')).toBeVisible();
+  });
+
+  test('« Prochaine séance » suit la date de séance au rythme du groupe', async ({ page }) => {
+    await nouveauModule1(page);
+    await page.getByTestId('champ-date_seance').fill('28112026');
+    await expect(page.getByTestId('champ-date_echeance')).toHaveValue('05/12/2026');
+  });
+
+  for (const taille of [{ nom: 'bureau', width: 1366, height: 768 }, { nom: 'telephone', width: 390, height: 844 }] as const) {
+    for (const theme of ['clair', 'sombre'] as const) {
+      test(`captures du formulaire ${taille.nom} ${theme}`, async ({ page }) => {
+        await page.setViewportSize({ width: taille.width, height: taille.height });
+        await ouvrirSession(page);
+        await page.evaluate((t) => localStorage.setItem('kovali-theme', t), theme);
+        await page.reload();
+        await expect(page.locator('html')).toHaveAttribute('data-theme', theme);
+        await ouvrirModule(page, 'module1');
+        await page.getByTestId('ajouter-module1').click();
+        await remplirContradiction(page);
+        await page.getByTestId('champ-nom_membre').fill('Ma');
+        const fichier = (ecran: string) => `${DOSSIER_CAPTURES}/formulaire-${ecran}-${taille.nom}-${theme}.png`;
+        await page.getByTestId('incoherence-statut').scrollIntoViewIfNeeded();
+        await page.screenshot({ path: fichier('incoherence') });
+        await page.getByTestId('bouton-enregistrer').click();
+        await expect(page.getByTestId('modal-incoherence-statut')).toBeVisible();
+        await page.screenshot({ path: fichier('confirmation') });
+        await page.getByTestId('btn-revenir-formulaire').click();
+        await page.getByTestId('champ-nom_membre').fill('');
+        await page.getByTestId('champ-numero_tour').fill('');
+        await page.getByTestId('bouton-enregistrer').click();
+        await expect(page.getByTestId('champ-nom_membre')).toBeFocused();
+        await expect.poll(() => sousLesBarres(page, 'nom_membre')).toBe(true);
+        await page.screenshot({ path: fichier('erreur') });
+      });
+    }
+  }
 });

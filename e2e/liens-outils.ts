@@ -16,7 +16,8 @@ export async function capterLiens(page: Page): Promise<string[]> {
   await page.evaluate(() => {
     window.open = (u?: string | URL) => {
       void fetch('/__lien-ouvert', { method: 'POST', body: String(u) }).catch(() => {});
-      return null;
+      // A stand-in for the context a browser would have opened: the page is told it opened.
+      return {} as Window;
     };
   });
   await page.route('**/__lien-ouvert', async (route) => {

@@ -155,6 +155,21 @@ test('une cotisation saisie au formulaire compte aussitôt dans la liste et sur 
   await expect(page.getByTestId('apercu-releve')).toBeEnabled();
 });
 
+test('relance : un numéro saisi sans indicatif reçoit celui du pays de l’organisation', async ({ page }) => {
+  await preparer(page);
+  await ecrireLignes(page, 'membres_tontine', [
+    fiche(1, { nom_complet: 'Awa Moukoko', telephone: '066123456', nom_garant: 'Clarisse Ibara', role_membre: 'Membre cotisant (1 part)' }),
+  ]);
+  const liens = await capterLiens(page);
+  await ouvrirComptes(page);
+  await page.getByRole('button', { name: 'Awa Moukoko' }).click();
+  await expect(page.getByTestId('page-membre')).toContainText('Téléphone : +242 06 612 34 56');
+  await page.getByRole('button', { name: 'Relancer sur WhatsApp' }).click();
+  await expect.poll(() => liens.length).toBe(1);
+  const adresse = new URL(liens[0]!);
+  expect(`${adresse.origin}${adresse.pathname}`).toBe('https://wa.me/242066123456');
+});
+
 test('relance : WhatsApp reçoit le numéro du membre et le message du groupe, de la trésorière et du montant dû', async ({ page }) => {
   await preparer(page);
   const liens = await capterLiens(page);
