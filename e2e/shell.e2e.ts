@@ -65,6 +65,14 @@ test.describe('navigation et retour', () => {
     await expect(historique(page)).toHaveAttribute('data-historique', '0');
   });
 
+  test('aucun texte provisoire à l’écran : ni portail fictif, ni code interne', async ({ page }) => {
+    await page.getByTestId('nav-apropos').click();
+    await expect(page.getByTestId('ecran-apropos')).toContainText('Version publique 1.0.1');
+    await expect(page.getByTestId('ecran-apropos')).not.toContainText(/Portail officiel|\.example/);
+    await page.getByTestId('bouton-parametres').click();
+    await expect(page.locator('#titre-visuels')).toHaveText('Logo, signature et cachet client sur vos documents A4');
+  });
+
   test('le retour ferme d’abord le calendrier ouvert, sans naviguer', async ({ page }) => {
     await page.getByTestId('nav-module1').click();
     const recu = page.evaluate(
