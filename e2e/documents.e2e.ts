@@ -7,6 +7,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
+import { attendreEnVue } from './vue-outils';
 import { copierExport, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
 import { construirePageImpression } from '../interface/documents/pageImpression';
 
@@ -90,6 +91,8 @@ test.describe('documents A4', () => {
     await expect(page.getByTestId('fiche-module1')).toBeVisible();
     await page.getByTestId('orientation-fiche-landscape').click();
     const fiche = await pdfDe(page, 'fiche-paysage.pdf', () => page.getByTestId('pdf-module1').click());
+    // Told where the user is looking, not under the bar that stays on screen.
+    await attendreEnVue(message(page));
     expect(outil('pdfinfo', fiche)).toMatch(/Page size:\s+841\.89 x 595\.28 pts/);
     const texteFiche = outil('pdftotext', '-layout', fiche, '-');
     expect(texteFiche).toMatch(/Réf\. : REC-00\d/);

@@ -13,6 +13,7 @@ import type { Fiche } from '../../store';
 import type { ChangementStocke } from '../../team/tirage';
 import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/etatDocuments';
 import type { ResultatSortie } from '../../host/sorties';
+import { useEnVue } from '../shell/enVue';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
@@ -121,6 +122,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [garde, setGarde] = useState(false);
   const [suppression, setSuppression] = useState<SuppressionEnAttente | null>(null);
   const [message, setMessage] = useState<{ texte: string; n: number } | null>(null);
+  const refMessage = useEnVue<HTMLDivElement>(message?.n);
   const [courante, setCourante] = useState<Fiche | null>(null);
   const [feuille, setFeuille] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
@@ -499,7 +501,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       </header>
 
       {message && (
-        <div className="kovali-message-info" role="status" data-testid="message-info-module" key={message.n}>
+        <div className="kovali-message-info" role="status" data-testid="message-info-module" key={message.n} ref={refMessage}>
           <span>{message.texte}</span>
           <button type="button" aria-label="Fermer le message" onClick={() => setMessage(null)}>
             Fermer
