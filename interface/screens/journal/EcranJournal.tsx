@@ -82,11 +82,12 @@ export function EcranJournal() {
   return (
     <section className="kovali-carte" data-testid="ecran-journal">
       <div className="kovali-rangee-titre">
-        <h2 className="kovali-titre-carte">Journal d'audit chaîné (SHA-256)</h2>
+        <h2 className="kovali-titre-carte">Journal d'audit</h2>
         <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="btn-verifier-journal" disabled={verification} onClick={() => void verifier()}>
           <Icone nom="journal" /> Vérifier l'intégrité SHA-256
         </button>
       </div>
+      <p className="kovali-discret">Chaque entrée est chaînée à la précédente par une empreinte SHA-256 : une entrée modifiée ou retirée après coup est détectée.</p>
       {resultat && (
         <p className={`kovali-info ${resultat.intact ? 'kovali-info-succes' : 'kovali-info-erreur'}`} role="status" data-testid="resultat-journal">
           {resultat.texte}
