@@ -95,7 +95,7 @@ export function EcranJournal() {
       )}
       <ConfirmationEmpreinte ouverture={ouvertureJournal} />
       <TableauDefilant libelle="Entrées du journal">
-        <table className="kovali-tableau">
+        <table className="kovali-tableau kovali-tableau-empile">
           <thead>
             <tr>
               <th scope="col">Date et heure</th>
@@ -108,11 +108,11 @@ export function EcranJournal() {
           <tbody>
             {entrees.map((e) => (
               <tr key={e.id}>
-                <td className="kovali-nowrap">{horodatageAffiche(e.horodatage)}</td>
-                <td>{e.utilisateur}</td>
-                <td>{actionEnMots(e.action)}</td>
-                <td className="kovali-coupure">{cibleEnMots(e, fiches.get(e.cible), structure.devise)}</td>
-                <td>
+                <td data-libelle="Date et heure" className="kovali-nowrap">{horodatageAffiche(e.horodatage)}</td>
+                <td data-libelle="Utilisateur">{e.utilisateur}</td>
+                <td data-libelle="Action">{actionEnMots(e.action)}</td>
+                <td data-libelle="Concerne" className="kovali-coupure">{cibleEnMots(e, fiches.get(e.cible), structure.devise)}</td>
+                <td data-libelle="Empreinte">
                   <code>{empreinteCourte(e.hash_courant)}</code>
                 </td>
               </tr>
