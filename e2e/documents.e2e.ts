@@ -66,6 +66,27 @@ function pages(chemin: string): number {
   return Number(/Pages:\s+(\d+)/.exec(outil('pdfinfo', chemin))?.[1]);
 }
 
+test.describe('réponse d’un export à 1366 × 768', () => {
+  test.use({ viewport: { width: 1366, height: 768 } });
+
+  test('« Exporter PDF » au bas d’une fiche : la réponse se lit là où l’on regarde, pas sous la barre', async ({ page }) => {
+    await preparer(page, 2);
+    await page.getByTestId('action-ouvrir-module1').first().click();
+    await expect(page.getByTestId('fiche-module1')).toBeVisible();
+    // The user scrolls down to the record's buttons.
+    await page.getByTestId('pdf-module1').evaluate((b) => b.scrollIntoView({ block: 'end', behavior: 'instant' }));
+    await page.getByTestId('pdf-module1').click();
+    await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 60_000 });
+    await attendreEnVue(message(page));
+    // Closed, then asked again from the page's end.
+    await message(page).getByRole('button', { name: 'Fermer le message' }).click();
+    await page.evaluate(() => window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'instant' }));
+    await page.getByTestId('pdf-module1').click();
+    await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 60_000 });
+    await attendreEnVue(message(page));
+  });
+});
+
 test.describe('documents A4', () => {
   test('sélection de deux fiches en portrait, fiche seule en paysage : PDF lus par poppler', async ({ page }) => {
     await preparer(page, 2);
@@ -91,8 +112,6 @@ test.describe('documents A4', () => {
     await expect(page.getByTestId('fiche-module1')).toBeVisible();
     await page.getByTestId('orientation-fiche-landscape').click();
     const fiche = await pdfDe(page, 'fiche-paysage.pdf', () => page.getByTestId('pdf-module1').click());
-    // Told where the user is looking, not under the bar that stays on screen.
-    await attendreEnVue(message(page));
     expect(outil('pdfinfo', fiche)).toMatch(/Page size:\s+841\.89 x 595\.28 pts/);
     const texteFiche = outil('pdftotext', '-layout', fiche, '-');
     expect(texteFiche).toMatch(/Réf\. : REC-00\d/);

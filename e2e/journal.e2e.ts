@@ -27,11 +27,11 @@ test('le journal montre les entrées récentes en mots et à l’heure locale ; 
 
   await page.getByTestId('nav-journal').click();
   const ecran = page.getByTestId('ecran-journal');
-  await expect(ecran.locator('thead th')).toHaveText(['Date et heure', 'Utilisateur', 'Action', 'Concerne', 'Empreinte']);
   const lignes = ecran.locator('tbody tr');
   await expect(lignes).toHaveCount(3);
   // The verdict of the empty journal no longer holds above three entries.
   await expect(page.getByTestId('resultat-journal')).toHaveCount(0);
+  await expect(ecran.locator('thead th')).toHaveText(['Date et heure', 'Utilisateur', 'Action', 'Concerne', 'Empreinte']);
   // Newest first, in words, local time (Brazzaville, UTC+1) to the second, 12-character fingerprints.
   const cellules = (n: number) => lignes.nth(n).locator('td');
   await expect(cellules(0).nth(2)).toHaveText('Paramètres enregistrés');
