@@ -7,6 +7,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
+import { attendreEnVue } from './vue-outils';
 import { copierExport, fiche, ouvrirModule, ouvrirSession } from './espace-outils';
 import { construirePageImpression } from '../interface/documents/pageImpression';
 
@@ -64,6 +65,27 @@ async function pdfDe(page: Page, nom: string, action: () => Promise<void>): Prom
 function pages(chemin: string): number {
   return Number(/Pages:\s+(\d+)/.exec(outil('pdfinfo', chemin))?.[1]);
 }
+
+test.describe('réponse d’un export à 1366 × 768', () => {
+  test.use({ viewport: { width: 1366, height: 768 } });
+
+  test('« Exporter PDF » au bas d’une fiche : la réponse se lit là où l’on regarde, pas sous la barre', async ({ page }) => {
+    await preparer(page, 2);
+    await page.getByTestId('action-ouvrir-module1').first().click();
+    await expect(page.getByTestId('fiche-module1')).toBeVisible();
+    // The user scrolls down to the record's buttons.
+    await page.getByTestId('pdf-module1').evaluate((b) => b.scrollIntoView({ block: 'end', behavior: 'instant' }));
+    await page.getByTestId('pdf-module1').click();
+    await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 60_000 });
+    await attendreEnVue(message(page));
+    // Closed, then asked again from the page's end.
+    await message(page).getByRole('button', { name: 'Fermer le message' }).click();
+    await page.evaluate(() => window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'instant' }));
+    await page.getByTestId('pdf-module1').click();
+    await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 60_000 });
+    await attendreEnVue(message(page));
+  });
+});
 
 test.describe('documents A4', () => {
   test('sélection de deux fiches en portrait, fiche seule en paysage : PDF lus par poppler', async ({ page }) => {

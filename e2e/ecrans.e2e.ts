@@ -23,6 +23,15 @@ async function ouvrirOutil(page: Page, telephone: boolean, ecran: 'parametres' |
   await expect(page.getByTestId(`ecran-${ecran}`)).toBeVisible();
 }
 
+/** On a phone no table of this screen scrolls sideways: each reads as it stands. */
+async function sansDefilementLateral(page: Page, telephone: boolean) {
+  if (!telephone) return;
+  const larges = await page.locator('.kovali-defilement-tableau').evaluateAll((cadres) =>
+    cadres.filter((c) => c.scrollWidth > c.clientWidth + 1).map((c) => c.getAttribute('aria-label')),
+  );
+  expect(larges).toEqual([]);
+}
+
 interface Ecran {
   nom: string;
   /** The document preview is a picture of paper: captured, not analysed. */
@@ -40,6 +49,8 @@ const ECRANS: readonly Ecran[] = [
     nom: 'equipe', axe: true, pleinePage: true,
     ouvrir: async (page, tel) => {
       await ouvrirOutil(page, tel, 'equipe');
+      await expect(page.getByTestId('table-comptes').locator('tbody tr').first()).toBeVisible();
+      await sansDefilementLateral(page, tel);
       // Without a message, the first card starts at the screen's padding: no empty line above it.
       const ecart = await page.getByTestId('ecran-equipe').evaluate((ecran) => {
         const suivant = ecran.querySelector('[data-testid="message-equipe"]')!.nextElementSibling!;
@@ -53,6 +64,7 @@ const ECRANS: readonly Ecran[] = [
     ouvrir: async (page, tel) => {
       await ouvrirOutil(page, tel, 'journal');
       await expect(page.getByTestId('ecran-journal').locator('tbody tr')).toHaveCount(1);
+      await sansDefilementLateral(page, tel);
     },
   },
   {

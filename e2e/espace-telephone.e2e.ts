@@ -6,9 +6,10 @@ test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true
 
 // Short headers and the totals row of each module's phone list, with the fifteen examples loaded.
 const ATTENDU: Record<string, { entetes: string[]; totaux: string[] | null }> = {
-  module1: { entetes: ['Réf.', 'Date', 'Total dû'], totaux: ['Total (3)', '', '200 000 FCFA'] },
+  // Who paid and how much: the member, the sum paid and what is left to pay.
+  module1: { entetes: ['Membre', 'Versé', 'Reste'], totaux: ['Total (3)', '185 000 FCFA', '15 000 FCFA'] },
   module2: { entetes: ['Code groupe', 'Nom du group', 'Mise par part'], totaux: ['Total (3)', '', '175 000 FCFA'] },
-  module3: { entetes: ['Réf.', 'Date', 'Cagnotte'], totaux: ['Total (3)', '', '1 600 000 FCFA'] },
+  module3: { entetes: ['Bénéficiaire', 'Remis', 'Reste'], totaux: ['Total (3)', '1 100 000 FCFA', '500 000 FCFA'] },
   module4: { entetes: ['Réf.', 'Nom complet', 'Statut'], totaux: null },
   module5: { entetes: ['Réf.', 'Date', 'Montant'], totaux: ['Total (3)', '', '159 000 FCFA'] },
 };

@@ -8,6 +8,7 @@ import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { lireJournal } from './comptes-outils';
 import { DOSSIER_CAPTURES } from './constantes';
+import { attendreEnVue } from './vue-outils';
 import { chargerExemples, ouvrirModule, ouvrirSession, premierVisible, remplirCotisation } from './espace-outils';
 import { CATALOGUE } from '../interface/catalogue';
 import { libellesChampsAide, questionsQuiz } from '../interface/formation';
@@ -68,6 +69,8 @@ test.describe('formation', () => {
 
     await evaluer(page, 'module1', 3);
     await expect(messageFormation(page)).toContainText('Note obtenue : 12/20 (3/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.');
+    // The grade is in sight, not the page's end the closed form left.
+    await attendreEnVue(messageFormation(page));
     await expect(page.getByTestId('badge-formation-module1')).toHaveText('À reprendre');
     await expect(page.getByTestId('certificat-module1')).toHaveCount(0);
 

@@ -131,6 +131,11 @@ test('liste et page d’un membre : exemples écartés, noms rapprochés entre m
   await expect(kpi.locator('.kovali-kpi').filter({ hasText: 'Exposition comme garant' }).locator('.kovali-kpi-valeur')).toHaveText('30 000 FCFA');
   const garanties = page.locator('.kovali-membres-section').filter({ has: page.getByRole('heading', { name: 'Garant de' }) });
   expect(await garanties.locator('tbody tr').allInnerTexts()).toEqual(['Awa Moukoko\t30 000 FCFA', 'Blaise Nkouka\t0 FCFA']);
+
+  // "Comptes" in the side bar, from a member's page, shows the list again.
+  await page.getByTestId('nav-membres').click();
+  await expect(page.getByTestId('liste-membres')).toBeVisible();
+  await expect(page.getByTestId('page-membre')).toHaveCount(0);
 });
 
 test('une cotisation saisie au formulaire compte aussitôt dans la liste et sur la page du membre', async ({ page }) => {
@@ -220,6 +225,8 @@ test('relevé PDF : nom, totaux et empreinte du journal, confirmée au journal p
   await page.getByTestId('apercu-releve').click();
   await expect(page.getByTestId('visualiseur-a4-interne')).toBeVisible();
   const chemin = await telechargerReleve(page, 'releve-awa-moukoko.pdf');
+  // The preview covers the page's messages: the save is told inside it.
+  await expect(page.getByTestId('apercu-statut')).toHaveText((await toast(page).innerText()).trim());
   const plat = outil('pdftotext', chemin, '-').replace(/\s+/g, ' ');
   const texte = outil('pdftotext', '-layout', chemin, '-');
   expect(plat.toLowerCase()).toContain('relevé individuel du membre — awa moukoko');

@@ -53,9 +53,9 @@ test('le pays choisi change la devise des montants et les mentions, l’identit�
   await expect(page.getByTestId('accueil')).toContainText('République démocratique du Congo · CDF');
   await page.getByTestId('nav-journal').click();
   const ligne = page.getByTestId('ecran-journal').locator('tbody tr').first();
-  await expect(ligne).toContainText('MAJ_PARAMETRES');
+  await expect(ligne).toContainText('Paramètres enregistrés');
   await expect(ligne).toContainText('tresoriere');
-  await expect(ligne).toContainText('structure');
+  await expect(ligne).toContainText("Profil de l'organisation");
 });
 
 test('un nom modifié sans enregistrer est perdu au rechargement', async ({ page }) => {

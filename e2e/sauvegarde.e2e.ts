@@ -6,6 +6,7 @@ import { test, expect } from './fixtures';
 import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
 import { JETON_E2E, PORT_E2E } from './constantes';
 import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
+import { attendreEnVue } from './vue-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
 
@@ -86,6 +87,8 @@ async function exporterSauvegarde(page: Page, phrase: string, delai: number): Pr
 /** Restores a backup into a device that holds no record (no second confirmation is asked). */
 async function restaurerSurAppareilVide(page: Page, chemin: string, phrase: string, delai: number) {
   await ouvrirParametres(page);
+  // The restore button lies at the page's end: the view is there when the restore ends.
+  await page.getByTestId('input-restaurer-sauvegarde').locator('..').scrollIntoViewIfNeeded();
   await page.getByTestId('input-restaurer-sauvegarde').setInputFiles(chemin);
   const dialogue = page.getByTestId('modal-sauvegarde');
   await dialogue.getByTestId('input-phrase-sauvegarde').fill(phrase);
@@ -93,6 +96,7 @@ async function restaurerSurAppareilVide(page: Page, chemin: string, phrase: stri
   await expect(dialogue.getByTestId('apercu-restauration')).toBeVisible({ timeout: delai });
   await dialogue.getByTestId('confirmer-restauration').click();
   await expect(page.getByTestId('message-parametres')).toHaveText('Sauvegarde restaurée : 5 module(s), 15 fiche(s).');
+  await attendreEnVue(page.getByTestId('message-parametres'));
 }
 
 test('a backup exported on one device is decrypted by Python and restored on another, after a second confirmation', async ({ page, browser }) => {

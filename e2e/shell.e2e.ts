@@ -65,6 +65,31 @@ test.describe('navigation et retour', () => {
     await expect(historique(page)).toHaveAttribute('data-historique', '0');
   });
 
+  test('un seul nom par écran ; toute la barre latérale tient sans défilement à 1366×768', async ({ page }) => {
+    const barre = page.locator('.kovali-liens-lateraux');
+    await expect(page.getByTestId('nav-module4')).toHaveText('Membres & Garants');
+    expect(await barre.evaluate((b) => b.scrollHeight - b.clientHeight)).toBeLessThanOrEqual(0);
+    for (const [testid, nom] of [
+      ['nav-equipe', 'Équipe & Wi-Fi'],
+      ['nav-membres', 'Comptes des membres'],
+      ['nav-journal', "Journal d'audit"],
+      ['nav-formation', 'Formation'],
+      ['nav-aide', 'Aide'],
+    ] as const) {
+      await expect(page.getByTestId(testid)).toHaveText(nom);
+      await page.getByTestId(testid).click();
+      await expect(page.getByTestId('barre-contextuelle-ecran').locator('h2')).toHaveText(nom);
+    }
+  });
+
+  test('aucun texte provisoire à l’écran : ni portail fictif, ni code interne', async ({ page }) => {
+    await page.getByTestId('nav-apropos').click();
+    await expect(page.getByTestId('ecran-apropos')).toContainText('Version publique 1.0.1');
+    await expect(page.getByTestId('ecran-apropos')).not.toContainText(/Portail officiel|\.example/);
+    await page.getByTestId('bouton-parametres').click();
+    await expect(page.locator('#titre-visuels')).toHaveText('Logo, signature et cachet client sur vos documents A4');
+  });
+
   test('le retour ferme d’abord le calendrier ouvert, sans naviguer', async ({ page }) => {
     await page.getByTestId('nav-module1').click();
     const recu = page.evaluate(

@@ -30,7 +30,7 @@ describe('form labels of the catalogue', () => {
     }],
     ['module4', {
       code_membre: 'N° membre', nom_complet: 'Nom complet membre', role_membre: 'Rôle dans le groupe',
-      telephone: 'Téléphone / WhatsApp', activite_quartier: 'Activité & marché /', nom_garant: 'Parrain / Garant moral',
+      telephone: 'Téléphone / WhatsApp', activite_quartier: 'Activité & marché', nom_garant: 'Parrain / Garant moral',
       date_adhesion: 'Date adhésion', statut: 'Statut membre', observations: "Pièce d'identité",
     }],
     ['module5', {
@@ -125,6 +125,11 @@ describe('placeholders, hints and widths', () => {
     [{ cle: 'telephone', libelle: 'Téléphone / WhatsApp', type: 'texte' }, 'Ex. +242 06 123 45 67', 'Renseigner : téléphone / whatsapp'],
     [{ cle: 'contact_WhatsApp', libelle: 'Contact', type: 'texte' }, 'Ex. +242 06 123 45 67', 'Renseigner : contact'],
     [{ cle: 'notes', libelle: 'Notes', type: 'textarea' }, 'Précisions ou notes (facultatif)', 'Notes facultatives'],
+    [
+      { cle: 'observations', libelle: 'Référence Mobile Money, pénalité éventuelle & visa trésorière', type: 'textarea' },
+      'Référence Mobile Money, pénalité éventuelle & visa trésorière (facultatif)',
+      'Notes facultatives',
+    ],
     [{ cle: 'etat', libelle: 'État', type: 'statut', options: ['A'] }, 'Sélectionner...', 'Choisir une option'],
     [{ cle: 'total', libelle: 'Total dû', type: 'calcule' }, 'Saisir total dû', 'Calcul automatique en temps réel'],
     [{ cle: 'delai', libelle: 'Délai (jours ouvrés)', type: 'entier' }, 'Ex. 1', 'Jours ouvrés'],
@@ -181,7 +186,8 @@ describe('phone list headers', () => {
     ['Solde caisse', 'Solde'],
     ['Coût total', 'Coût'],
     ['Cout total', 'Coût'],
-    ['Montant remis', 'Montant'],
+    ['Montant remis', 'Remis'],
+    ['Montant versé', 'Versé'],
     ['Prix unitaire', 'Prix'],
     ['Nb parts', 'Nb parts'],
     ['Mise par part (FCFA)', 'Mise par part'],

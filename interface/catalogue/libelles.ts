@@ -52,7 +52,8 @@ const REECRITURES: readonly [RegExp, string][] = [
   [/\s+/gu, ' '],
 ];
 
-const MOTS_VIDES_FINAUX = new Set(['de', 'du', 'des', 'la', 'le', 'les', "d'", "l'", 'd’', 'l’', 'et', 'ou', 'en', 'à', 'pour']);
+// A cut label never ends on a joining word or sign ("Activité & marché /").
+const MOTS_VIDES_FINAUX = new Set(['de', 'du', 'des', 'la', 'le', 'les', "d'", "l'", 'd’', 'l’', 'et', 'ou', 'en', 'à', 'pour', '/', '&', '-', '–', '—', '+']);
 
 const majusculeInitiale = (t: string): string => t.charAt(0).toUpperCase() + t.slice(1);
 
@@ -99,11 +100,12 @@ export function largeurEm(texte: string): number {
 /** A field that holds a telephone number, by its key. */
 export const estCleTelephone = (cle: string): boolean => /telephone|tel|whatsapp/i.test(cle);
 
-function placeholderDe(champ: ChampLibelle, base: string): string {
+function placeholderDe(champ: ChampLibelle, base: string, libelleComplet: string): string {
   if (champ.type === 'montant') return 'Ex. 25 000';
   if (champ.type === 'entier') return 'Ex. 1';
   if (estCleTelephone(champ.cle)) return `Ex. ${EXEMPLE_TELEPHONE}`;
-  if (champ.type === 'textarea') return 'Précisions ou notes (facultatif)';
+  // A notes field whose short label hides what goes in it says it in full.
+  if (champ.type === 'textarea') return libelleComplet !== base ? `${libelleComplet} (facultatif)` : 'Précisions ou notes (facultatif)';
   if (champ.type === 'select' || champ.type === 'statut') return OPTION_VIDE;
   return `Saisir ${base.toLowerCase()}`;
 }
@@ -152,7 +154,7 @@ export function libelleChamp(champ: ChampLibelle, devise: string = DEVISE_DEFAUT
   return {
     label,
     labelComplet,
-    placeholder: placeholderDe(champ, base),
+    placeholder: placeholderDe(champ, base, labelComplet),
     hint,
     tooltip: `${labelComplet} — ${hint}`,
     largeurEmEstimee,
@@ -170,7 +172,8 @@ const ENTETES_COURTES: readonly [(t: string) => boolean, string][] = [
   [(t) => t.startsWith('conducteur'), 'Conducteur'],
   [(t) => t.startsWith('statut'), 'Statut'],
   [(t) => t.startsWith('date'), 'Date'],
-  [(t) => t.startsWith('montant reellement verse'), 'Versé'],
+  [(t) => t.startsWith('montant reellement verse') || t.startsWith('montant verse'), 'Versé'],
+  [(t) => t.startsWith('montant remis'), 'Remis'],
   [(t) => t.startsWith('montant attendu'), 'Attendu'],
   [(t) => t.startsWith('reste a verser') || t.includes('arrier'), 'Arriéré'],
   [(t) => t.startsWith('solde'), 'Solde'],

@@ -31,11 +31,12 @@ export {
   journaliser,
   verifierEntrees,
   verifierChaineJournal,
+  verifierJournalEtTete,
   lireJournal,
   lireDernieresEntreesJournal,
   messageActionInconnue,
 } from './journal';
-export type { ActionJournal, EntreeJournal, ResultatVerificationJournal } from './journal';
+export type { ActionJournal, EntreeJournal, ResultatVerificationJournal, VerificationDatee } from './journal';
 
 export { enregistrerFiche, supprimerFiches, messageTableInconnue, MESSAGE_FICHE_INVALIDE } from './fiches';
 export type { EnveloppeFiche, Fiche, FicheEntrante } from './fiches';
@@ -57,7 +58,7 @@ export type { BilanRestauration } from './restauration';
 export { CLE_STRUCTURE, CLE_INVITATIONS_EQUIPE, lireParametre, ecrireParametre, lireMeta, ecrireMeta } from './parametres';
 export { TABLE_COTISATIONS, ecrituresCumuls, invaliderCumuls, lireCumuls, reconstruireCumuls, tablesCumuls } from './cumuls';
 export type { ChangementFiche } from './cumuls';
-export { lireFiches, lirePremierEcran, compterFichesParTable, compterFichesParGenre } from './lecture';
+export { lireFiches, lireFichesNommees, lirePremierEcran, compterFichesParTable, compterFichesParGenre } from './lecture';
 export type { ComptesTable, DemandePremierEcran, PremierEcran } from './lecture';
 export { CLE_FORMATION } from './cleFormation';
 export { CLE_LISTE, CLES_INDEX, avecClesIndex, sansClesIndex } from './cleListe';

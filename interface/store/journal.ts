@@ -183,7 +183,18 @@ export const PAGE_VERIFICATION_JOURNAL = 4000;
  * one is being read, so that reading and hashing, the two long parts, overlap. An entry's own hash
  * does not depend on its place, so the pages can come in key order and be put in journal order after.
  */
-export function verifierChaineJournal(taillePage = PAGE_VERIFICATION_JOURNAL): Promise<ResultatStore<ResultatVerificationJournal>> {
+export async function verifierChaineJournal(taillePage = PAGE_VERIFICATION_JOURNAL): Promise<ResultatStore<ResultatVerificationJournal>> {
+  const r = await verifierJournalEtTete(taillePage);
+  if (!r.ok) return r;
+  const { intact, total, anomalieIndex } = r.valeur;
+  return { ok: true, valeur: anomalieIndex === undefined ? { intact, total } : { intact, total, anomalieIndex } };
+}
+
+/** A verification and the journal it read, named by its newest entry's hash (null when empty). */
+export type VerificationDatee = ResultatVerificationJournal & { readonly tete: string | null };
+
+/** The same check, telling which journal it read: a verdict holds for that journal only. */
+export function verifierJournalEtTete(taillePage = PAGE_VERIFICATION_JOURNAL): Promise<ResultatStore<VerificationDatee>> {
   return executer("Lecture du journal d'audit impossible", () =>
     enLecture([TABLE_JOURNAL], async (tx) => {
       const table = tx.objectStore(TABLE_JOURNAL);
@@ -202,7 +213,7 @@ export function verifierChaineJournal(taillePage = PAGE_VERIFICATION_JOURNAL): P
         page = suivante ? ((await suivante) as EntreeJournal[]) : [];
       }
       entrees.sort(comparerOrdreJournal);
-      return verifierEntrees(entrees, (e) => !alterees.has(e));
+      return { ...verifierEntrees(entrees, (e) => !alterees.has(e)), tete: entrees[entrees.length - 1]?.hash_courant ?? null };
     }),
   );
 }

@@ -1,7 +1,7 @@
 import { beforeEach, expect, it } from 'vitest';
 import { ouvrirBase } from './base';
-import { lireFiches } from './lecture';
-import { baseVierge, valeurDe } from './outils-test';
+import { lireFiches, lireFichesNommees } from './lecture';
+import { baseVierge, ecrireBrut, valeurDe } from './outils-test';
 
 const T = 'cotisations_tontine';
 beforeEach(baseVierge);
@@ -19,4 +19,15 @@ it.each([0, 1, 99, 100, 101, 300, 301, 1200, 1201])('reads all of %i records by 
   expect(lues.map((f) => f.id)).toEqual(attendus);
   expect(pages.flat()).toEqual(attendus);
   expect(pages.every((p) => p.length <= 500)).toBe(true);
+});
+
+it('reads the records a list of table:id keys names, leaving out the gone and the non-module ones', async () => {
+  await ecrireBrut(T, { id: 'c1', nom_membre: 'Awa' });
+  await ecrireBrut('membres_tontine', { id: 'm1', nom_complet: 'Blaise' });
+  const lues = valeurDe(await lireFichesNommees([`${T}:c1`, 'membres_tontine:m1', `${T}:c1`, `${T}:efface`, 'comptes:x', 'structure', 'tous_modules']));
+  expect([...lues].map(([cle, f]) => [cle, f.id])).toEqual([
+    [`${T}:c1`, 'c1'],
+    ['membres_tontine:m1', 'm1'],
+  ]);
+  expect(valeurDe(await lireFichesNommees([])).size).toBe(0);
 });

@@ -25,6 +25,27 @@ export function lireFiches(table: string, surPage?: (page: readonly Fiche[]) => 
   return executer(`Lecture de la table « ${table} » impossible`, () => enLecture([table], (tx) => lireToutDans(tx.objectStore(table), surPage)));
 }
 
+/**
+ * The records named by `table:id` keys, in one read transaction; a key whose table is not a
+ * module's, or whose record is gone, is left out of the answer.
+ */
+export function lireFichesNommees(cles: readonly string[]): Promise<ResultatStore<Map<string, Fiche>>> {
+  const demandes = [...new Set(cles)]
+    .map((cle) => ({ cle, table: cle.slice(0, cle.indexOf(':')), id: cle.slice(cle.indexOf(':') + 1) }))
+    .filter((d) => TABLES_MODULES.includes(d.table));
+  return executer('Lecture des fiches du journal impossible', async () => {
+    const trouvees = new Map<string, Fiche>();
+    if (demandes.length === 0) return trouvees;
+    await enLecture([...new Set(demandes.map((d) => d.table))], async (tx) => {
+      const lues = await Promise.all(demandes.map((d) => tx.objectStore(d.table).get(d.id) as Promise<Fiche | undefined>));
+      lues.forEach((f, i) => {
+        if (f) trouvees.set(demandes[i]!.cle, f);
+      });
+    });
+    return trouvees;
+  });
+}
+
 /** The same inside the caller's transaction. */
 export async function lireToutDans(magasin: MagasinLu, surPage?: (page: readonly Fiche[]) => void): Promise<Fiche[]> {
   const fiches: Fiche[] = [];

@@ -26,6 +26,13 @@ describe('lignesComparaison', () => {
       ],
     },
     {
+      // The stored copy carries the store's index keys, an incoming one does not.
+      cas: 'index keys of the stored copy are not fields of the record',
+      local: { ...enveloppe(3, '2026-02-01T10:00:00.000Z'), nom_membre: 'Awa', cle_liste: [0, 'Awa', '2026-02-01T10:00:00.000Z'], cle_formation: 0 },
+      distant: { ...enveloppe(4, '2026-02-02T11:00:00.000Z'), nom_membre: 'Awa' },
+      attendu: [['nom_membre', 'Membre cotisant', 'Awa', 'Awa', false]],
+    },
+    {
       cas: 'local properties first in their order, then the distant-only ones; absent shown as a dash',
       local: { montant_verse: 5000, nom_membre: 'Awa', observations: '' },
       distant: { nom_membre: 'Awa K.', montant_verse: 5000, champ_inconnu: 'x', observations: null },

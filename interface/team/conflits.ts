@@ -4,6 +4,7 @@ import {
   ACTIONS_JOURNAL,
   ajouterEntreeJournal,
   avecClesIndex,
+  CLES_INDEX,
   dansTransaction,
   descriptionErreur,
   ecrituresCumuls,
@@ -57,8 +58,9 @@ export const messageConflitResolu = (id: string, choix: ChoixConflit): string =>
 export const messageTableConflitInconnue = (table: string): string =>
   `Conflit non résolu : la table « ${table} » n'existe pas sur cet appareil.`;
 
-/** Properties every stored record carries for bookkeeping: never compared. */
+/** Properties every stored record carries for bookkeeping or the store's indexes: never compared. */
 export const PROPRIETES_COMPTABLES: ReadonlySet<string> = new Set([
+  ...CLES_INDEX,
   'id',
   'op_uuid',
   'cree_le',

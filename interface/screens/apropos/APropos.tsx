@@ -4,9 +4,6 @@ import { CACHET_EDITEUR, LOGO_EDITEUR as logoEditeur, SIGNATURE_EDITEUR } from '
 import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { EDITEUR } from '../../documents/editeur';
 
-/** The publisher's web portal. */
-export const PORTAIL_EDITEUR = 'https://kovali.example';
-
 export function APropos() {
   const { nom, version, finalite } = DESCRIPTEUR_APPLICATION;
   return (
@@ -28,9 +25,6 @@ export function APropos() {
         </span>
         <span>
           Assistance officielle KOVALI (WhatsApp) : <strong>{EDITEUR.whatsapp}</strong>
-        </span>
-        <span>
-          Portail officiel : <strong>{PORTAIL_EDITEUR}</strong>
         </span>
       </p>
       <hr className="kovali-separateur" />

@@ -248,7 +248,7 @@ export function CarteCollaborateurs({ afficher }: { afficher: Afficher }) {
       </form>
 
       <TableauDefilant libelle="Comptes de cet appareil">
-        <table className="kovali-table" data-testid="table-comptes">
+        <table className="kovali-table kovali-tableau-empile" data-testid="table-comptes">
           <thead>
             <tr>
               <th>Identifiant</th>
@@ -281,14 +281,14 @@ function LigneCompte({ compte, inviter, basculer }: { compte: Compte; inviter: (
   const actif = estActif(compte);
   return (
     <tr data-testid={`ligne-compte-${compte.identifiant}`}>
-      <td>{compte.identifiant}</td>
-      <td>{compte.nom_complet}</td>
-      <td>{libelleRole(compte.role)}</td>
-      <td>
+      <td data-libelle="Identifiant">{compte.identifiant}</td>
+      <td data-libelle="Nom">{compte.nom_complet}</td>
+      <td data-libelle="Rôle">{libelleRole(compte.role)}</td>
+      <td data-libelle="Premier accès">
         {proprietaire ? '—' : compte.premier_acces === true ? <Badge couleur="orange">À personnaliser</Badge> : <Badge couleur="vert">Personnalisé</Badge>}
       </td>
-      <td>{actif ? <Badge couleur="vert">Actif</Badge> : <Badge couleur="rouge">Révoqué</Badge>}</td>
-      <td>
+      <td data-libelle="Statut">{actif ? <Badge couleur="vert">Actif</Badge> : <Badge couleur="rouge">Révoqué</Badge>}</td>
+      <td data-libelle="Actions">
         {proprietaire ? (
           <span className="kovali-discret">Maître</span>
         ) : (

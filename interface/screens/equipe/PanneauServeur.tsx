@@ -56,7 +56,7 @@ export function PanneauServeur() {
             </p>
           ) : (
             <TableauDefilant libelle="Appareils connectés">
-              <table className="kovali-tableau" data-testid="table-appareils">
+              <table className="kovali-tableau kovali-tableau-empile" data-testid="table-appareils">
                 <thead>
                   <tr>
                     <th>Collaborateur</th>
@@ -83,13 +83,13 @@ export function PanneauServeur() {
 function LigneAppareil({ session, revoquer }: { session: SessionAffichee; revoquer: () => void }) {
   return (
     <tr data-testid={`ligne-appareil-${session.identifiant}`}>
-      <td>
+      <td data-libelle="Collaborateur">
         {session.nom_complet} ({session.identifiant})
       </td>
-      <td>{libelleRole(session.role)}</td>
-      <td className="kovali-coupure">{session.device_label}</td>
-      <td className="kovali-nowrap">{heureActivite(session.derniere_activite_ms)}</td>
-      <td>
+      <td data-libelle="Rôle">{libelleRole(session.role)}</td>
+      <td data-libelle="Appareil" className="kovali-coupure">{session.device_label}</td>
+      <td data-libelle="Dernière activité" className="kovali-nowrap">{heureActivite(session.derniere_activite_ms)}</td>
+      <td data-libelle="Action">
         <button type="button" className="kovali-bouton kovali-bouton-danger" data-testid="btn-revoquer-appareil" onClick={revoquer}>
           {TEXTES_SERVEUR.revoquer}
         </button>

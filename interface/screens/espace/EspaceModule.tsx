@@ -23,6 +23,7 @@ import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/eta
 import type { ResultatSortie } from '../../host/sorties';
 import { rechercherPays } from '../../profil/pays';
 import { telephonesUniformes } from '../../profil/telephone';
+import { useEnVue } from '../shell/enVue';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueIncoherence, DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
@@ -150,6 +151,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [incoherence, setIncoherence] = useState<Extract<CoherenceStatut, { coherent: false }> | null>(null);
   const [suppression, setSuppression] = useState<SuppressionEnAttente | null>(null);
   const [message, setMessage] = useState<{ texte: string; n: number } | null>(null);
+  const refMessage = useEnVue<HTMLDivElement>(message?.n);
   const [courante, setCourante] = useState<Fiche | null>(null);
   const [feuille, setFeuille] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
@@ -607,7 +609,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       </header>
 
       {message && (
-        <div className="kovali-message-info" role="status" data-testid="message-info-module" key={message.n}>
+        <div className="kovali-message-info" role="status" data-testid="message-info-module" key={message.n} ref={refMessage}>
           <span>{message.texte}</span>
           <button type="button" aria-label="Fermer le message" onClick={() => setMessage(null)}>
             Fermer

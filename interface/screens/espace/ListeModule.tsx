@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { couleurStatut, estChampMontant, estCleTelephone, formaterMontant, libelleCourtColonne, texteDe, type Champ, type ModuleMetier } from '../../catalogue';
 import { useAlignementListe } from '../../documents/BarreAlignement';
 import type { Fiche } from '../../store';
-import { alignementMobile, colonnesMobiles, totauxMobiles } from './colonnes-mobiles';
+import { alignementMobile, colonnesMobiles, sousLigneMobile, totauxMobiles } from './colonnes-mobiles';
 import { libelleFiche } from './libelle-fiche';
 import { toutEstSelectionne } from './selection';
 import { siInactif } from './inactif';
@@ -133,6 +133,7 @@ export function ListeModule(p: Props) {
   // While the alignment mode is on, the full table is drawn even on a phone.
   if (p.telephone && !alignement.actif) {
     const colonnes = colonnesMobiles(module);
+    const sousLigne = sousLigneMobile(module);
     const totaux = p.partielle ? null : totauxMobiles(module, colonnes, listees, p.devise);
     return (
       <>
@@ -165,6 +166,14 @@ export function ListeModule(p: Props) {
                     >
                       {i === 0 && f.est_exemple === true && <span className="kovali-badge-ex">EX</span>}
                       {valeurAffichee(c, f[cle], p.devise, p.indicatif)}
+                      {i === 0 && sousLigne.length > 0 && (
+                        <span className="kovali-sous-ligne">
+                          {sousLigne
+                            .map((k) => texteDe(f[k]).trim())
+                            .filter((t) => t !== '')
+                            .join(' · ')}
+                        </span>
+                      )}
                     </td>
                   );
                 })}

@@ -16,7 +16,23 @@ function estColonneMontant(champ: Champ | undefined): boolean {
   );
 }
 
+/**
+ * Lists of money received or handed over from one person: on a phone they show who and how much
+ * (paid, left to pay), the reference and date on a small line under the name.
+ */
+const LISTES_DE_PERSONNES: Readonly<Record<string, { readonly colonnes: readonly string[]; readonly sousLigne: readonly string[] }>> = {
+  module1: { colonnes: ['nom_membre', 'montant_verse', 'reste_a_payer'], sousLigne: ['numero_recu', 'date_seance'] },
+  module3: { colonnes: ['beneficiaire', 'montant_verse', 'reste_a_payer'], sousLigne: ['code_tour', 'date_levee'] },
+};
+
+/** What a phone row shows under its first cell's value. */
+export function sousLigneMobile(module: Pick<ModuleMetier, 'id'>): readonly string[] {
+  return LISTES_DE_PERSONNES[module.id]?.sousLigne ?? [];
+}
+
 export function colonnesMobiles(module: ModuleMetier): string[] {
+  const personnes = LISTES_DE_PERSONNES[module.id];
+  if (personnes) return [...personnes.colonnes];
   const champ = (cle: string) => module.champs.find((c) => c.cle === cle);
   const premiere = module.colonnes[0];
   const statut = module.colonnes.find((cle) => champ(cle)?.type === 'statut');

@@ -13,9 +13,10 @@ const fiche = (valeurs: Record<string, unknown>, id = String(Math.random())): Fi
 
 describe('phone columns of the five modules', () => {
   it.each([
-    ['module1', ['numero_recu', 'date_seance', 'montant_total']],
+    // Who paid or received, and how much; the reference and date go under the name.
+    ['module1', ['nom_membre', 'montant_verse', 'reste_a_payer']],
     ['module2', ['code_groupe', 'intitule_groupe', 'prix_unitaire']],
-    ['module3', ['code_tour', 'date_levee', 'montant_total']],
+    ['module3', ['beneficiaire', 'montant_verse', 'reste_a_payer']],
     ['module4', ['code_membre', 'nom_complet', 'statut']],
     ['module5', ['numero_piece', 'date_operation', 'montant']],
   ])('%s', (id, colonnes) => {

@@ -21,6 +21,7 @@ import {
 } from '../../formation';
 import { enregistrerFichier, imprimerPage, partagerFichier } from '../../host';
 import { useShell } from '../shell/contexte';
+import { useEnVue } from '../shell/enVue';
 import { FenetreTitre } from './FenetreTitre';
 import { QuizFormation } from './QuizFormation';
 
@@ -85,6 +86,8 @@ export function EcranFormation() {
   const apprenant = apprenantDuCompte(shell.compte);
   const [etat, setEtat] = useState<EtatFormation | null>(null);
   const [message, setMessage] = useState<MessageFormation | null>(null);
+  // The grade shows above the cards: the view goes to it, not to the page's end the closed quiz left.
+  const refMessage = useEnVue<HTMLDivElement>(message);
   const [quiz, setQuiz] = useState<ModuleMetier | null>(null);
   const [reponses, setReponses] = useState<ReponsesQuiz>({});
   const [titre, setTitre] = useState<TitreFormation | null>(null);
@@ -146,7 +149,7 @@ export function EcranFormation() {
   const reussis = etat?.reussis ?? 0;
   const diplomeAcquis = etat !== null && reussis === CATALOGUE.length;
   const boiteMessage = message && (
-    <div className={`kovali-info kovali-info-${message.genre}`} role="status" data-testid="message-formation">
+    <div className={`kovali-info kovali-info-${message.genre}`} role="status" data-testid="message-formation" ref={refMessage}>
       <span>{message.texte}</span>
       <button type="button" className="kovali-bouton kovali-bouton-petit" aria-label="Fermer le message" onClick={() => setMessage(null)}>
         Fermer

@@ -1,16 +1,32 @@
 // The audit journal: the newest entries and an on-demand check of the whole chain.
 import { useEffect, useState } from 'react';
-import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../store';
+import { lireDernieresEntreesJournal, lireFichesNommees, verifierJournalEtTete, type EntreeJournal, type Fiche } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { ConfirmationEmpreinte } from './ConfirmationEmpreinte';
 import '../membres/membres.css';
-import { empreinteCourte, horodatageAffiche, messageVerification, NOMBRE_ENTREES_AFFICHEES } from './affichage';
+import {
+  actionEnMots,
+  cibleEnMots,
+  empreinteCourte,
+  horodatageAffiche,
+  messageVerification,
+  NOMBRE_ENTREES_AFFICHEES,
+  verdictValable,
+  type Verdict,
+} from './affichage';
 import { TableauDefilant } from '../shell/TableauDefilant';
 
+interface ListeJournal {
+  readonly ouverture: number;
+  readonly entrees: readonly EntreeJournal[];
+  /** The records the entries name, as stored when the list was read. */
+  readonly fiches: ReadonlyMap<string, Fiche>;
+}
+
 interface MemoireJournal {
-  liste?: { ouverture: number; entrees: readonly EntreeJournal[] };
-  resultat?: { texte: string; intact: boolean };
+  liste?: ListeJournal;
+  resultat?: Verdict;
 }
 
 // Coming back with the back action shows the list loaded last time: it outlives the screen, not the
@@ -20,24 +36,34 @@ const lireMemoire = (m: Map<string, unknown>): MemoireJournal => (m.get(CLE_MEMO
 const memoriser = (m: Map<string, unknown>, changement: MemoireJournal) => m.set(CLE_MEMOIRE, { ...lireMemoire(m), ...changement });
 
 export function EcranJournal() {
-  const { ouvertureJournal, afficherMessage, memoireSession } = useShell();
+  const { ouvertureJournal, afficherMessage, memoireSession, structure } = useShell();
   const [memoire] = useState(() => lireMemoire(memoireSession()));
   const [entrees, setEntrees] = useState<readonly EntreeJournal[]>(memoire.liste?.entrees ?? []);
-  const [resultat, setResultat] = useState(memoire.resultat ?? null);
+  const [fiches, setFiches] = useState<ReadonlyMap<string, Fiche>>(memoire.liste?.fiches ?? new Map());
+  const [resultat, setResultat] = useState<Verdict | null>(memoire.resultat ?? null);
   const [verification, setVerification] = useState(false);
 
   useEffect(() => {
     if (memoire.liste?.ouverture === ouvertureJournal) return;
     let actif = true;
-    void lireDernieresEntreesJournal(NOMBRE_ENTREES_AFFICHEES).then((lu) => {
+    void (async () => {
+      const lu = await lireDernieresEntreesJournal(NOMBRE_ENTREES_AFFICHEES);
       if (!actif) return;
       if (!lu.ok) {
         afficherMessage(lu.message, 'erreur');
         return;
       }
-      memoriser(memoireSession(), { liste: { ouverture: ouvertureJournal, entrees: lu.valeur } });
-      setEntrees(lu.valeur);
-    });
+      // A record that cannot be read is named by its module alone: the entries are shown all the same.
+      const nommees = await lireFichesNommees(lu.valeur.map((e) => e.cible));
+      if (!actif) return;
+      const liste: ListeJournal = { ouverture: ouvertureJournal, entrees: lu.valeur, fiches: nommees.ok ? nommees.valeur : new Map() };
+      // A verdict reached on a shorter journal does not stand above this list.
+      const verdict = verdictValable(lireMemoire(memoireSession()).resultat ?? null, lu.valeur);
+      memoriser(memoireSession(), { liste, resultat: verdict ?? undefined });
+      setEntrees(liste.entrees);
+      setFiches(liste.fiches);
+      setResultat(verdict);
+    })();
     return () => {
       actif = false;
     };
@@ -45,9 +71,10 @@ export function EcranJournal() {
 
   const verifier = async () => {
     setVerification(true);
-    const r = await verifierChaineJournal();
+    const r = await verifierJournalEtTete();
     setVerification(false);
-    const nouveau = r.ok ? { texte: messageVerification(r.valeur), intact: r.valeur.intact } : { texte: r.message, intact: false };
+    const tete = r.ok ? r.valeur.tete : null;
+    const nouveau: Verdict = r.ok ? { texte: messageVerification(r.valeur), intact: r.valeur.intact, tete } : { texte: r.message, intact: false, tete };
     memoriser(memoireSession(), { resultat: nouveau });
     setResultat(nouveau);
   };
@@ -55,11 +82,12 @@ export function EcranJournal() {
   return (
     <section className="kovali-carte" data-testid="ecran-journal">
       <div className="kovali-rangee-titre">
-        <h2 className="kovali-titre-carte">Journal d'audit chaîné (SHA-256)</h2>
+        <h2 className="kovali-titre-carte">Journal d'audit</h2>
         <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="btn-verifier-journal" disabled={verification} onClick={() => void verifier()}>
           <Icone nom="journal" /> Vérifier l'intégrité SHA-256
         </button>
       </div>
+      <p className="kovali-discret">Chaque entrée est chaînée à la précédente par une empreinte SHA-256 : une entrée modifiée ou retirée après coup est détectée.</p>
       {resultat && (
         <p className={`kovali-info ${resultat.intact ? 'kovali-info-succes' : 'kovali-info-erreur'}`} role="status" data-testid="resultat-journal">
           {resultat.texte}
@@ -67,24 +95,24 @@ export function EcranJournal() {
       )}
       <ConfirmationEmpreinte ouverture={ouvertureJournal} />
       <TableauDefilant libelle="Entrées du journal">
-        <table className="kovali-tableau">
+        <table className="kovali-tableau kovali-tableau-empile">
           <thead>
             <tr>
-              <th scope="col">Horodatage UTC</th>
+              <th scope="col">Date et heure</th>
               <th scope="col">Utilisateur</th>
               <th scope="col">Action</th>
-              <th scope="col">Cible</th>
+              <th scope="col">Concerne</th>
               <th scope="col">Empreinte</th>
             </tr>
           </thead>
           <tbody>
             {entrees.map((e) => (
               <tr key={e.id}>
-                <td className="kovali-nowrap">{horodatageAffiche(e.horodatage)}</td>
-                <td>{e.utilisateur}</td>
-                <td>{e.action}</td>
-                <td className="kovali-coupure">{e.cible}</td>
-                <td>
+                <td data-libelle="Date et heure" className="kovali-nowrap">{horodatageAffiche(e.horodatage)}</td>
+                <td data-libelle="Utilisateur">{e.utilisateur}</td>
+                <td data-libelle="Action">{actionEnMots(e.action)}</td>
+                <td data-libelle="Concerne" className="kovali-coupure">{cibleEnMots(e, fiches.get(e.cible), structure.devise)}</td>
+                <td data-libelle="Empreinte">
                   <code>{empreinteCourte(e.hash_courant)}</code>
                 </td>
               </tr>

@@ -38,6 +38,14 @@ export function EcranMembres() {
   const [recherche, setRecherche] = useState('');
   const [ficheOuverte, setFicheOuverte] = useState<FicheOuverte | null>(null);
   const [apercu, setApercu] = useState(false);
+  // The preview covers the page's messages: what its buttons did is said inside it too.
+  const [statutApercu, setStatutApercu] = useState('');
+
+  // "Comptes" chosen again while a member's page is open shows the list.
+  useEffect(() => {
+    setVue({ type: 'liste' });
+    setFicheOuverte(null);
+  }, [shell.ouvertureMembres]);
 
   useEffect(() => {
     let actif = true;
@@ -110,7 +118,10 @@ export function EcranMembres() {
             <button type="button" className="kovali-bouton kovali-bouton-secondaire" onClick={() => setVue({ type: 'liste' })}>
               <Icone nom="retour" /> Tous les membres
             </button>
-            <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="apercu-releve" disabled={!doc} onClick={() => setApercu(true)}>
+            <button type="button" className="kovali-bouton kovali-bouton-principal" data-testid="apercu-releve" disabled={!doc} onClick={() => {
+                setStatutApercu('');
+                setApercu(true);
+              }}>
               <Icone nom="pdf" /> Relevé individuel (A4)
             </button>
             {boutonRelance(compte)}
@@ -172,14 +183,17 @@ export function EcranMembres() {
               onChangerOrientation={() => {}}
               onImprimer={async () => {
                 const r = await imprimerDocument(doc, services);
+                setStatutApercu(r.message);
                 afficherMessage(r.message, r.ok ? 'succes' : 'erreur');
               }}
               onTelechargerPdf={async () => {
                 const r = await exporterPdf(doc, nomFichier, services);
+                setStatutApercu(r.message);
                 afficherMessage(r.message, r.ok ? 'succes' : 'erreur');
               }}
               partagerFichier={partagerFichier}
               onFermer={() => setApercu(false)}
+              statutOperation={statutApercu}
               telephone={shell.gabarit === 'telephone'}
             />,
             document.body,

@@ -59,7 +59,7 @@ export function CarteVisuels({ structure, enregistrer, signalerErreur }: Proprie
   return (
     <section className="kovali-carte" id="rubrique-visuels" aria-labelledby="titre-visuels">
       <h2 className="kovali-titre-carte" id="titre-visuels">
-        Logo, signature et cachet client sur vos documents A4 (UNI-17)
+        Logo, signature et cachet client sur vos documents A4
       </h2>
       <div className="kovali-visuels">
         {VISUELS.map((v) => (

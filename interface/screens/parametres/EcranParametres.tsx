@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import type { Structure } from '../../profil/structure';
 import { useShell } from '../shell/contexte';
+import { useEnVue } from '../shell/enVue';
 import { Icone } from '../shell/Icone';
 import { CarteAffichage } from './CarteAffichage';
 import { CarteIdentite } from './CarteIdentite';
@@ -24,6 +25,8 @@ const RUBRIQUES = [
 export function EcranParametres() {
   const shell = useShell();
   const [message, setMessage] = useState<MessageParametres | null>(null);
+  // The message shows at the top: a restore or a save confirmed far below brings the view to it.
+  const refMessage = useEnVue<HTMLDivElement>(message);
   const signaler = (texte: string, erreur = false) => setMessage({ texte, erreur });
   const enregistrer = (s: Structure, texte?: string) => void enregistrerStructure(shell, s, signaler, texte);
 
@@ -39,7 +42,7 @@ export function EcranParametres() {
         </nav>
       )}
       {message && (
-        <div className={`kovali-info ${message.erreur ? 'kovali-info-erreur' : 'kovali-info-succes'}`} role="status">
+        <div className={`kovali-info ${message.erreur ? 'kovali-info-erreur' : 'kovali-info-succes'}`} role="status" ref={refMessage}>
           <span data-testid="message-parametres">{message.texte}</span>
           <button type="button" className="kovali-bouton kovali-bouton-petit" onClick={() => setMessage(null)}>
             <Icone nom="fermer" taille={16} /> Fermer

@@ -1,4 +1,5 @@
-// The side bar of tablets (narrow, short labels) and desktops.
+// The side bar of tablets (narrow) and desktops: the modules' short names, so that every entry shows
+// without scrolling the bar; the full name is the entry's tooltip.
 import { CATALOGUE } from '../../catalogue';
 import { useShell } from './contexte';
 import { OUTILS } from './entrees';
@@ -30,7 +31,7 @@ export function BarreLaterale() {
               onClick={() => shell.ouvrirModule(module.id)}
             >
               <Icone nom={module.icone} />
-              <span>{etroite ? module.nomCourt : module.nom}</span>
+              <span>{module.nomCourt}</span>
             </button>
           );
         })}
@@ -45,7 +46,7 @@ export function BarreLaterale() {
             onClick={() => shell.allerA(o.ecran)}
           >
             <Icone nom={o.icone} />
-            <span>{o.libelleCourt}</span>
+            <span>{o.libelle}</span>
           </button>
         ))}
       </div>

@@ -126,6 +126,7 @@ export function Shell() {
   const [clavier, setClavier] = useState(false);
   const [message, setMessage] = useState<MessageShell | null>(null);
   const [ouvertureJournal, setOuvertureJournal] = useState(0);
+  const [ouvertureMembres, setOuvertureMembres] = useState(0);
   const [sessionCollaborateur, setSessionCollaborateur] = useState<SessionCollaborateur | null>(null);
   const etatCollaborateur = useEtatCollaborateur(sessionCollaborateur);
   const surTelephoneEquipe = mode.type === 'collaborateur';
@@ -334,6 +335,7 @@ export function Shell() {
         montrer(destination);
         if (destination === 'accueil') void recompter();
         if (destination === 'journal') setOuvertureJournal((n) => n + 1);
+        if (destination === 'membres') setOuvertureMembres((n) => n + 1);
         if (destination === 'equipe')
           void lireComptes().then((l) => (l.ok ? setComptesUtilisateurs(l.comptes) : afficherMessage(l.message, 'erreur')));
       });
@@ -508,11 +510,12 @@ export function Shell() {
         };
       },
       ouvertureJournal,
+      ouvertureMembres,
     }),
     [
       mode, ecran, moduleId, visiteModule, historique, ouvrirModule, allerA, formulaireModifie, vueEspace, recompter, formation,
       compte, comptesUtilisateurs, rechargerComptes, verrouille, raisonVerrouillage, verrouiller, structureEnUsage, comptesEnUsage,
-      theme, changerTheme, gabarit, dispositionTelephone, afficherMessage, ouvertureJournal, sessionCollaborateur, etatCollaborateur,
+      theme, changerTheme, gabarit, dispositionTelephone, afficherMessage, ouvertureJournal, ouvertureMembres, sessionCollaborateur, etatCollaborateur,
     ],
   );
 

@@ -11,7 +11,7 @@ export function TiroirModules({ fermer }: { fermer: () => void }) {
   return (
     <Tiroir libelle="Menu principal" testid="drawer-modules" cote="gauche" fermer={fermer}>
       <SectionTiroir titre="Navigation">
-        <EntreeTiroir icone="accueil" libelle="Tableau de bord" actif={shell.ecran === 'accueil'} testid="nav-accueil" onClick={() => shell.allerA('accueil', true)} />
+        <EntreeTiroir icone="accueil" libelle="Accueil" actif={shell.ecran === 'accueil'} testid="nav-accueil" onClick={() => shell.allerA('accueil', true)} />
       </SectionTiroir>
       <SectionTiroir titre="Modules métier">
         {CATALOGUE.map((m) => (

@@ -10,7 +10,6 @@ export const MODULES_BARRE_BAS = 3;
 export function TiroirPlus({ fermer }: { fermer: () => void }) {
   const shell = useShell();
   const collaborateur = shell.mode.type === 'collaborateur';
-  const libelleOutil = (ecran: string, libelle: string) => (ecran === 'journal' ? 'Audit SHA-256' : ecran === 'aide' ? 'Aide' : libelle);
   return (
     <Tiroir libelle="Menu Plus" testid="drawer-plus" cote="bas" fermer={fermer}>
       <SectionTiroir titre="Autres modules">
@@ -26,12 +25,12 @@ export function TiroirPlus({ fermer }: { fermer: () => void }) {
         ))}
       </SectionTiroir>
       <SectionTiroir titre="Administration & Outils">
-        <EntreeTiroir icone="accueil" libelle="Tableau de bord" actif={shell.ecran === 'accueil'} testid="plus-accueil" onClick={() => shell.allerA('accueil', true)} />
+        <EntreeTiroir icone="accueil" libelle="Accueil" actif={shell.ecran === 'accueil'} testid="plus-accueil" onClick={() => shell.allerA('accueil', true)} />
         {OUTILS.filter((o) => ecranPermis(o.ecran, shell.droits, shell.mode)).map((o) => (
           <EntreeTiroir
             key={o.ecran}
             icone={o.icone}
-            libelle={libelleOutil(o.ecran, o.libelle)}
+            libelle={o.libelle}
             actif={shell.ecran === o.ecran}
             testid={`plus-${o.ecran}`}
             onClick={() => shell.allerA(o.ecran)}

@@ -113,6 +113,8 @@ export interface ApiShell {
   enregistrerEtapeRetour(etape: EtapeRetourExterne, dialogue: DialogueRetour): () => void;
   /** Bumped whenever the journal is opened from the navigation: the screen reloads then. */
   readonly ouvertureJournal: number;
+  /** Bumped whenever the members' accounts are opened from the navigation: a member's page gives way to the list. */
+  readonly ouvertureMembres: number;
 }
 
 export const ContexteShell = createContext<ApiShell | null>(null);

@@ -3,6 +3,7 @@ export type Ecran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' |
 
 export interface DefinitionEcran {
   readonly ecran: Ecran;
+  /** The screen's one name: its title, and its entry in every menu. */
   readonly titreDefaut: string;
   readonly afficherBarreContextuelle: boolean;
   readonly afficherBarreInferieure: boolean;
@@ -23,10 +24,10 @@ export const TABLE_ECRANS: Readonly<Record<Ecran, DefinitionEcran>> = {
   accueil: ecran('accueil', 'Tableau de bord', false, true, false),
   module: ecran('module', 'Module métier', false, true, true),
   parametres: ecran('parametres', 'Paramètres', true, false, true),
-  equipe: ecran('equipe', 'Équipe & Wi-Fi local', true, false, true),
-  journal: ecran('journal', "Journal d'audit SHA-256", true, false, true),
+  equipe: ecran('equipe', 'Équipe & Wi-Fi', true, false, true),
+  journal: ecran('journal', "Journal d'audit", true, false, true),
   membres: ecran('membres', 'Comptes des membres', true, false, true),
-  formation: ecran('formation', 'Formation hors ligne', true, false, true),
-  aide: ecran('aide', 'Aide interactive', true, false, true),
+  formation: ecran('formation', 'Formation', true, false, true),
+  aide: ecran('aide', 'Aide', true, false, true),
   apropos: ecran('apropos', 'À propos', true, false, true),
 };
