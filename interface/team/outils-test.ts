@@ -42,6 +42,8 @@ const json = (statut: number, corps: unknown, entetes: Record<string, string> = 
 
 export class ServeurFactice {
   joignable = true;
+  /** Snapshot reads fail as if the network dropped, while changes still go through. */
+  snapshotsEnPanne = false;
   revoque = '';
   avecEtag = true;
   revision = 1;
@@ -91,6 +93,7 @@ export class ServeurFactice {
     if (chemin === '/api/wifi/logout') return json(200, { ok: true });
     if (this.revoque && (chemin === '/api/wifi/snapshot' || chemin === '/api/wifi/mutate')) return json(401, { ok: false, erreur: this.revoque });
     if (chemin === '/api/wifi/snapshot') {
+      if (this.snapshotsEnPanne) throw new TypeError('Failed to fetch');
       const etag = `"r${this.revision}"`;
       const demande = entetes.get('If-None-Match');
       if (this.avecEtag && demande === etag) {

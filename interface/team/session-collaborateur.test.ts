@@ -191,6 +191,20 @@ describe('several offline changes of one record', () => {
     expect(apres.serveur.tables.module1!.map((f) => [f.nom_membre, f.version_enregistrement])).toEqual([['Seconde', 3]]);
     expect(apres.client.lireEtat().conflits).toEqual([]);
   });
+
+  it('records created offline stay shown after the flush when the snapshot read that follows fails', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f0', version_enregistrement: 1 }];
+    });
+    t.serveur.joignable = false;
+    await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1', nom_membre: 'Hors ligne' } });
+    await t.client.envoyerOperation({ type: 'delete', table: 'module1', id: 'f0' });
+    t.serveur.joignable = true;
+    t.serveur.snapshotsEnPanne = true;
+    await t.client.synchroniser();
+    expect(t.file()).toEqual([]);
+    expect(t.client.lireEtat().tables?.module1).toEqual([expect.objectContaining({ id: 'f1', nom_membre: 'Hors ligne', version_enregistrement: 1 })]);
+  });
 });
 
 describe('saving from the workspace', () => {
