@@ -121,11 +121,12 @@ describe('several offline changes of one record', () => {
   const ID = 'f1';
 
   /** What the workspace does on this phone: each change starts from the record as the phone shows it. */
-  async function faire(t: Awaited<ReturnType<typeof telephone>>, ecritures: EcrituresModule, geste: Geste) {
-    if (geste === 'supprimer') return ecritures.supprimer([ID]);
-    if ('creer' in geste) return ecritures.enregistrer({ id: ID, nom_membre: geste.creer });
+  /** Whether the workspace took the change (sent or queued). */
+  async function faire(t: Awaited<ReturnType<typeof telephone>>, ecritures: EcrituresModule, geste: Geste): Promise<boolean> {
+    if (geste === 'supprimer') return (await ecritures.supprimer([ID])).ok;
+    if ('creer' in geste) return (await ecritures.enregistrer({ id: ID, nom_membre: geste.creer })).statut === 'acceptee';
     const vue = t.client.lireEtat().tables!.module1.find((f) => f.id === ID)!;
-    return ecritures.enregistrer({ ...vue, nom_membre: geste.modifier }, vue.version_enregistrement as number);
+    return (await ecritures.enregistrer({ ...vue, nom_membre: geste.modifier }, vue.version_enregistrement as number)).statut === 'acceptee';
   }
 
   // The owner's edit lands on the server while the phone is offline; a creation reached the server
@@ -149,7 +150,7 @@ describe('several offline changes of one record', () => {
       t.serveur.surMutation = null;
     }
     t.serveur.joignable = false;
-    for (const geste of gestes.slice(creation ? 1 : 0)) expect((await faire(t, ecritures, geste)).ok !== false).toBe(true);
+    for (const geste of gestes.slice(creation ? 1 : 0)) expect(await faire(t, ecritures, geste)).toBe(true);
     expect(t.file()).toHaveLength(gestes.length);
     if (proprietaire) {
       const fiche = t.serveur.tables.module1!.find((f) => f.id === ID)!;
