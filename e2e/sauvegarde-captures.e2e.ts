@@ -35,11 +35,13 @@ for (const taille of TAILLES) {
 
       await page.getByTestId('btn-exporter-sauvegarde').click();
       const dialogue = page.getByTestId('modal-sauvegarde');
-      await dialogue.getByTestId('input-phrase-sauvegarde').fill('abc');
+      await dialogue.getByTestId('input-phrase-sauvegarde').fill('phrase de capture');
+      await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill('phrase de captur');
+      await dialogue.getByTestId('afficher-phrase-sauvegarde').check();
       await dialogue.getByTestId('confirmer-sauvegarde').click();
       await expect(dialogue.getByTestId('erreur-sauvegarde')).not.toHaveText('');
       await page.screenshot({ path: fichier('dialogue-export') });
-      await dialogue.getByTestId('input-phrase-sauvegarde').fill('phrase de capture');
+      await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill('phrase de capture');
       await dialogue.getByTestId('confirmer-sauvegarde').click();
       await expect(page.getByTestId('message-parametres')).toContainText('Sauvegarde chiffrée AES-256-GCM créée.');
       const chemin = (await page.getByTestId('message-parametres').innerText()).replace(/^.* : /, '');
@@ -59,6 +61,7 @@ for (const taille of TAILLES) {
       }
       await page.getByTestId('input-restaurer-sauvegarde').setInputFiles(chemin);
       await dialogue.getByTestId('input-phrase-sauvegarde').fill('phrase de capture');
+      await page.screenshot({ path: fichier('dialogue-restauration') });
       await dialogue.getByTestId('confirmer-sauvegarde').click();
       await expect(dialogue.getByTestId('avertissement-restauration')).toBeVisible({ timeout: 30_000 });
       await page.screenshot({ path: fichier('apercu') });

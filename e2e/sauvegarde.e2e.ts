@@ -78,6 +78,7 @@ async function exporterSauvegarde(page: Page, phrase: string, delai: number): Pr
   await page.getByTestId('btn-exporter-sauvegarde').click();
   const dialogue = page.getByTestId('modal-sauvegarde');
   await dialogue.getByTestId('input-phrase-sauvegarde').fill(phrase);
+  await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill(phrase);
   await dialogue.getByTestId('confirmer-sauvegarde').click();
   const message = page.getByTestId('message-parametres');
   await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : .+\.kovali\.json$/, { timeout: delai });
@@ -106,7 +107,7 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   await expect(page.getByTestId('rappel-sauvegarde-accueil')).toContainText("Aucune sauvegarde chiffrée n'a encore été exportée");
   await ouvrirParametres(page);
   await expect(page.getByTestId('rappel-sauvegarde-parametres')).toContainText("Aucune sauvegarde chiffrée n'a encore été exportée");
-  await expect(page.getByTestId('etat-persistance')).toContainText('effacement automatique');
+  await expect(page.getByTestId('etat-persistance')).toContainText("le navigateur peut effacer vos fiches de lui-même si l'ordinateur manque de place");
   // An edit not saved yet still goes into the backup.
   await page.getByTestId('param-nom-org').fill('Tontine des Halles');
 
@@ -118,6 +119,14 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('La phrase secrète doit contenir au moins 6 caractères.');
   await dialogue.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
   await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('');
+  // Typed twice: a slip in either is caught before the file is written.
+  await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill(`${PHRASE}.`);
+  await dialogue.getByTestId('confirmer-sauvegarde').click();
+  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('Les deux phrases secrètes ne sont pas identiques : tapez la même phrase dans les deux champs.');
+  await dialogue.getByTestId('afficher-phrase-sauvegarde').check();
+  await expect(dialogue.getByTestId('input-phrase-sauvegarde-confirmation')).toHaveValue(`${PHRASE}.`);
+  await expect(dialogue.getByTestId('input-phrase-sauvegarde-confirmation')).toHaveAttribute('type', 'text');
+  await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill(PHRASE);
   await dialogue.getByTestId('confirmer-sauvegarde').click();
 
   const message = page.getByTestId('message-parametres');

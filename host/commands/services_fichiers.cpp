@@ -14,7 +14,7 @@ namespace kovali::commandes {
 Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
                                    const Ouvreur& ouvrir) {
   const std::string dossier = nettoyer_nom(demande.dossier_app, REPLI_DOSSIER_APP);
-  const std::string fichier = nettoyer_nom(demande.nom_fichier, REPLI_NOM_FICHIER);
+  const std::string fichier = nettoyer_nom_fichier(demande.nom_fichier, REPLI_NOM_FICHIER);
   const auto octets = decoder_base64(demande.contenu_base64);
   if (!octets) return Resultat::echec(std::string(ERREUR_BASE64));
 

@@ -1,4 +1,4 @@
-// libFuzzer target: the base64 decoder and the file-name cleaning rule, checked against the
+// libFuzzer target: the base64 decoder and the file-name cleaning rules, checked against the
 // properties the file commands rely on, not only for crashes.
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +37,35 @@ bool caractere_permis(char c) {
          c == '-' || c == '.';
 }
 
+// A readable file name: well-formed UTF-8 in its shortest form, no control, no separator or
+// character Windows forbids, nothing invisible or direction-changing.
+void exiger_nom_lisible(std::string_view nom) {
+  exiger(!nom.empty() && nom.find("..") == std::string_view::npos);
+  exiger(nom.front() != '.' && nom.front() != ' ' && nom.back() != '.' && nom.back() != ' ');
+  exiger(nom.size() <= kovali::LONGUEUR_MAX_NOM_FICHIER + 1);
+  for (std::size_t i = 0; i < nom.size();) {
+    const auto c = static_cast<unsigned char>(nom[i]);
+    if (c < 0x80) {
+      exiger(c >= 0x20 && c != 0x7F && std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) == std::string_view::npos);
+      ++i;
+      continue;
+    }
+    const std::size_t longueur = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    exiger(c >= 0xC2 && c <= 0xF4 && i + longueur <= nom.size());
+    char32_t point = c & (longueur == 2 ? 0x1F : longueur == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < longueur; ++k) {
+      const auto suite = static_cast<unsigned char>(nom[i + k]);
+      exiger((suite & 0xC0) == 0x80);
+      point = (point << 6) | (suite & 0x3F);
+    }
+    exiger((longueur == 2 || (longueur == 3 && point >= 0x800) || (longueur == 4 && point >= 0x10000)) && point <= 0x10FFFF);
+    exiger(point > 0x9F && !(point >= 0xD800 && point <= 0xDFFF) && !(point >= 0x200B && point <= 0x200F) &&
+           !(point >= 0x202A && point <= 0x202E) && !(point >= 0x2066 && point <= 0x2069) && point != 0xFEFF &&
+           point != 0xFF0F && point != 0xFF3C);
+    i += longueur;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
@@ -52,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const std::string nom = kovali::nettoyer_nom(texte, "document-kovali.pdf");
   exiger(!nom.empty() && nom.find("..") == std::string::npos && nom.front() != '.' && nom.back() != '.');
   for (char c : nom) exiger(caractere_permis(c));
+  exiger_nom_lisible(kovali::nettoyer_nom_fichier(texte, "document-kovali.pdf"));
   return 0;
 }

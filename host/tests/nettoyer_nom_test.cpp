@@ -40,4 +40,39 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"KOVALI Moziba Pro", "KOVALI", "KOVALI Moziba Pro"},
         Cas{"fiche-vierge_module1-portrait.pdf", "x", "fiche-vierge_module1-portrait.pdf"}));
 
+class NettoyerNomFichier : public testing::TestWithParam<Cas> {};
+
+TEST_P(NettoyerNomFichier, DonneLeNomAttendu) {
+  const auto& c = GetParam();
+  EXPECT_EQ(kovali::nettoyer_nom_fichier(c.entree, c.repli), c.attendu) << "entrée : " << c.entree;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, NettoyerNomFichier,
+    testing::Values(
+        // what a person reads stays: accents, the em dash, spaces, the apostrophe
+        Cas{"Reçu REC-2026-1234 — Awa Mbemba.pdf", "x", "Reçu REC-2026-1234 — Awa Mbemba.pdf"},
+        Cas{"Sauvegarde KOVALI 2026-12-14 08h15.kovali.json", "x", "Sauvegarde KOVALI 2026-12-14 08h15.kovali.json"},
+        Cas{"Relevé N'Goma (2026).pdf", "x", "Relevé N'Goma (2026).pdf"}, Cas{"Łódź €.pdf", "x", "Łódź €.pdf"},
+        // separators and what Windows forbids, and their full-width look-alikes
+        Cas{"../secret.pdf", "x", "_secret.pdf"}, Cas{"a/b\\c:d*e?f\"g<h>i|j.pdf", "x", "a_b_c_d_e_f_g_h_i_j.pdf"},
+        Cas{"a\xEF\xBC\x8F" "b\xE2\x88\x95" "c\xEF\xBC\x9A" "d.pdf", "x", "a_b_c_d.pdf"},
+        Cas{"..\\x", "x", "_x"}, Cas{"a..b.pdf", "x", "x"},
+        // controls, invisible and direction-changing characters, malformed or overlong UTF-8
+        Cas{"a\tb\x7F" "c.pdf", "x", "a_b_c.pdf"}, Cas{"a\xC2\x85" "b.pdf", "x", "a_b.pdf"},
+        Cas{"fdp\xE2\x80\xAE" "fdp.exe", "x", "fdp_fdp.exe"}, Cas{"a\xE2\x80\x8B" "b\xEF\xBB\xBF" "c", "x", "a_b_c"},
+        Cas{"a\xC0\xAF" "b", "x", "a__b"}, Cas{"a\xED\xA0\x80" "b", "x", "a_b"}, Cas{"a\xff", "x", "a_"},
+        // trimming, Windows device names
+        Cas{"  Reçu.pdf . ", "x", "Reçu.pdf"}, Cas{"", "x", "x"}, Cas{" . ", "x", "x"},
+        Cas{"con.pdf", "x", "_con.pdf"}, Cas{"COM1", "x", "_COM1"}, Cas{"Console.pdf", "x", "Console.pdf"}));
+
+TEST(NettoyerNomFichier, UnNomTropLongEstCoupeAvantSonExtensionSurUnCaractere) {
+  std::string nom;
+  for (int i = 0; i < 150; ++i) nom += "é";  // 300 bytes
+  const std::string court = kovali::nettoyer_nom_fichier(nom + ".pdf", "x");
+  EXPECT_LE(court.size(), kovali::LONGUEUR_MAX_NOM_FICHIER);
+  EXPECT_TRUE(court.ends_with("é.pdf")) << court;
+  EXPECT_EQ(court.size(), 4 + 2 * 98) << "cut at a character, not inside one";
+}
+
 }  // namespace

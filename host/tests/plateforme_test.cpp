@@ -67,7 +67,7 @@ TEST_F(ProfilAccentue, UnDocumentEnregistreArriveSousSesDocuments) {
                                                               pf::dossier_base_documents(),
                                                               [](std::string_view) { return std::nullopt; });
   ASSERT_TRUE(r.ok) << r.erreur;
-  const fs::path attendu = profil / "Documents" / "KOVALI Moziba Pro" / "Re_u n_12.pdf";
+  const fs::path attendu = profil / "Documents" / "KOVALI Moziba Pro" / kovali::plateforme::chemin_utf8("Reçu n°12.pdf");
   EXPECT_EQ(r.valeur, pf::texte_utf8(attendu)) << "the returned path is UTF-8, names intact";
   EXPECT_EQ(lire(attendu), "Ma");
 }

@@ -56,7 +56,7 @@ class Enregistrement : public testing::Test {
 TEST_F(Enregistrement, CreeLesDossiersEtRendLeCheminComplet) {
   const auto r = enregistrer("KOVALI Moziba Pro", "Reçu n°12.pdf", "TWE=");
   ASSERT_TRUE(r.ok) << r.erreur;
-  const fs::path attendu = profil / "Documents" / "KOVALI Moziba Pro" / "Re_u n_12.pdf";
+  const fs::path attendu = profil / "Documents" / "KOVALI Moziba Pro" / kovali::plateforme::chemin_utf8("Reçu n°12.pdf");
   EXPECT_EQ(r.valeur, attendu.string());
   EXPECT_EQ(lire(attendu), "Ma");
   EXPECT_TRUE(ouverts.empty());

@@ -5,11 +5,11 @@ export type EtatPersistance = 'protegee' | 'non-protegee' | 'indisponible';
 type GestionnaireStockage = Pick<StorageManager, 'persist' | 'persisted'>;
 
 export const MESSAGES_PERSISTANCE: Readonly<Record<EtatPersistance, string>> = {
-  protegee: "Vos données sont protégées contre l'effacement automatique par le navigateur.",
+  protegee: "Vos fiches sont à l'abri : le navigateur ne les effacera pas de lui-même, même si l'ordinateur manque de place.",
   'non-protegee':
-    "Le navigateur n'a pas accordé la protection contre l'effacement automatique : il pourrait effacer ces données s'il manquait d'espace. Exportez régulièrement une sauvegarde chiffrée et gardez-la hors de cet ordinateur.",
+    "Attention : le navigateur peut effacer vos fiches de lui-même si l'ordinateur manque de place. Pour ne rien perdre, exportez une sauvegarde chaque semaine et copiez-la sur une clé USB ou un autre appareil.",
   indisponible:
-    "Ce navigateur ne permet pas de protéger les données contre l'effacement automatique. Exportez régulièrement une sauvegarde chiffrée et gardez-la hors de cet ordinateur.",
+    "Attention : ce navigateur ne promet pas de garder vos fiches ; il peut les effacer de lui-même si l'ordinateur manque de place. Pour ne rien perdre, exportez une sauvegarde chaque semaine et copiez-la sur une clé USB ou un autre appareil.",
 };
 
 function gestionnaire(): GestionnaireStockage | null {

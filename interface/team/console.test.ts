@@ -54,10 +54,12 @@ interface Banc {
   demarrages: string[];
   commandes: CommandesConsole;
   stockage: StockageMemoire;
+  /** The console's period while it runs. */
+  minuterie: (() => void) | null;
 }
 
 function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<CommandesConsole>; hote?: boolean; stockage?: StockageMemoire } = {}): Banc {
-  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: [], comptes: 0, demarrages: [] } as unknown as Banc;
+  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: [], comptes: 0, demarrages: [], minuterie: null } as unknown as Banc;
   b.stockage = options.stockage ?? new StockageMemoire();
   b.commandes = {
     demarrer: async (_port, json) => {
@@ -87,7 +89,10 @@ function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<Comman
     surDemarrage: (u) => b.demarrages.push(u),
     ecritures: options.ecritures,
     stockage: b.stockage,
-    minuteries: { setInterval: () => 1, clearInterval: () => undefined },
+    minuteries: {
+      setInterval: (f) => ((b.minuterie = f), 1),
+      clearInterval: () => void (b.minuterie = null),
+    },
     texteErreur: (e) => (e instanceof Error ? e.message : String(e)),
   };
   b.console = new ConsoleEquipe(env);
@@ -204,6 +209,36 @@ describe("applying the console's pull", () => {
     expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
     expect((await journal()).filter(([a]) => a === 'CREATION')).toEqual([['CREATION', `${T}:r1`, 'awa']]);
     expect(stockage.getItem(CLE_MODIFICATIONS_RECUES)).toBeNull();
+  });
+
+  it('changes that failed to store are retried while the server is stopped and after a restart of the console, until stored', async () => {
+    let panne = true;
+    const stockage = new StockageMemoire();
+    const ecritures: EcrituresTirage = {
+      ...ECRITURES_STORE,
+      enregistrer: async (table, record, u) => (panne ? { ok: false, message: 'Base fermée.' } : ECRITURES_STORE.enregistrer(table, record, u)),
+    };
+    const b = await bancDemarre({ ecritures, stockage });
+    b.tirages.push(tirage([upsert('r1', 'op1')]));
+    await b.console.cycle();
+    await b.console.basculer();
+    expect(b.console.serveurActif()).toBe(false);
+    expect(b.minuterie).not.toBeNull();
+    await b.console.cycle();
+    expect(b.console.etat().modificationsEnAttente).toBe(1);
+    b.console.detruire();
+
+    const rechargee = banc({ ecritures, stockage });
+    await rechargee.console.demarrer();
+    expect(await fiches()).toEqual({});
+    panne = false;
+    expect(rechargee.minuterie).not.toBeNull();
+    await rechargee.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1] });
+    expect(rechargee.console.etat().modificationsEnAttente).toBe(0);
+    expect(stockage.getItem(CLE_MODIFICATIONS_RECUES)).toBeNull();
+    // Nothing left to store and no server: the period stops.
+    expect(rechargee.minuterie).toBeNull();
   });
 
   const collaborateur = (premierAcces: boolean, actif = true): Compte => ({

@@ -273,9 +273,13 @@ export class ConsoleEquipe {
       if (this.detruite) return;
       this.adopter(lireEtatServeur(brut));
     }
-    if (this.recus.mutations.length > 0 || this.recus.comptes || this.recus.invitations) {
-      await this.fileCycles.ajouter(() => this.stockerRecus()).catch(() => undefined);
-    }
+    if (this.aDesRecus()) await this.fileCycles.ajouter(() => this.stockerRecus()).catch(() => undefined);
+    this.ajusterMinuterie();
+  }
+
+  /** Received changes, accounts or invitations not stored here yet. */
+  private aDesRecus(): boolean {
+    return this.recus.mutations.length > 0 || this.recus.comptes !== null || this.recus.invitations !== null;
   }
 
   detruire(): void {
@@ -415,7 +419,8 @@ export class ConsoleEquipe {
    * way does not hold it back. A failure abandons the cycle; what was received is kept for the next one.
    */
   cycle(): Promise<void> {
-    if (this.detruite || !this.serveur.actif || !this.env.hotePresent()) return Promise.resolve();
+    if (this.detruite) return Promise.resolve();
+    if (!this.serveur.actif || !this.env.hotePresent()) return this.reessayerRecus();
     if (this.cycleAttendu) return this.cycleAttendu;
     const generation = this.generation;
     let publier = false;
@@ -438,6 +443,23 @@ export class ConsoleEquipe {
     const complet = attendu.then(() => (publier ? this.publication(false).catch(() => undefined) : undefined));
     this.cycleAttendu = attendu;
     return complet;
+  }
+
+  /**
+   * With the server stopped, what was received and not stored yet is still tried at each period,
+   * until it is stored: a stop or a restart of the console never leaves a phone's change behind.
+   */
+  private reessayerRecus(): Promise<void> {
+    if (!this.aDesRecus()) return Promise.resolve();
+    if (this.cycleAttendu) return this.cycleAttendu;
+    const attendu = this.fileCycles
+      .ajouter(async () => {
+        this.cycleAttendu = null;
+        if (!this.detruite) await this.stockerRecus();
+      })
+      .catch(() => undefined);
+    this.cycleAttendu = attendu;
+    return attendu;
   }
 
   /** An idle cycle changes nothing on screen: the screen is told only of a real change. */
@@ -507,6 +529,7 @@ export class ConsoleEquipe {
       this.env.surDonnees(changements.every((c) => c !== null) ? (changements as ChangementStocke[]) : null);
     }
     if (avant !== this.recus.mutations.length) this.notifier();
+    this.ajusterMinuterie();
     return stockees;
   }
 
@@ -540,9 +563,14 @@ export class ConsoleEquipe {
 
   private adopter(etat: EtatServeurWifi): void {
     this.serveur = etat;
-    if (etat.actif && this.env.hotePresent()) this.demarrerMinuterie();
-    else this.arreterMinuterie();
+    this.ajusterMinuterie();
     this.notifier();
+  }
+
+  /** The period runs while the server does, and while received changes wait to be stored. */
+  private ajusterMinuterie(): void {
+    if ((this.serveur.actif && this.env.hotePresent()) || this.aDesRecus()) this.demarrerMinuterie();
+    else this.arreterMinuterie();
   }
 
   private demarrerMinuterie(): void {

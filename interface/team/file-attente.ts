@@ -1,6 +1,6 @@
 // The offline queue: changes made while the main device could not be reached, oldest first, in the
 // browser's local storage so that they outlive a reload and a sign-out.
-import { lireOperation, type OperationEquipe } from './operation';
+import { idCible, lireOperation, type OperationEquipe } from './operation';
 
 export const CLE_FILE_ATTENTE = 'kovali-wifi-offline-queue';
 
@@ -39,9 +39,28 @@ export function ecrireFileAttente(stockage: Storage | undefined, file: readonly 
   }
 }
 
+/** The version the server gives a record on its creation. */
+export const VERSION_CREATION = 1;
+
+const memeFiche = (a: OperationEquipe, b: OperationEquipe): boolean => a.table === b.table && idCible(a) === idCible(b);
+
+/**
+ * A change of a record whose earlier change is still queued starts from the version that earlier one
+ * started from (the last the phone received), not from the phone's own unsent change: if the earlier
+ * one meets the owner's edit, so does this one, and the owner's edit is never replaced unseen. After
+ * a creation still queued, that version is the one the creation will get. A creation stays one.
+ */
+export function avecBaseEnchainee(file: readonly OperationEquipe[], operation: OperationEquipe): OperationEquipe {
+  const premiere = file.find((o) => o.op_uuid !== operation.op_uuid && memeFiche(o, operation));
+  if (!premiere || premiere.type === 'delete') return operation;
+  if (operation.type === 'upsert' && operation.base_version === undefined) return operation;
+  return { ...operation, base_version: premiere.base_version ?? VERSION_CREATION };
+}
+
 /** A queued operation with the same op_uuid is replaced: the newer one goes to the end. */
 export function avecOperation(file: readonly OperationEquipe[], operation: OperationEquipe): OperationEquipe[] {
-  return [...file.filter((o) => o.op_uuid !== operation.op_uuid), operation];
+  const autres = file.filter((o) => o.op_uuid !== operation.op_uuid);
+  return [...autres, avecBaseEnchainee(autres, operation)];
 }
 
 export function ajouterALaFile(stockage: Storage | undefined, operation: OperationEquipe): EcritureFile {
@@ -57,4 +76,16 @@ export function retirerDeLaFile(stockage: Storage | undefined, opUuids: Readonly
   const file = lireFileAttente(stockage);
   const reste = file.filter((o) => !opUuids.has(o.op_uuid));
   return reste.length === file.length ? { ok: true } : ecrireFileAttente(stockage, reste);
+}
+
+/**
+ * An accepted change leaves the queue, and the later changes of its record now start from the version
+ * the server gave it: that is the last version the phone received. One write, so that a reload never
+ * finds the one without the other.
+ */
+export function retirerAcceptee(stockage: Storage | undefined, acceptee: OperationEquipe, versionRecue: number | null): EcritureFile {
+  const reste = lireFileAttente(stockage)
+    .filter((o) => o.op_uuid !== acceptee.op_uuid)
+    .map((o) => (versionRecue !== null && o.base_version !== undefined && memeFiche(o, acceptee) ? { ...o, base_version: versionRecue } : o));
+  return ecrireFileAttente(stockage, reste);
 }

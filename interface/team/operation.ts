@@ -10,7 +10,7 @@ export interface OperationEquipe {
   readonly record?: Record<string, unknown>;
   /** Delete only. */
   readonly id?: string;
-  /** Upsert of an existing record only: the version the user started from. */
+  /** Change or removal of an existing record: the version the user started from. */
   readonly base_version?: number;
   readonly cree_le: string;
 }
@@ -31,16 +31,18 @@ export function lireOperation(valeur: unknown): OperationEquipe | null {
   const o = valeur as Record<string, unknown>;
   if (typeof o.op_uuid !== 'string' || o.op_uuid === '' || typeof o.table !== 'string' || o.table === '') return null;
   const cree_le = typeof o.cree_le === 'string' ? o.cree_le : '';
+  const base = typeof o.base_version === 'number' && Number.isInteger(o.base_version) && o.base_version >= 0 ? o.base_version : undefined;
   if (o.type === 'upsert') {
     const record = o.record;
     if (record === null || typeof record !== 'object' || Array.isArray(record)) return null;
-    const base = typeof o.base_version === 'number' && Number.isInteger(o.base_version) && o.base_version >= 0 ? o.base_version : undefined;
     return base === undefined
       ? { op_uuid: o.op_uuid, type: 'upsert', table: o.table, record: record as Record<string, unknown>, cree_le }
       : { op_uuid: o.op_uuid, type: 'upsert', table: o.table, record: record as Record<string, unknown>, base_version: base, cree_le };
   }
   if (o.type === 'delete' && typeof o.id === 'string' && o.id !== '') {
-    return { op_uuid: o.op_uuid, type: 'delete', table: o.table, id: o.id, cree_le };
+    return base === undefined
+      ? { op_uuid: o.op_uuid, type: 'delete', table: o.table, id: o.id, cree_le }
+      : { op_uuid: o.op_uuid, type: 'delete', table: o.table, id: o.id, base_version: base, cree_le };
   }
   return null;
 }

@@ -42,12 +42,18 @@ const json = (statut: number, corps: unknown, entetes: Record<string, string> = 
 
 export class ServeurFactice {
   joignable = true;
+  /** Snapshot reads fail as if the network dropped, while changes still go through. */
+  snapshotsEnPanne = false;
   revoque = '';
   avecEtag = true;
   revision = 1;
   tables: Record<string, Fiche[]> = { module1: [] };
   readonly recues: MutationRecue[] = [];
   readonly snapshots: { ifNoneMatch: string | null; statut: number }[] = [];
+  /** op_uuids applied: a resend is answered as done, without applying it again. */
+  readonly appliquees = new Set<string>();
+  /** op_uuids whose answer is lost on the way back: applied, yet the phone hears nothing. */
+  readonly reponsesPerdues = new Set<string>();
   /** op_uuid → answer to give instead of applying the change. */
   readonly refus = new Map<string, { statut: number; erreur: string }>();
   /** While set, mutations wait for it before being answered. */
@@ -87,6 +93,7 @@ export class ServeurFactice {
     if (chemin === '/api/wifi/logout') return json(200, { ok: true });
     if (this.revoque && (chemin === '/api/wifi/snapshot' || chemin === '/api/wifi/mutate')) return json(401, { ok: false, erreur: this.revoque });
     if (chemin === '/api/wifi/snapshot') {
+      if (this.snapshotsEnPanne) throw new TypeError('Failed to fetch');
       const etag = `"r${this.revision}"`;
       const demande = entetes.get('If-None-Match');
       if (this.avecEtag && demande === etag) {
@@ -116,18 +123,30 @@ export class ServeurFactice {
     if (this.barriere) await this.barriere;
     if (!this.joignable) throw new TypeError('Failed to fetch');
     this.recues.push(recue);
+    if (this.appliquees.has(recue.op_uuid)) return json(200, { ok: true, idempotent: true, revision: this.revision });
     const refus = this.refus.get(recue.op_uuid);
     if (refus) return json(refus.statut, { ok: false, erreur: refus.erreur });
     const table = (this.tables[String(corps.table)] ??= []);
     const stockee = table.find((f) => f.id === recue.id);
-    if (recue.type === 'delete') {
-      this.tables[String(corps.table)] = table.filter((f) => f.id !== recue.id);
-      this.revision++;
-      return json(200, { ok: true, revision: this.revision });
-    }
     const actuelle = typeof stockee?.version_enregistrement === 'number' ? stockee.version_enregistrement : 1;
     if (stockee && recue.base_version !== undefined && !recue.force && recue.base_version < actuelle) {
       return json(409, { ok: false, conflict: true, erreur: 'Conflit de version : cette fiche a été modifiée ailleurs.', current: stockee, revision: this.revision });
+    }
+    this.appliquees.add(recue.op_uuid);
+    if (this.reponsesPerdues.has(recue.op_uuid)) {
+      this.reponsesPerdues.delete(recue.op_uuid);
+      this.appliquer(recue, record, stockee, actuelle, String(corps.table));
+      throw new TypeError('Failed to fetch');
+    }
+    return this.appliquer(recue, record, stockee, actuelle, String(corps.table));
+  }
+
+  private appliquer(recue: MutationRecue, record: Fiche, stockee: Fiche | undefined, actuelle: number, nomTable: string): Response {
+    const table = (this.tables[nomTable] ??= []);
+    if (recue.type === 'delete') {
+      this.tables[nomTable] = table.filter((f) => f.id !== recue.id);
+      this.revision++;
+      return json(200, { ok: true, revision: this.revision });
     }
     const nouvelle = stockee ? Math.max(actuelle, recue.base_version ?? 0) + 1 : 1;
     const stampee = { ...record, version_enregistrement: nouvelle, op_uuid: recue.op_uuid };

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ecrituresCollaborateur, type EcrituresModule } from '../screens/espace/ecritures';
 import { ajouterALaFile, lireFileAttente } from './file-attente';
 import type { OperationEquipe } from './operation';
 import { ClientHttpEquipe } from './protocole';
@@ -112,6 +113,98 @@ describe('flushing the offline queue', () => {
       { id: 'f2', table: 'module1', local: expect.objectContaining({ nom_membre: 'Locale' }), distant: expect.objectContaining({ nom_membre: 'Serveur' }), source: 'wifi' },
     ]);
     expect(etat.tables?.module1.map((f) => f.id)).toEqual(['f2', 'f3']);
+  });
+});
+
+describe('several offline changes of one record', () => {
+  type Geste = { creer: string } | { modifier: string } | 'supprimer';
+  const ID = 'f1';
+
+  /** What the workspace does on this phone: each change starts from the record as the phone shows it. */
+  /** Whether the workspace took the change (sent or queued). */
+  async function faire(t: Awaited<ReturnType<typeof telephone>>, ecritures: EcrituresModule, geste: Geste): Promise<boolean> {
+    if (geste === 'supprimer') return (await ecritures.supprimer([ID])).ok;
+    if ('creer' in geste) return (await ecritures.enregistrer({ id: ID, nom_membre: geste.creer })).statut === 'acceptee';
+    const vue = t.client.lireEtat().tables!.module1.find((f) => f.id === ID)!;
+    return (await ecritures.enregistrer({ ...vue, nom_membre: geste.modifier }, vue.version_enregistrement as number)).statut === 'acceptee';
+  }
+
+  // The owner's edit lands on the server while the phone is offline; a creation reached the server
+  // once already (its answer was lost), so the owner could edit it.
+  it.each<[string, Geste[], boolean, [string, number] | null, [string, string][], number]>([
+    ['edit/edit', [{ modifier: 'Première' }, { modifier: 'Seconde' }], false, ['Seconde', 3], [], 0],
+    ['edit/edit, owner in between', [{ modifier: 'Première' }, { modifier: 'Seconde' }], true, ['Propriétaire', 2], [['Seconde', 'Propriétaire']], 0],
+    ['create/edit', [{ creer: 'Créée' }, { modifier: 'Première' }, { modifier: 'Seconde' }], false, ['Seconde', 3], [], 0],
+    ['create/edit, owner in between', [{ creer: 'Créée' }, { modifier: 'Première' }, { modifier: 'Seconde' }], true, ['Propriétaire', 2], [['Seconde', 'Propriétaire']], 0],
+    ['edit/delete', [{ modifier: 'Première' }, 'supprimer'], false, null, [], 0],
+    ['edit/delete, owner in between', [{ modifier: 'Première' }, 'supprimer'], true, ['Propriétaire', 2], [['Première', 'Propriétaire']], 1],
+  ])('%s', async (_cas, gestes, proprietaire, attendu, conflits, refus) => {
+    const creation = 'creer' in (gestes[0] as object);
+    const t = await telephone((serveur) => {
+      if (!creation) serveur.tables.module1 = [{ id: ID, nom_membre: 'Départ', version_enregistrement: 1 }];
+    });
+    const ecritures = ecrituresCollaborateur('module1', t.client.envoyerOperation);
+    if (creation) {
+      t.serveur.surMutation = (op) => void t.serveur.reponsesPerdues.add(op.op_uuid);
+      await faire(t, ecritures, gestes[0]!);
+      t.serveur.surMutation = null;
+    }
+    t.serveur.joignable = false;
+    for (const geste of gestes.slice(creation ? 1 : 0)) expect(await faire(t, ecritures, geste)).toBe(true);
+    expect(t.file()).toHaveLength(gestes.length);
+    if (proprietaire) {
+      const fiche = t.serveur.tables.module1!.find((f) => f.id === ID)!;
+      Object.assign(fiche, { nom_membre: 'Propriétaire', version_enregistrement: 2 });
+    }
+
+    t.serveur.joignable = true;
+    await t.client.synchroniser();
+    const stockee = t.serveur.tables.module1!.find((f) => f.id === ID);
+    expect(stockee ? [stockee.nom_membre, stockee.version_enregistrement] : null).toEqual(attendu);
+    const etat = t.client.lireEtat();
+    expect(etat.conflits.map((c) => [c.local.nom_membre, c.distant.nom_membre])).toEqual(conflits);
+    expect(etat.refus).toHaveLength(refus);
+    expect(t.file()).toEqual([]);
+  });
+
+  it('a change accepted before the main device went out of reach moves the base of those still queued, across a reload', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: ID, nom_membre: 'Départ', version_enregistrement: 1 }];
+    });
+    const ecritures = ecrituresCollaborateur('module1', t.client.envoyerOperation);
+    t.serveur.joignable = false;
+    await faire(t, ecritures, { modifier: 'Première' });
+    await faire(t, ecritures, { modifier: 'Seconde' });
+    t.serveur.joignable = true;
+    t.serveur.surMutation = (op) => {
+      if (op.base_version !== undefined && t.serveur.recues.length === 1) t.serveur.joignable = false;
+    };
+    await t.client.synchroniser();
+    expect(lireFileAttente(t.local).map((o) => o.base_version)).toEqual([2]);
+
+    t.serveur.surMutation = null;
+    t.serveur.joignable = true;
+    const apres = await telephone((serveur, local) => {
+      serveur.tables = t.serveur.tables;
+      for (const o of lireFileAttente(t.local)) ajouterALaFile(local, o);
+    });
+    await apres.client.synchroniser();
+    expect(apres.serveur.tables.module1!.map((f) => [f.nom_membre, f.version_enregistrement])).toEqual([['Seconde', 3]]);
+    expect(apres.client.lireEtat().conflits).toEqual([]);
+  });
+
+  it('records created offline stay shown after the flush when the snapshot read that follows fails', async () => {
+    const t = await telephone((serveur) => {
+      serveur.tables.module1 = [{ id: 'f0', version_enregistrement: 1 }];
+    });
+    t.serveur.joignable = false;
+    await t.client.envoyerOperation({ type: 'upsert', table: 'module1', record: { id: 'f1', op_uuid: 'n1', nom_membre: 'Hors ligne' } });
+    await t.client.envoyerOperation({ type: 'delete', table: 'module1', id: 'f0' });
+    t.serveur.joignable = true;
+    t.serveur.snapshotsEnPanne = true;
+    await t.client.synchroniser();
+    expect(t.file()).toEqual([]);
+    expect(t.client.lireEtat().tables?.module1).toEqual([expect.objectContaining({ id: 'f1', nom_membre: 'Hors ligne', version_enregistrement: 1 })]);
   });
 });
 

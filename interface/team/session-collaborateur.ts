@@ -5,7 +5,7 @@ import type { DemandeOperationEquipe, ResultatOperationEquipe } from '../screens
 import { instantIso, nouvelUuid } from '../store';
 import { versionConflit, type ChoixConflit, type ConflitSync, type ResultatResolution } from './conflits';
 import { connecterCollaborateur, rejoindreEquipe, type CompteConnu, type ResultatConnexion, type ResultatRejoindre, type SaisieConnexion } from './connexion';
-import { ajouterALaFile, ecrireFileAttente, lireFileAttente, retirerDeLaFile } from './file-attente';
+import { ajouterALaFile, ecrireFileAttente, lireFileAttente, retirerAcceptee, retirerDeLaFile } from './file-attente';
 import { libelleAppareil } from './libelle-appareil';
 import { appliquerOperation, donneesPartagees, idCible, type OperationEquipe, type TablesEquipe } from './operation';
 import { estObjet, texte, type ClientHttpEquipe, type ReponseMutation } from './protocole';
@@ -77,6 +77,23 @@ function lireCompte(valeur: unknown): CompteCollaborateur | null {
 }
 
 type Issue = 'envoyee' | 'stop';
+
+interface BilanVidage {
+  readonly issue: Issue;
+  /** The answer to the one change the caller waits for, once it was settled. */
+  readonly propre?: ResultatOperationEquipe;
+}
+
+const versionDe = (fiche: unknown): number | null => {
+  const v = estObjet(fiche) ? fiche.version_enregistrement : undefined;
+  return typeof v === 'number' && Number.isInteger(v) && v >= 1 ? v : null;
+};
+
+/** The version an accepted upsert left on the server: the answer's, else (a resend answered idempotent) its own. */
+function versionAcceptee(operation: OperationEquipe, recordServeur: unknown): number | null {
+  if (operation.type !== 'upsert') return null;
+  return versionDe(recordServeur) ?? versionDe(operation.record) ?? (operation.base_version ?? 0) + 1;
+}
 
 export class SessionCollaborateur {
   private etat: EtatCollaborateur;
@@ -330,9 +347,18 @@ export class SessionCollaborateur {
   /** The workspace's write on this device: sent at once, or queued while the main device is out of reach. */
   envoyerOperation = (demande: DemandeOperationEquipe): Promise<ResultatOperationEquipe> => {
     if (this.jeton() === '') return Promise.resolve({ ok: false, message: MESSAGES_COLLABORATEUR.sessionInactive });
+    // A removal starts from the version shown, like a change: the owner's newer edit is not deleted unseen.
+    const versionVue = demande.type === 'delete' ? versionDe(this.etat.tables?.[demande.table]?.find((f) => f.id === demande.id)) : null;
     const operation: OperationEquipe =
       demande.type === 'delete'
-        ? { op_uuid: nouvelUuid(), type: 'delete', table: demande.table, id: demande.id, cree_le: instantIso() }
+        ? {
+            op_uuid: nouvelUuid(),
+            type: 'delete',
+            table: demande.table,
+            id: demande.id,
+            ...(versionVue !== null ? { base_version: versionVue } : {}),
+            cree_le: instantIso(),
+          }
         : {
             op_uuid: typeof demande.record.op_uuid === 'string' && demande.record.op_uuid !== '' ? demande.record.op_uuid : nouvelUuid(),
             type: 'upsert',
@@ -347,11 +373,14 @@ export class SessionCollaborateur {
   private async envoyerMaintenant(operation: OperationEquipe): Promise<ResultatOperationEquipe> {
     const token = this.jeton();
     if (token === '' || !this.etat.compte) return { ok: false, message: MESSAGES_COLLABORATEUR.sessionInactive };
-    // Queued changes go first: a new change must never overtake an older one to the same record.
+    // Queued changes go first, and this one joins them: it never overtakes an older change of its
+    // record, and it starts from the version that older one started from.
     if (lireFileAttente(this.dep.stockageLocal).length > 0) {
-      await this.viderMaintenant();
-      if (!this.etat.compte || this.jeton() !== token) return { ok: false, message: this.etat.messageAcces || MESSAGES_COLLABORATEUR.sessionInactive };
-      if (lireFileAttente(this.dep.stockageLocal).length > 0) return this.mettreEnFile(operation);
+      const enFile = this.mettreEnFile(operation);
+      if (!enFile.ok) return enFile;
+      const { propre } = await this.viderMaintenant(operation.op_uuid);
+      if (propre?.ok) void this.rafraichirEquipe();
+      return propre ?? enFile;
     }
     const generation = this.generation;
     const r = await this.dep.http.muter(token, operation, false);
@@ -407,57 +436,76 @@ export class SessionCollaborateur {
     return { id: idCible(operation), table: operation.table, local: operation.record ?? {}, distant: current, source: 'wifi' };
   }
 
+  /** One conflict per record: a later change of it in conflict holds the phone's latest version. */
   private ajouterConflits(nouveaux: readonly ConflitSync[]): void {
-    if (nouveaux.length > 0) this.changer({ conflits: [...this.etat.conflits, ...nouveaux] });
+    if (nouveaux.length === 0) return;
+    let conflits = this.etat.conflits;
+    for (const c of nouveaux) conflits = [...conflits.filter((d) => d.table !== c.table || d.id !== c.id), c];
+    this.changer({ conflits });
   }
 
   // --- the offline queue ---
 
   async viderFileAttente(): Promise<void> {
-    const issue = await this.enSerie(() => this.viderMaintenant());
+    const { issue } = await this.enSerie(() => this.viderMaintenant());
     if (issue === 'envoyee') await this.rafraichirEquipe();
   }
 
   /**
    * Sends the queue in order. Each settled operation (accepted, refused, in conflict) leaves the
    * stored queue at once, so a reload never sends it again; the first one that cannot reach the
-   * main device stops the flush and stays, with everything after it.
+   * main device stops the flush and stays, with everything after it. An accepted one shows in the
+   * phone's data at once, even if the snapshot read that follows fails. `propre`: the operation
+   * whose caller waits for its answer, given to it rather than listed among the refusals.
    */
-  private async viderMaintenant(): Promise<Issue> {
+  private async viderMaintenant(propre?: string): Promise<BilanVidage> {
     const token = this.jeton();
-    if (token === '' || !this.etat.compte) return 'stop';
+    if (token === '' || !this.etat.compte) return { issue: 'stop' };
     const generation = this.generation;
-    const file = lireFileAttente(this.dep.stockageLocal);
+    const stockage = this.dep.stockageLocal;
     const conflits: ConflitSync[] = [];
     const refus: RefusFile[] = [];
     let issue: Issue = 'envoyee';
-    for (const operation of file) {
+    let resultatPropre: ResultatOperationEquipe | undefined;
+    for (const { op_uuid } of lireFileAttente(stockage)) {
+      // Read again each time: an accepted operation moved the base of the later ones of its record.
+      const operation = lireFileAttente(stockage).find((o) => o.op_uuid === op_uuid);
+      if (!operation) continue;
       const r: ReponseMutation = await this.dep.http.muter(token, operation, false);
-      if (generation !== this.generation) return 'stop';
+      if (generation !== this.generation) return { issue: 'stop' };
       if (r.type === 'revoque') {
         this.finSession(r.message);
-        return 'stop';
+        return { issue: 'stop' };
       }
       if (r.type === 'hors-ligne') {
         this.changer({ enLigne: false });
         issue = 'stop';
         break;
       }
-      if (r.type === 'conflit' && operation.type === 'upsert' && r.current) conflits.push(this.conflitDe(operation, r.current));
-      else if (r.type === 'reponse' && r.corps.ok === true) {
+      let resultat: ResultatOperationEquipe;
+      if (r.type === 'conflit' && operation.type === 'upsert' && r.current) {
+        retirerDeLaFile(stockage, new Set([op_uuid]));
+        conflits.push(this.conflitDe(operation, r.current));
+        resultat = { ok: false, conflit: true, message: MESSAGES_COLLABORATEUR.conflit };
+      } else if (r.type === 'reponse' && r.corps.ok === true) {
+        retirerAcceptee(stockage, operation, versionAcceptee(operation, r.corps.record));
         this.epoque++;
         this.changer({ enLigne: true });
-      }
-      else {
+        const record = estObjet(r.corps.record) ? r.corps.record : operation.record;
+        this.appliquerAccepte(operation, record);
+        resultat = record ? { ok: true, record } : { ok: true };
+      } else {
+        retirerDeLaFile(stockage, new Set([op_uuid]));
         const message = r.type === 'reponse' ? texte(r.corps.erreur) || MESSAGES_COLLABORATEUR.refusee : r.type === 'conflit' || r.type === 'refusee' ? r.message : MESSAGES_COLLABORATEUR.refusee;
-        refus.push({ table: operation.table, id: idCible(operation), record: operation.record ?? null, message });
+        if (op_uuid !== propre) refus.push({ table: operation.table, id: idCible(operation), record: operation.record ?? null, message });
+        resultat = { ok: false, message };
       }
-      retirerDeLaFile(this.dep.stockageLocal, new Set([operation.op_uuid]));
+      if (op_uuid === propre) resultatPropre = resultat;
     }
     this.ajouterConflits(conflits);
     if (refus.length > 0) this.changer({ refus: [...this.etat.refus, ...refus] });
     this.recalculer();
-    return issue;
+    return resultatPropre ? { issue, propre: resultatPropre } : { issue };
   }
 
   /** The user read the refusals. */

@@ -1,5 +1,7 @@
-// The backup dialog: a passphrase, then the export, or the restore with its preview of what the
-// file holds beside what the device holds, and a second confirmation before newer data is replaced.
+// The backup dialog: a passphrase (typed twice for an export, shown on request), then the export, or
+// the restore with its preview of what the file holds beside what the device holds, and a second
+// confirmation before newer data is replaced. A restore that fails after the preview can be tried
+// again from it: the file stays decrypted, so the passphrase is not asked nor the key derived again.
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { ITERATIONS_DERIVATION } from '../../access/derivation';
 import { enregistrerFichier } from '../../host';
@@ -42,7 +44,23 @@ const ETAPES: Readonly<Record<SensSauvegarde, readonly EtapeSauvegarde[]>> = {
 type Etat =
   | { phase: 'saisie' }
   | { phase: 'travail'; etape: EtapeSauvegarde }
-  | { phase: 'apercu'; contenu: ContenuSauvegarde; apercu: ApercuRestauration; confirmation: boolean };
+  | { phase: 'apercu'; contenu: ContenuSauvegarde; apercu: ApercuRestauration; confirmation: boolean; erreur: string };
+
+const EXPLICATIONS: Readonly<Record<SensSauvegarde, string>> = {
+  export:
+    "La sauvegarde copie toutes les fiches de cet appareil dans un fichier fermé par une phrase secrète que vous choisissez. Sans cette phrase, personne ne peut ouvrir le fichier, pas même vous : notez-la sur papier et gardez-la en lieu sûr, elle ne peut pas être retrouvée. Copiez ensuite le fichier sur une clé USB ou un autre appareil.",
+  restauration:
+    "Tapez la phrase secrète choisie le jour de la sauvegarde. Vous verrez ce que contient le fichier avant que quoi que ce soit soit remplacé sur cet appareil.",
+};
+
+const DETAIL_TECHNIQUE = `Chiffrement AES-256-GCM, clé tirée de la phrase par PBKDF2 en ${ITERATIONS_LISIBLES} itérations.`;
+
+/** Why the typed passphrases cannot be used, or '' when they can. */
+export function erreurPhrases(sens: SensSauvegarde, phrase: string, confirmation: string): string {
+  if (longueurPhrase(phrase) < LONGUEUR_MIN_PHRASE) return MESSAGES_SAUVEGARDE.phraseTropCourteDialogue;
+  if (sens === 'export' && confirmation !== phrase) return MESSAGES_SAUVEGARDE.phrasesDifferentes;
+  return '';
+}
 
 export interface ProprietesDialogueSauvegarde {
   sens: SensSauvegarde;
@@ -110,6 +128,8 @@ function Apercu({ apercu }: { apercu: ApercuRestauration }) {
 export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, surExport }: ProprietesDialogueSauvegarde) {
   const shell = useShell();
   const [phrase, setPhrase] = useState('');
+  const [confirmation, setConfirmation] = useState('');
+  const [phraseVisible, setPhraseVisible] = useState(false);
   const [erreur, setErreur] = useState('');
   const [etat, setEtat] = useState<Etat>({ phase: 'saisie' });
   const champ = useRef<HTMLInputElement>(null);
@@ -154,15 +174,15 @@ export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, 
       setErreur(r.message);
       return;
     }
-    setEtat({ phase: 'apercu', contenu: r.valeur.contenu, apercu: r.valeur.apercu, confirmation: false });
+    setEtat({ phase: 'apercu', contenu: r.valeur.contenu, apercu: r.valeur.apercu, confirmation: false, erreur: '' });
   };
 
-  const restaurer = async (contenu: ContenuSauvegarde) => {
+  const restaurer = async (apercu: Extract<Etat, { phase: 'apercu' }>) => {
     surEtape('restauration');
-    const r = await appliquerRestauration(contenu, shell.compte.identifiant);
+    const r = await appliquerRestauration(apercu.contenu, shell.compte.identifiant);
     if (!r.ok) {
-      setEtat({ phase: 'saisie' });
-      setErreur(r.message);
+      // Back to the preview with the decrypted content: "Restaurer" tries again without the passphrase.
+      setEtat({ ...apercu, erreur: r.message });
       return;
     }
     if (r.valeur.bilan.structure) shell.definirStructure(fusionnerStructure(r.valeur.bilan.structure));
@@ -174,18 +194,16 @@ export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, 
   const soumettre = (e: FormEvent) => {
     e.preventDefault();
     if (occupe) return;
-    if (longueurPhrase(phrase) < LONGUEUR_MIN_PHRASE) {
-      setErreur(MESSAGES_SAUVEGARDE.phraseTropCourteDialogue);
-      return;
-    }
-    setErreur('');
+    const refus = erreurPhrases(sens, phrase, confirmation);
+    setErreur(refus);
+    if (refus !== '') return;
     void (sens === 'export' ? exporter() : ouvrir());
   };
 
   const confirmer = () => {
     if (etat.phase !== 'apercu') return;
     if (etat.apercu.confirmationRenforcee && !etat.confirmation) setEtat({ ...etat, confirmation: true });
-    else void restaurer(etat.contenu);
+    else void restaurer(etat);
   };
 
   const etapes = ETAPES[sens];
@@ -205,6 +223,9 @@ export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, 
                 Confirmez-vous le remplacement des données de cet appareil par celles du fichier ?
               </p>
             )}
+            <p className="kovali-ligne-erreur" role="alert" data-testid="erreur-sauvegarde">
+              {etat.erreur}
+            </p>
             <div className="kovali-rangee-boutons kovali-rangee-fin">
               <button type="button" className="kovali-bouton kovali-bouton-secondaire" onClick={fermer}>
                 Annuler
@@ -222,14 +243,15 @@ export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, 
           </>
         ) : (
           <form onSubmit={soumettre} noValidate>
-            <p className="kovali-discret">
-              Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.
+            <p className="kovali-sans-marge" data-testid="explication-sauvegarde">
+              {EXPLICATIONS[sens]}
             </p>
+            <p className="kovali-discret">{DETAIL_TECHNIQUE}</p>
             <label className="kovali-champ">
               <span className="kovali-libelle">Phrase secrète *</span>
               <input
                 ref={champ}
-                type="password"
+                type={phraseVisible ? 'text' : 'password'}
                 className="kovali-saisie"
                 autoComplete={sens === 'export' ? 'new-password' : 'current-password'}
                 placeholder="6 caractères minimum"
@@ -243,6 +265,29 @@ export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, 
                   setErreur('');
                 }}
               />
+            </label>
+            {sens === 'export' && (
+              <label className="kovali-champ">
+                <span className="kovali-libelle">Retapez la phrase secrète *</span>
+                <input
+                  type={phraseVisible ? 'text' : 'password'}
+                  className="kovali-saisie"
+                  autoComplete="new-password"
+                  data-testid="input-phrase-sauvegarde-confirmation"
+                  value={confirmation}
+                  disabled={occupe}
+                  aria-invalid={erreur === MESSAGES_SAUVEGARDE.phrasesDifferentes}
+                  aria-describedby="erreur-sauvegarde"
+                  onChange={(e) => {
+                    setConfirmation(e.target.value);
+                    setErreur('');
+                  }}
+                />
+              </label>
+            )}
+            <label className="kovali-case">
+              <input type="checkbox" data-testid="afficher-phrase-sauvegarde" checked={phraseVisible} disabled={occupe} onChange={(e) => setPhraseVisible(e.target.checked)} />
+              <span>Afficher la phrase secrète</span>
             </label>
             <p className="kovali-ligne-erreur" id="erreur-sauvegarde" role="alert" data-testid="erreur-sauvegarde">
               {erreur}
