@@ -15,12 +15,14 @@ import {
   SEUIL_REUSSITE,
   titreCertificat,
   titreDiplome,
+  type DetailQuestion,
   type EtatFormation,
   type ReponsesQuiz,
   type SuiviModule,
 } from '../../formation';
 import { enregistrerFichier, imprimerPage, partagerFichier } from '../../host';
 import { useShell } from '../shell/contexte';
+import { CorrectionQuiz } from './CorrectionQuiz';
 import { FenetreTitre } from './FenetreTitre';
 import { QuizFormation } from './QuizFormation';
 
@@ -89,6 +91,7 @@ export function EcranFormation() {
   const [reponses, setReponses] = useState<ReponsesQuiz>({});
   const [titre, setTitre] = useState<TitreFormation | null>(null);
   const [occupe, setOccupe] = useState(false);
+  const [correction, setCorrection] = useState<{ readonly nom: string; readonly details: readonly DetailQuestion[] } | null>(null);
 
   const charger = useCallback(async () => {
     const r = await chargerFormation(apprenant);
@@ -103,6 +106,7 @@ export function EcranFormation() {
   const ouvrirEvaluation = (module: ModuleMetier) => {
     setReponses({});
     setMessage(null);
+    setCorrection(null);
     setQuiz(module);
   };
 
@@ -121,6 +125,7 @@ export function EcranFormation() {
       return;
     }
     setMessage({ texte: r.message, genre: estReussie(r.score) ? 'succes' : 'info' });
+    setCorrection({ nom: quiz.nom, details: r.details });
     fermerEvaluation();
     await charger();
   };
@@ -167,6 +172,7 @@ export function EcranFormation() {
         </p>
       </div>
       {!titre && boiteMessage}
+      {correction && !quiz && <CorrectionQuiz nomModule={correction.nom} details={correction.details} onFermer={() => setCorrection(null)} />}
       {quiz && (
         <QuizFormation
           module={quiz}
