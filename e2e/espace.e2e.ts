@@ -58,7 +58,7 @@ test.describe('espace de travail — bureau', () => {
     await expect(fiche).toBeVisible();
     await page.getByTestId('supprimer-fiche-module1').click();
     await page.getByTestId('confirmer-suppression').click();
-    await expect(message(page)).toContainText('1 élément(s) supprimé(s) définitivement.');
+    await expect(message(page)).toContainText('1 élément(s) supprimé(s). Vous pouvez annuler pendant quelques secondes.');
     await expect(page.getByText('Créer le premier élément')).toBeVisible();
     expect(await lireTable(page, 'cotisations_tontine')).toEqual([]);
     const actions = (await lireJournal(page)).map((e) => `${e.action} ${e.details}`);
@@ -89,7 +89,7 @@ test.describe('espace de travail — bureau', () => {
     await page.getByRole('button', { name: 'Supprimer (3)' }).click();
     await expect(page.getByRole('alertdialog').locator('strong')).toHaveText('3 élément(s) sélectionné(s)');
     await page.getByTestId('confirmer-suppression').click();
-    await expect(message(page)).toContainText('3 élément(s) supprimé(s) définitivement.');
+    await expect(message(page)).toContainText('3 élément(s) supprimé(s). Vous pouvez annuler pendant quelques secondes.');
     const restants = (await lireTable<{ nom_membre: string }>(page, 'cotisations_tontine')).map((f) => f.nom_membre).sort();
     expect(restants).toEqual(['Zita A', 'Zita B', 'Zita C']);
     await expect(page.getByTestId('liste-module1').locator('tbody tr')).toHaveCount(3);

@@ -73,6 +73,17 @@ test.describe('formation', () => {
     await attendreEnVue(messageFormation(page));
     await expect(page.getByTestId('badge-formation-module1')).toHaveText('À reprendre');
     await expect(page.getByTestId('certificat-module1')).toHaveCount(0);
+    // The correction names the two wrong answers, the right ones and why; the three right ones say so.
+    const [, , , q4, q5] = questionsQuiz(module1);
+    const correction = page.getByTestId('correction-quiz');
+    await expect(correction).toContainText('2 réponse(s) fausse(s) sur 5');
+    await expect(correction.getByTestId('correction-q1')).toContainText('Question 1/5 — juste');
+    await expect(correction.getByTestId('correction-q4')).toContainText('Question 4/5 — fausse');
+    await expect(correction.getByTestId('correction-q4')).toContainText(`Votre réponse : ${q4!.options[(q4!.bonneIndex + 1) % 3]}`);
+    await expect(correction.getByTestId('correction-q4')).toContainText(`Bonne réponse : ${q4!.options[q4!.bonneIndex]}`);
+    await expect(correction.getByTestId('correction-q5')).toContainText(`Pourquoi : ${q5!.explication}`);
+    await correction.getByTestId('fermer-correction-quiz').click();
+    await expect(correction).toHaveCount(0);
 
     await evaluer(page, 'module1', 4);
     await expect(messageFormation(page)).toContainText(
@@ -244,6 +255,8 @@ for (const taille of TAILLES) {
       await expect(page.getByTestId('badge-formation-module1')).toHaveText('Réussi');
       await evaluer(page, 'module2', 3);
       await expect(page.getByTestId('badge-formation-module2')).toHaveText('À reprendre');
+      await page.getByTestId('correction-quiz').scrollIntoViewIfNeeded();
+      await page.screenshot({ path: fichier('correction') });
       await page.getByTestId('evaluer-module3').click();
       await page.getByTestId('quiz-formation').getByRole('radio').first().check();
       await page.evaluate(() => window.scrollTo(0, 0));

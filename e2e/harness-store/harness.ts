@@ -1,11 +1,12 @@
-// Exposes the store, and the members' accounts read from it, to tests and benchmarks driving a real
+// Exposes the store, and the members' accounts and home money read from it, to tests and benchmarks driving a real
 // browser, so they run against its own IndexedDB.
 import * as store from '../../interface/store';
 import * as sauvegarde from '../../interface/store/sauvegarde';
 import { calculerComptes, comptesDe } from '../../interface/membres/comptes';
 import { completerSourcesComptes, lireSourcesComptes } from '../../interface/membres/lecture-comptes';
+import { lireArgentAccueil } from '../../interface/tableau-bord/lecture';
 
-const comptes = { calculerComptes, comptesDe, completerSourcesComptes, lireSourcesComptes };
+const comptes = { calculerComptes, comptesDe, completerSourcesComptes, lireSourcesComptes, lireArgentAccueil };
 
 declare global {
   interface Window {

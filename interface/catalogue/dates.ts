@@ -25,6 +25,20 @@ export function dateDuJour(): string {
   return formaterDateFr(new Date());
 }
 
+const isoLocal = (date: Date): string =>
+  `${String(date.getFullYear()).padStart(4, '0')}-${deux(date.getMonth() + 1)}-${deux(date.getDate())}`;
+
+/** Today as AAAA-MM-JJ in local time: the form record dates compare in. */
+export function aujourdhuiIso(maintenant: Date = new Date()): string {
+  return isoLocal(maintenant);
+}
+
+/** The seven days, Monday to Sunday, of the week that holds `jour`, as JJ/MM/AAAA. */
+export function joursDeLaSemaine(jour: Date): string[] {
+  const lundi = new Date(jour.getFullYear(), jour.getMonth(), jour.getDate() - ((jour.getDay() + 6) % 7));
+  return Array.from({ length: 7 }, (_v, i) => formaterDateFr(new Date(lundi.getFullYear(), lundi.getMonth(), lundi.getDate() + i)));
+}
+
 export function estBissextile(annee: number): boolean {
   return (annee % 4 === 0 && annee % 100 !== 0) || annee % 400 === 0;
 }

@@ -33,6 +33,8 @@ export {
   sortiesCaisse,
 } from './formules';
 export { referenceAutomatique } from './references';
+export { ALERTE_LEVEE_EN_RETARD, STATUTS_LEVEE_REMISE, alerteLigne, etatLevee } from './levees';
+export type { EtatLevee } from './levees';
 export { chiffresDe, nombreOuZero, texteDe } from './lecture';
 export { cleDate, cleIndexValeur, cleTexte, collationFr, comparerDates, genreTri, ordre, texteCleDate } from './ordre';
 export type { CleDate, CleIndex, GenreTri } from './ordre';
@@ -44,11 +46,13 @@ export {
   MESSAGE_FORMAT_DATE,
   MESSAGE_JOUR,
   MESSAGE_MOIS,
+  aujourdhuiIso,
   dateDuJour,
   dateIsoVersFr,
   estBissextile,
   formaterDateFr,
   joursDansMois,
+  joursDeLaSemaine,
   masquerDate,
   messageDateInexistante,
   segmentDate,

@@ -40,8 +40,40 @@ describe('questionsQuiz', () => {
       ['q5', "Comment utiliser l'application sur le terrain en cas de coupure ou de saisie papier ?", "Imprimer une Fiche vierge depuis la liste puis reporter sans doublon dans l'application"],
     ]);
     expect(q.map((x) => x.options.length)).toEqual([3, 3, 3, 3, 3]);
-    expect(q[1]!.options).toEqual(['Clé API distante', champ, 'Mot de passe serveur']);
-    expect(q[2]!.options).toEqual(['Aucun document', document, 'Une page web externe']);
+  });
+
+  // A wrong option must be a real thing of the program, never the right one, and never true of this module.
+  it.each(CATALOGUE.map((m) => [m.id, m] as const))('%s: the wrong options of q1 to q3 come from the other modules', (_id, m) => {
+    const [q1, q2, q3] = questionsQuiz(m);
+    const autres = CATALOGUE.filter((a) => a !== m);
+    const leurres = (q: { options: readonly string[]; bonneIndex: number }) => q.options.filter((_o, i) => i !== q.bonneIndex);
+    for (const q of [q1!, q2!, q3!]) expect(new Set(q.options).size).toBe(3);
+    for (const o of leurres(q1!)) expect(autres.map((a) => a.objetCentral)).toContain(o);
+    for (const o of leurres(q2!)) {
+      expect(autres.flatMap((a) => a.champs.map((c) => c.libelle))).toContain(o);
+      expect(m.champs.map((c) => c.libelle)).not.toContain(o);
+    }
+    for (const o of leurres(q3!)) expect(autres.map((a) => a.documents[0]?.nom)).toContain(o);
+  });
+
+  it('the old give-away options are gone from every question', () => {
+    const toutes = CATALOGUE.flatMap((m) => questionsQuiz(m).flatMap((q) => q.options));
+    for (const evidente of ['Un compte cloud distant', 'Clé API distante', 'Mot de passe serveur', 'Aucun document', 'Une page web externe', 'Sur un serveur externe sur Internet']) {
+      expect(toutes).not.toContain(evidente);
+    }
+  });
+
+  const champsEssai = [
+    { cle: 'a', libelle: 'Code groupe', type: 'texte', obligatoire: true },
+    { cle: 'b', libelle: 'N° ordre / tour', type: 'texte' },
+  ] as unknown as ModuleMetier['champs'];
+  const essai = { nom: 'Essai', objetCentral: 'Objet', champs: champsEssai, documents: [] };
+  it.each([
+    ['a label of the module itself is never a wrong option', CATALOGUE, ['N° reçu cotisation', 'N° membre']],
+    ['a catalogue too small for two: the spare texts', [essai, CATALOGUE[1]!], ['Numéro de carnet', 'Visa du commissaire']],
+  ] as const)('q2: %s', (_cas, catalogue, attendus) => {
+    const q2 = questionsQuiz(essai, catalogue)[1]!;
+    expect(q2.options.filter((_o, i) => i !== q2.bonneIndex)).toEqual(attendus);
   });
 
   const facticeBase: Pick<ModuleMetier, 'nom' | 'objetCentral' | 'champs' | 'documents'> = { nom: 'Essai', objetCentral: 'Objet', champs: [], documents: [] };
@@ -96,6 +128,24 @@ describe('noterEvaluation', () => {
     await noterEvaluation('Awa', module1, reponses(module1, 5), { ms: 1_000_000_005_678, jour: '02/12/2026' });
     await noterEvaluation('Awa', module1, reponses(module1, 3), { ms: 1_000_000_009_999, jour: '03/12/2026' });
     expect(await lignes()).toMatchObject([{ reference: 'CERT-MZB-MODULE1-1234', note: 20, date_reussite: '02/12/2026' }]);
+  });
+
+  it('tells which answers were wrong, what the right one was and why', async () => {
+    const questions = questionsQuiz(module1);
+    const choix: ReponsesQuiz = { q1: 0, q2: 0, q3: 1, q4: 2, q5: 1 };
+    const r = await noterEvaluation('Awa', module1, choix, { ms: 1, jour: '01/12/2026' });
+    if (!r.ok) throw new Error(r.message);
+    expect(r.details.map((d) => [d.numero, d.juste, d.choisie, d.bonne])).toEqual([
+      [1, true, 'Cotisation', 'Cotisation'],
+      [2, false, 'Code groupe', 'N° reçu cotisation'],
+      [3, true, questions[2]!.options[1], questions[2]!.options[1]],
+      [4, false, "Sur l'appareil maître de l'équipe, qui les partage avec les téléphones", "Dans un espace d'entraînement isolé qui ne modifie jamais les données réelles"],
+      [5, true, questions[4]!.options[1], questions[4]!.options[1]],
+    ]);
+    expect(r.details[1]!.explication).toBe(
+      "« N° reçu cotisation » est un champ du formulaire de ce module ; « Code groupe » et « N° ordre / tour » n'y figurent pas.",
+    );
+    expect(r.details.every((d) => d.explication.length > 0)).toBe(true);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // Training: evaluation questions, marking and results per learner, and the certificates and diploma.
 export * from './regles';
-export { questionsQuiz, nomDocumentModule } from './questions';
-export type { QuestionQuiz, ModuleQuiz } from './questions';
+export { detailCorrection, questionsQuiz, nomDocumentModule } from './questions';
+export type { DetailQuestion, QuestionQuiz, ModuleQuiz } from './questions';
 export {
   apprenantDuCompte,
   chargerFormation,

@@ -2,7 +2,7 @@
 // screen loads each time it is shown.
 import { CATALOGUE, dateDuJour, type ModuleMetier } from '../catalogue';
 import { compterFichesParGenre, dansTransaction, descriptionErreur, enLecture, TABLE_FORMATION } from '../store';
-import { questionsQuiz } from './questions';
+import { detailCorrection, questionsQuiz, type DetailQuestion } from './questions';
 import {
   estReussie,
   MESSAGE_EVALUATION_INCOMPLETE,
@@ -111,7 +111,7 @@ export function resultatApresTentative(
 }
 
 export type ResultatNotation =
-  | { ok: true; score: number; bonnes: number; resultat: ResultatFormation; message: string }
+  | { ok: true; score: number; bonnes: number; resultat: ResultatFormation; message: string; details: DetailQuestion[] }
   | { ok: false; message: string };
 
 /**
@@ -136,7 +136,7 @@ export async function noterEvaluation(
       return nouveau;
     });
     const message = estReussie(score) ? messageEvaluationReussie(module.nom, score, bonnes) : messageEvaluationEchouee(score, bonnes);
-    return { ok: true, score, bonnes, resultat, message };
+    return { ok: true, score, bonnes, resultat, message, details: detailCorrection(questionsQuiz(module), reponses) };
   } catch (erreur) {
     return { ok: false, message: `Enregistrement du résultat de l'évaluation impossible : ${descriptionErreur(erreur)}.` };
   }

@@ -6,7 +6,15 @@ import { avecClesIndex } from './cleListe';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
 import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
-import { cleTombstone, ecrireTombstonesDans, fusionnerListes, lireTombstonesDans, type Tombstone } from './tombstones';
+import {
+  cleTombstone,
+  ecrireRestaurationsDans,
+  ecrireTombstonesDans,
+  fusionnerListes,
+  lireRestaurationsDans,
+  lireTombstonesDans,
+  type Tombstone,
+} from './tombstones';
 import { utilisateurCourant } from './utilisateur';
 
 /** The bookkeeping properties every stored record carries. */
@@ -101,12 +109,29 @@ export function enregistrerFiche(
  * and their markers would push real ones out of the bounded list. Journals the number of ids asked
  * for, practice ones included, and returns it.
  */
-export function supprimerFiches(
+export async function supprimerFiches(
   table: string,
   ids: readonly string[],
   utilisateur: string = utilisateurCourant(),
 ): Promise<ResultatStore<number>> {
-  if (ids.length === 0) return Promise.resolve({ ok: true, valeur: 0 });
+  const r = await supprimerFichesGardees(table, ids, utilisateur);
+  return r.ok ? { ok: true, valeur: r.valeur.nombre } : r;
+}
+
+export interface SuppressionGardee {
+  /** The number of ids asked for. */
+  readonly nombre: number;
+  /** The records as they were stored, each once: what `restaurerFiches` puts back. */
+  readonly supprimees: readonly Fiche[];
+}
+
+/** The same, giving back the deleted records so that the deletion can be undone. */
+export function supprimerFichesGardees(
+  table: string,
+  ids: readonly string[],
+  utilisateur: string = utilisateurCourant(),
+): Promise<ResultatStore<SuppressionGardee>> {
+  if (ids.length === 0) return Promise.resolve({ ok: true, valeur: { nombre: 0, supprimees: [] } });
   return executer('Suppression impossible', () => {
     verifierTable(table);
     const maintenant = instantIso();
@@ -115,13 +140,13 @@ export function supprimerFiches(
       const magasin = tx.objectStore(table);
       const stockees = await Promise.all(
         cles.map((id) => {
-          const lue = magasin.get(id) as Promise<Partial<Fiche> | undefined>;
+          const lue = magasin.get(id) as Promise<Fiche | undefined>;
           lue.catch(() => {}); // observed by Promise.all; the others must not go unhandled
           return lue;
         }),
       );
       // Each record once, even when its id was asked for twice: its totals leave once.
-      const supprimees = new Map<string, Partial<Fiche>>();
+      const supprimees = new Map<string, Fiche>();
       cles.forEach((id, i) => stockees[i] && supprimees.set(id, stockees[i]));
       const cumuls = await ecrituresCumuls(tx, table, [...supprimees.values()].map((avant) => ({ avant })));
       await envoyerRequetes([...cles.map((id) => () => magasin.delete(id)), ...cumuls], (ecrire) => ecrire());
@@ -130,7 +155,53 @@ export function supprimerFiches(
         .map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
       if (nouvelles.length > 0) await ecrireTombstonesDans(tx, fusionnerListes(await lireTombstonesDans(tx), nouvelles));
       await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.SUPPRESSION_GROUPEE, table, `nb=${ids.length}`);
-      return ids.length;
+      return { nombre: ids.length, supprimees: [...supprimees.values()] };
+    });
+  });
+}
+
+export interface BilanRestaurationFiches {
+  readonly restaurees: number;
+  /** Ids written again since the deletion (a collaborator's change, say): left as they now are. */
+  readonly dejaPresentes: number;
+}
+
+/**
+ * Undoes a deletion: puts the records back exactly as they were stored (same ids, versions,
+ * op_uuids and dates), takes their tombstones away, notes their restoration so that a copy of the
+ * tombstone received later from elsewhere cannot delete them again, moves the members' totals
+ * back, and journals it — in one transaction. A record whose id exists again is never overwritten.
+ */
+export function restaurerFiches(
+  table: string,
+  fiches: readonly Fiche[],
+  utilisateur: string = utilisateurCourant(),
+): Promise<ResultatStore<BilanRestaurationFiches>> {
+  if (fiches.length === 0) return Promise.resolve({ ok: true, valeur: { restaurees: 0, dejaPresentes: 0 } });
+  return executer('Annulation de la suppression impossible', () => {
+    verifierTable(table);
+    const maintenant = instantIso();
+    return dansTransaction([table, TABLE_JOURNAL, TABLE_META, ...tablesCumuls(table)], async (tx) => {
+      const magasin = tx.objectStore(table);
+      const [presentes, tombstones, restaurations] = await Promise.all([
+        Promise.all(fiches.map((f) => magasin.getKey(String(f.id)))),
+        lireTombstonesDans(tx),
+        lireRestaurationsDans(tx),
+      ]);
+      const aRestaurer = fiches.filter((_f, i) => presentes[i] === undefined);
+      if (aRestaurer.length === 0) return { restaurees: 0, dejaPresentes: fiches.length };
+      const cumuls = await ecrituresCumuls(tx, table, aRestaurer.map((apres) => ({ apres })));
+      const reelles = aRestaurer.filter((f) => f.est_formation !== true);
+      const cles = new Set(reelles.map((f) => cleTombstone(table, String(f.id))));
+      const ecritures: (() => Promise<unknown>)[] = [...aRestaurer.map((f) => () => magasin.put(avecClesIndex(table, f))), ...cumuls];
+      const restantes = tombstones.filter((t) => !cles.has(cleTombstone(t.table, t.id)));
+      if (restantes.length !== tombstones.length) ecritures.push(() => ecrireTombstonesDans(tx, restantes));
+      if (reelles.length > 0) {
+        ecritures.push(() => ecrireRestaurationsDans(tx, restaurations, reelles.map((f) => ({ table, id: String(f.id), restaure_le: maintenant }))));
+      }
+      await envoyerRequetes(ecritures, (ecrire) => ecrire());
+      await ajouterEntreeJournal(tx, utilisateur, ACTIONS_JOURNAL.ANNULATION_SUPPRESSION, table, `nb=${aRestaurer.length}`);
+      return { restaurees: aRestaurer.length, dejaPresentes: fiches.length - aRestaurer.length };
     });
   });
 }

@@ -38,8 +38,8 @@ export {
 } from './journal';
 export type { ActionJournal, EntreeJournal, ResultatVerificationJournal, VerificationDatee } from './journal';
 
-export { enregistrerFiche, supprimerFiches, messageTableInconnue, MESSAGE_FICHE_INVALIDE } from './fiches';
-export type { EnveloppeFiche, Fiche, FicheEntrante } from './fiches';
+export { enregistrerFiche, supprimerFiches, supprimerFichesGardees, restaurerFiches, messageTableInconnue, MESSAGE_FICHE_INVALIDE } from './fiches';
+export type { BilanRestaurationFiches, EnveloppeFiche, Fiche, FicheEntrante, SuppressionGardee } from './fiches';
 
 export {
   CLE_TOMBSTONES,

@@ -16,6 +16,18 @@ export interface Tombstone {
 export const CLE_TOMBSTONES = 'tombstones_sync';
 export const MAX_TOMBSTONES = 2000;
 
+/**
+ * A deleted record put back on this device. Its tombstone may have left already (a sync package
+ * exported in the meantime): received back, a tombstone no newer than the restoration is stale.
+ */
+export interface Restauration {
+  table: string;
+  id: string;
+  restaure_le: string;
+}
+
+export const CLE_RESTAURATIONS = 'restaurations_sync';
+
 export const cleTombstone = (table: string, id: string): string => `${table}|${id}`;
 
 function estTombstone(valeur: unknown): valeur is Tombstone {
@@ -48,6 +60,38 @@ export async function lireTombstonesDans(tx: TransactionLecture | TransactionEcr
 /** Issues the write at once (a value that cannot be stored throws here), for callers that commit right after. */
 export function ecrireTombstonesDans(tx: TransactionEcriture, liste: readonly Tombstone[]): Promise<unknown> {
   return tx.objectStore(TABLE_META).put({ cle: CLE_TOMBSTONES, valeur: liste });
+}
+
+function estRestauration(valeur: unknown): valeur is Restauration {
+  return estTombstone(valeur) && typeof (valeur as unknown as Restauration).restaure_le === 'string';
+}
+
+export async function lireRestaurationsDans(tx: TransactionLecture | TransactionEcriture): Promise<Restauration[]> {
+  const ligne = (await tx.objectStore(TABLE_META).get(CLE_RESTAURATIONS)) as { valeur?: unknown } | undefined;
+  return Array.isArray(ligne?.valeur) ? ligne.valeur.filter(estRestauration) : [];
+}
+
+/** Adds the new restorations, one per table and id, the last 2000 kept as the tombstones are. */
+export function ecrireRestaurationsDans(tx: TransactionEcriture, stockees: readonly Restauration[], nouvelles: readonly Restauration[]): Promise<unknown> {
+  const parCle = new Map<string, Restauration>();
+  for (const r of [...stockees, ...nouvelles]) {
+    const cle = cleTombstone(r.table, r.id);
+    parCle.delete(cle);
+    parCle.set(cle, r);
+  }
+  const liste = [...parCle.values()].slice(-MAX_TOMBSTONES);
+  return tx.objectStore(TABLE_META).put({ cle: CLE_RESTAURATIONS, valeur: liste });
+}
+
+/** The received tombstones less those a later restoration here has overruled. */
+export function sansTombstonesPerimees(recues: readonly Tombstone[], restaurations: readonly Restauration[]): Tombstone[] {
+  if (restaurations.length === 0) return [...recues];
+  const restaureLe = new Map(restaurations.map((r) => [cleTombstone(r.table, r.id), r.restaure_le]));
+  return recues.filter((t) => {
+    const quand = restaureLe.get(cleTombstone(t.table, t.id));
+    // A tombstone without its instant is the older one: the restored record is kept.
+    return quand === undefined || (typeof t.deleted_at === 'string' && t.deleted_at > quand);
+  });
 }
 
 export function lireTombstones(): Promise<ResultatStore<Tombstone[]>> {
@@ -88,7 +132,9 @@ export function appliquerTombstones(
 
 /** The same, inside a transaction of the caller's over `TABLES_TOMBSTONES` (a sync package import). */
 export async function appliquerTombstonesDans(tx: TransactionEcriture, recues: readonly Tombstone[], utilisateur: string): Promise<number> {
-  const liste = listeTombstones(recues);
+  const lues = listeTombstones(recues);
+  if (lues.length === 0) return 0;
+  const liste = sansTombstonesPerimees(lues, await lireRestaurationsDans(tx));
   if (liste.length === 0) return 0;
   let supprimees = 0;
   for (const t of liste) {

@@ -1,12 +1,13 @@
-// The home dashboard: who is working, how many records, and a way into each module.
+// The home dashboard: who is working, the group's money, how many records, and a way into each module.
 import { useState } from 'react';
 import { libelleRole } from '../../access/droits';
-import { CATALOGUE } from '../../catalogue';
+import { CATALOGUE, DEVISE_DEFAUT } from '../../catalogue';
 import { rechercherPays } from '../../profil/pays';
 import { genererExemples } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { RappelSauvegarde } from '../parametres/RappelSauvegarde';
+import { ArgentAccueilCarte } from './ArgentAccueil';
 import { totalFiches } from './total';
 
 export function Accueil() {
@@ -56,6 +57,8 @@ export function Accueil() {
           </button>
         </div>
       </div>
+
+      <ArgentAccueilCarte devise={structure.devise || DEVISE_DEFAUT} />
 
       <div className="kovali-grille-kpi">
         <div className="kovali-kpi">

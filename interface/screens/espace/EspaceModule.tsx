@@ -37,7 +37,15 @@ import { libelleFiche } from './libelle-fiche';
 import { LIGNES_PREMIERE_LECTURE, ListeModule } from './ListeModule';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { basculerSelection, basculerToutSelectionner } from './selection';
-import { etiquetteFicheCourante, etiquetteSelection, messageSuppression } from './suppression';
+import { actionClavier, estChampSaisie, SELECTEUR_RECOUVREMENT } from './clavier';
+import {
+  DELAI_ANNULATION_MS,
+  etiquetteFicheCourante,
+  etiquetteSelection,
+  messageRestauration,
+  messageSuppression,
+  messageSuppressionAnnulable,
+} from './suppression';
 import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, TextesRecherche, type CritereListe } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
@@ -89,6 +97,15 @@ interface EtatFormulaire {
 interface SuppressionEnAttente {
   readonly ids: readonly string[];
   readonly etiquette: string;
+}
+
+interface MessageEspace {
+  readonly texte: string;
+  readonly n: number;
+  /** The records of the deletion this message reports, while it can still be undone. */
+  readonly annulation?: readonly Fiche[];
+  /** What the message says once the deletion can no longer be undone. */
+  readonly apresDelai?: string;
 }
 
 export const MESSAGE_CHARGEMENT = 'Chargement des données locales...';
@@ -150,7 +167,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [garde, setGarde] = useState(false);
   const [incoherence, setIncoherence] = useState<Extract<CoherenceStatut, { coherent: false }> | null>(null);
   const [suppression, setSuppression] = useState<SuppressionEnAttente | null>(null);
-  const [message, setMessage] = useState<{ texte: string; n: number } | null>(null);
+  const [message, setMessage] = useState<MessageEspace | null>(null);
   const refMessage = useEnVue<HTMLDivElement>(message?.n);
   const [courante, setCourante] = useState<Fiche | null>(null);
   const [feuille, setFeuille] = useState<Fiche | null>(null);
@@ -158,6 +175,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [enCours, setEnCours] = useState(false);
   const fichierCsv = useRef<HTMLInputElement>(null);
   const groupes = useRef<readonly ValeursFiche[]>([]);
+  const champRecherche = useRef<HTMLInputElement>(null);
   const defilementRetour = useRef<number | null>(null);
   const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
   // Each opening of a module or mode: a read that lands after the next opening is dropped.
@@ -166,6 +184,15 @@ export function EspaceModuleVue(p: PropsEspace) {
   rappels.current = p;
 
   const afficher = useCallback((texte: string) => setMessage((m) => ({ texte, n: (m?.n ?? 0) + 1 })), []);
+  // A report belongs to what was on screen: searching or opening a record clears it. An offer to
+  // undo a deletion stays for its few seconds.
+  const effacerCompteRendu = useCallback(() => setMessage((m) => (m?.annulation ? m : null)), []);
+  useEffect(() => {
+    if (!message?.annulation) return;
+    const n = message.n;
+    const minuterie = window.setTimeout(() => setMessage((m) => (m?.n === n ? { texte: m.apresDelai ?? m.texte, n } : m)), DELAI_ANNULATION_MS);
+    return () => window.clearTimeout(minuterie);
+  }, [message]);
 
   // Changes taken in place while a load reads: its read may predate them, so they are laid over it.
   const chargementsEnCours = useRef(new Set<ChangementStocke[]>());
@@ -287,8 +314,13 @@ export function EspaceModuleVue(p: PropsEspace) {
   const complet = fiches !== null;
   const lignesAvance = !complet && tranche && tranche.lignes.length > 0 && memeCritere(tranche.critere, etatListe) ? tranche.lignes : null;
   const changerListe = (changement: Partial<EtatListe>) => setEtatListe(etatsListe.memoriser(module, changement));
+  const chercher = (changement: Partial<EtatListe>) => {
+    effacerCompteRendu();
+    changerListe(changement);
+  };
 
   const quitterListe = () => {
+    effacerCompteRendu();
     etatsListe.memoriser(module, { defilement: window.scrollY });
     defilementRetour.current = window.scrollY;
   };
@@ -429,7 +461,26 @@ export function EspaceModuleVue(p: PropsEspace) {
       if (courante && ids.includes(courante.id) && vue === 'fiche') revenirListe();
       await recharger();
       if (ids.length > 0) rappels.current.onDonneesModifiees();
-      afficher(r.ok ? messageSuppression(ids.length) : (r.message ?? MESSAGE_NON_APPLIQUE));
+      const annulation = r.ok && p.ecritures.restaurer && r.supprimees && r.supprimees.length > 0 ? r.supprimees : undefined;
+      if (annulation) {
+        const apresDelai = messageSuppression(ids.length);
+        setMessage((m) => ({ texte: messageSuppressionAnnulable(ids.length), n: (m?.n ?? 0) + 1, annulation, apresDelai }));
+      }
+      else afficher(r.ok ? messageSuppression(ids.length) : (r.message ?? MESSAGE_NON_APPLIQUE));
+    } finally {
+      setEnCours(false);
+    }
+  };
+
+  const annulerSuppression = async () => {
+    const fiches = message?.annulation;
+    if (!fiches || !p.ecritures.restaurer || enCours) return;
+    setEnCours(true);
+    try {
+      const r = await p.ecritures.restaurer(fiches);
+      await recharger();
+      if (r.ok && r.restaurees > 0) rappels.current.onDonneesModifiees();
+      afficher(r.ok ? messageRestauration(r.restaurees, r.dejaPresentes) : r.message);
     } finally {
       setEnCours(false);
     }
@@ -539,6 +590,29 @@ export function EspaceModuleVue(p: PropsEspace) {
     return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, retour);
   }, [lireDocuments, modifierDocuments]);
 
+  // The keyboard: Ctrl+N, "/" and Échap (see clavier.ts).
+  const etatClavier = useRef({ vue, peutEcrire: droits.peutEcrire, ouvrirNouveau, quitterVue });
+  etatClavier.current = { vue, peutEcrire: droits.peutEcrire, ouvrirNouveau, quitterVue };
+  useEffect(() => {
+    const touche = (e: KeyboardEvent) => {
+      if (e.defaultPrevented) return;
+      const s = etatClavier.current;
+      const action = actionClavier(e, {
+        vue: s.vue,
+        peutEcrire: s.peutEcrire,
+        dansUnChamp: estChampSaisie(e.target),
+        recouvert: document.querySelector(SELECTEUR_RECOUVREMENT) !== null,
+      });
+      if (action === null) return;
+      e.preventDefault();
+      if (action === 'nouvelle-fiche') s.ouvrirNouveau();
+      else if (action === 'rechercher') champRecherche.current?.focus();
+      else s.quitterVue();
+    };
+    window.addEventListener('keydown', touche);
+    return () => window.removeEventListener('keydown', touche);
+  }, []);
+
   const ctxDocuments: ContexteDocuments = {
     module,
     devise,
@@ -611,6 +685,11 @@ export function EspaceModuleVue(p: PropsEspace) {
       {message && (
         <div className="kovali-message-info" role="status" data-testid="message-info-module" key={message.n} ref={refMessage}>
           <span>{message.texte}</span>
+          {message.annulation && (
+            <button type="button" className="kovali-bouton-annuler-suppression" data-testid="annuler-suppression" disabled={enCours} onClick={() => void annulerSuppression()}>
+              Annuler
+            </button>
+          )}
           <button type="button" aria-label="Fermer le message" onClick={() => setMessage(null)}>
             Fermer
           </button>
@@ -668,17 +747,19 @@ export function EspaceModuleVue(p: PropsEspace) {
               type="search"
               className="kovali-recherche"
               data-testid={`recherche-${module.id}`}
+              ref={champRecherche}
               placeholder="Rechercher…"
               aria-label={`Rechercher dans ${module.nom}`}
+              aria-keyshortcuts="/"
               value={etatListe.recherche}
-              onChange={(e) => changerListe({ recherche: e.target.value })}
+              onChange={(e) => chercher({ recherche: e.target.value })}
             />
             {statut && (
               <select
                 data-testid={`filtre-${module.id}`}
                 aria-label="Filtrer par statut"
                 value={etatListe.filtre}
-                onChange={(e) => changerListe({ filtre: e.target.value })}
+                onChange={(e) => chercher({ filtre: e.target.value })}
               >
                 <option value={FILTRE_TOUS}>Tous</option>
                 {(statut.options ?? []).map((o) => (
@@ -694,6 +775,8 @@ export function EspaceModuleVue(p: PropsEspace) {
                 className="kovali-bouton-principal kovali-bouton-ajouter"
                 data-testid={`ajouter-${module.id}`}
                 aria-label={`Ajouter ${module.objetCentral}`}
+                aria-keyshortcuts="Control+N"
+                title="Nouvelle fiche (Ctrl+N)"
                 onClick={ouvrirNouveau}
               >
                 +

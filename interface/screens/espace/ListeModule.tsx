@@ -1,6 +1,6 @@
 // The record list: the desktop table with selection, or the compact three-column phone table.
 import { useEffect, useRef, useState } from 'react';
-import { couleurStatut, estChampMontant, estCleTelephone, formaterMontant, libelleCourtColonne, texteDe, type Champ, type ModuleMetier } from '../../catalogue';
+import { alerteLigne, aujourdhuiIso, couleurStatut, estChampMontant, estCleTelephone, formaterMontant, libelleCourtColonne, texteDe, type Champ, type ModuleMetier } from '../../catalogue';
 import { useAlignementListe } from '../../documents/BarreAlignement';
 import type { Fiche } from '../../store';
 import { alignementMobile, colonnesMobiles, sousLigneMobile, totauxMobiles } from './colonnes-mobiles';
@@ -129,6 +129,15 @@ export function ListeModule(p: Props) {
   const suite = limite < listees.length ? <div ref={sentinelle} className="kovali-sentinelle" aria-hidden="true" /> : null;
   const alignement = useAlignementListe();
   const classes = (...noms: (string | undefined)[]) => noms.filter(Boolean).join(' ') || undefined;
+  const aujourdhui = aujourdhuiIso();
+  const alerte = (f: Fiche) => {
+    const texte = alerteLigne(module.id, f, aujourdhui);
+    return texte && (
+      <span className="kovali-badge kovali-badge-rouge kovali-badge-alerte" data-testid="alerte-ligne">
+        {texte}
+      </span>
+    );
+  };
 
   // While the alignment mode is on, the full table is drawn even on a phone.
   if (p.telephone && !alignement.actif) {
@@ -166,6 +175,7 @@ export function ListeModule(p: Props) {
                     >
                       {i === 0 && f.est_exemple === true && <span className="kovali-badge-ex">EX</span>}
                       {valeurAffichee(c, f[cle], p.devise, p.indicatif)}
+                      {i === 0 && alerte(f)}
                       {i === 0 && sousLigne.length > 0 && (
                         <span className="kovali-sous-ligne">
                           {sousLigne
@@ -271,6 +281,7 @@ export function ListeModule(p: Props) {
                   <td key={cle} {...a} className={classes(c && estChampMontant(c) ? 'kovali-sans-coupure' : undefined, a.className)}>
                     {i === 0 && f.est_exemple === true && <span className="kovali-badge kovali-badge-exemple">EXEMPLE</span>}
                     {valeurAffichee(c, f[cle], p.devise, p.indicatif)}
+                    {i === 0 && alerte(f)}
                   </td>
                 );
               })}

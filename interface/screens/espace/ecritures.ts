@@ -1,6 +1,6 @@
 // The workspace writes through one interface: the local write path on the owner's device (and in
 // training mode), or the collaborator's mutation sender on a phone. Screens never know which.
-import { enregistrerFiche, instantIso, nouvelUuid, supprimerFiches, type Fiche } from '../../store';
+import { enregistrerFiche, instantIso, nouvelUuid, restaurerFiches, supprimerFichesGardees, type Fiche } from '../../store';
 
 export type ReponseEnregistrement =
   | { readonly statut: 'acceptee'; readonly fiche: Fiche; readonly message?: string }
@@ -12,12 +12,21 @@ export interface ReponseSuppression {
   readonly supprimes: number;
   readonly ok: boolean;
   readonly message?: string;
+  /** The deleted records as stored, where the deletion can be undone. */
+  readonly supprimees?: readonly Fiche[];
 }
+
+export type ReponseRestauration = { readonly ok: true; readonly restaurees: number; readonly dejaPresentes: number } | { readonly ok: false; readonly message: string };
 
 export interface EcrituresModule {
   /** Creates (no base version) or changes one record. */
   enregistrer(fiche: Readonly<Record<string, unknown>>, versionBase?: number): Promise<ReponseEnregistrement>;
   supprimer(ids: readonly string[]): Promise<ReponseSuppression>;
+  /**
+   * Puts deleted records back as they were. Only where the records are stored here: a phone's
+   * deletion has gone to the main device, and its undo would be a new write there.
+   */
+  restaurer?(fiches: readonly Fiche[]): Promise<ReponseRestauration>;
 }
 
 export function ecrituresLocales(table: string, utilisateur: string, formation: boolean): EcrituresModule {
@@ -27,8 +36,12 @@ export function ecrituresLocales(table: string, utilisateur: string, formation: 
       return r.ok ? { statut: 'acceptee', fiche: r.valeur } : { statut: 'refusee', message: r.message };
     },
     async supprimer(ids) {
-      const r = await supprimerFiches(table, ids, utilisateur);
-      return r.ok ? { ok: true, supprimes: ids.length } : { ok: false, supprimes: 0, message: r.message };
+      const r = await supprimerFichesGardees(table, ids, utilisateur);
+      return r.ok ? { ok: true, supprimes: ids.length, supprimees: r.valeur.supprimees } : { ok: false, supprimes: 0, message: r.message };
+    },
+    async restaurer(fiches) {
+      const r = await restaurerFiches(table, fiches, utilisateur);
+      return r.ok ? { ok: true, ...r.valeur } : { ok: false, message: r.message };
     },
   };
 }

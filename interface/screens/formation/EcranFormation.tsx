@@ -15,6 +15,7 @@ import {
   SEUIL_REUSSITE,
   titreCertificat,
   titreDiplome,
+  type DetailQuestion,
   type EtatFormation,
   type ReponsesQuiz,
   type SuiviModule,
@@ -22,6 +23,7 @@ import {
 import { enregistrerFichier, imprimerPage, partagerFichier } from '../../host';
 import { useShell } from '../shell/contexte';
 import { useEnVue } from '../shell/enVue';
+import { CorrectionQuiz } from './CorrectionQuiz';
 import { FenetreTitre } from './FenetreTitre';
 import { QuizFormation } from './QuizFormation';
 
@@ -92,6 +94,7 @@ export function EcranFormation() {
   const [reponses, setReponses] = useState<ReponsesQuiz>({});
   const [titre, setTitre] = useState<TitreFormation | null>(null);
   const [occupe, setOccupe] = useState(false);
+  const [correction, setCorrection] = useState<{ readonly nom: string; readonly details: readonly DetailQuestion[] } | null>(null);
 
   const charger = useCallback(async () => {
     const r = await chargerFormation(apprenant);
@@ -106,6 +109,7 @@ export function EcranFormation() {
   const ouvrirEvaluation = (module: ModuleMetier) => {
     setReponses({});
     setMessage(null);
+    setCorrection(null);
     setQuiz(module);
   };
 
@@ -124,6 +128,7 @@ export function EcranFormation() {
       return;
     }
     setMessage({ texte: r.message, genre: estReussie(r.score) ? 'succes' : 'info' });
+    setCorrection({ nom: quiz.nom, details: r.details });
     fermerEvaluation();
     await charger();
   };
@@ -170,6 +175,7 @@ export function EcranFormation() {
         </p>
       </div>
       {!titre && boiteMessage}
+      {correction && !quiz && <CorrectionQuiz nomModule={correction.nom} details={correction.details} onFermer={() => setCorrection(null)} />}
       {quiz && (
         <QuizFormation
           module={quiz}

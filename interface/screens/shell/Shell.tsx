@@ -306,6 +306,8 @@ export function Shell() {
   }, []);
 
   const montrer = useCallback((destination: Ecran) => {
+    // A success belongs to the screen it was shown on; an error stays its few seconds.
+    setMessage((m) => (m?.genre === 'succes' ? null : m));
     setFormulaireModifie(false);
     setVueEspace('liste');
     setEcran(destination);
