@@ -38,7 +38,17 @@ export {
 } from './journal';
 export type { ActionJournal, EntreeJournal, ResultatVerificationJournal, VerificationDatee } from './journal';
 
-export { enregistrerFiche, supprimerFiches, supprimerFichesGardees, restaurerFiches, messageTableInconnue, MESSAGE_FICHE_INVALIDE } from './fiches';
+export {
+  DUREE_OPERATIONS_RECUES_MS,
+  enregistrerFiche,
+  enregistrerFicheRecue,
+  oublierOperationsRecues,
+  supprimerFiches,
+  supprimerFichesGardees,
+  restaurerFiches,
+  messageTableInconnue,
+  MESSAGE_FICHE_INVALIDE,
+} from './fiches';
 export type { BilanRestaurationFiches, EnveloppeFiche, Fiche, FicheEntrante, SuppressionGardee } from './fiches';
 
 export {
