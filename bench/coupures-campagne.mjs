@@ -6,7 +6,7 @@
 // 200 to a phone and every save the owner saw confirmed is in the store exactly once; the journal
 // verifies. Stops after --coupures cuts or --duree-max-s seconds, whichever comes first.
 //
-//   node bench/coupures-campagne.mjs [--coupures N] [--duree-max-s S] [--graine G] [--banc] [--noms-durables]
+//   node bench/coupures-campagne.mjs [--coupures N] [--duree-max-s S] [--graine G] [--banc] [--noms-durables] [--navigateur-strict]
 //
 // Without --banc: prints one line per cut and a summary, exits 1 on any loss, duplicate or
 // unreadable file (make test). With --banc: also measures the phones' and the owner's save times
@@ -41,6 +41,7 @@ const { values: options } = parseArgs({
     banc: { type: 'boolean', default: false },
     // Names stand without a folder fsync (a file system that keeps them): to tell name faults from data faults.
     'noms-durables': { type: 'boolean', default: false },
+    'navigateur-strict': { type: 'boolean', default: false },
   },
 });
 const NB_COUPURES = Number(options.coupures);
@@ -221,9 +222,10 @@ async function verifierJournal(page) {
 }
 
 /** The owner records contributions and edits some, until `arret.fait`; each save with what it showed. */
-async function saisirCommeProprietaire(page, arret, saisies, tour, mesures) {
+async function saisirCommeProprietaire(page, arret, saisies, tour, mesures, surPret) {
   await page.getByTestId('nav-module1').first().click();
   await page.getByTestId('module-module1').waitFor();
+  surPret();
   const message = page.getByTestId('message-info-module');
   for (let k = 0; !arret.fait; k++) {
     const nom = `Proprio ${String(tour).padStart(4, '0')}-${String(k).padStart(3, '0')}`;
@@ -381,23 +383,29 @@ async function attendreTirage(page, envois, saisies) {
 // One campaign: `coupures` cuts (0: rounds of `dureeTourMs` without cuts, to measure).
 
 async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = null, journaliser = () => {} }) {
-  const dessous = join(dossierBase, 'dessous');
-  const point = join(dossierBase, 'point');
-  mkdirSync(dessous, { recursive: true });
-  mkdirSync(point, { recursive: true });
+  // Two mounts: the host's folder, strict (names last only once their folder is synced), and Chromium's
+  // profile, whose database engine syncs a new file's data but not its folder, as a journaling file
+  // system keeps the name of a file synced (--navigateur-strict holds it to the strict rule too).
   const sousFs = coupures > 0;
-  const fs = sousFs ? lancer(PROGRAMME_FS, [...(options['noms-durables'] ? [] : ['--strict']), dessous, point], process.env) : null;
-  fs?.stderr.on('data', (d) => process.stderr.write(d));
-  const racine = sousFs ? point : dessous;
-  if (fs) {
+  const montages = [];
+  const monter = async (nom, strict) => {
+    const dessous = join(dossierBase, `dessous-${nom}`);
+    const point = join(dossierBase, nom);
+    mkdirSync(dessous, { recursive: true });
+    mkdirSync(point, { recursive: true });
+    if (!sousFs) return dessous;
+    const processus = lancer(PROGRAMME_FS, [...(strict ? ['--strict'] : []), dessous, point], process.env);
+    processus.stderr.on('data', (d) => process.stderr.write(d));
+    montages.push({ point, processus });
     for (let i = 0; i < 250 && statSync(point).dev === statSync(dossierBase).dev; i++) await attendre(20);
-    if (statSync(point).dev === statSync(dossierBase).dev) throw new Error("kovali_coupure_fs n'a pas monté le dossier.");
-  }
-  const profil = join(racine, 'profil');
-  const profilChromium = join(racine, 'chromium');
+    if (statSync(point).dev === statSync(dossierBase).dev) throw new Error(`kovali_coupure_fs n'a pas monté ${point}.`);
+    return point;
+  };
+  const racineHote = await monter('hote', !options['noms-durables']);
+  const profilChromium = await monter('navigateur', options['navigateur-strict']);
+  const profil = join(racineHote, 'profil');
   mkdirSync(join(profil, 'AppData'), { recursive: true });
-  mkdirSync(profilChromium, { recursive: true });
-  for (const d of [join(profil, 'AppData'), profil, profilChromium, racine]) synchroniserDossier(d);
+  for (const d of [join(profil, 'AppData'), profil, racineHote, profilChromium]) synchroniserDossier(d);
 
   const jeton = randomBytes(32).toString('hex');
   const port = await portLibre();
@@ -456,14 +464,18 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
       if (tour >= (coupures > 0 ? coupures : 4) || Date.now() > FIN_AU_PLUS_TARD) break;
 
       // Load, then the cut at a random instant (or, to measure, a fixed time and a clean stop).
+      // The cut's instant is drawn from when the owner's list is open, so that her saves are in the window too.
       const arret = { fait: false };
       const base = `http://127.0.0.1:${portEquipe}`;
+      let surPret;
+      const pret = new Promise((ok) => (surPret = ok));
       const travaux = [
         telephone(base, lesComptes.awa, 'Tecno', arret, envois, tour, mesures),
         telephone(base, lesComptes.awa, 'Itel', arret, envois, tour, mesures),
-        saisirCommeProprietaire(page, arret, saisies, tour, mesures),
+        saisirCommeProprietaire(page, arret, saisies, tour, mesures, surPret),
       ].map((t) => t.catch((e) => (arret.fait ? null : e)));
-      await attendre(dureeTourMs ?? entre(300, 4000));
+      await Promise.race([pret, attendre(30_000)]);
+      await attendre(dureeTourMs ?? entre(300, 6000));
       arret.fait = true;
       if (dureeTourMs !== null) {
         const erreurs = (await Promise.all(travaux)).filter(Boolean);
@@ -475,7 +487,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
       const erreurs = (await Promise.all(travaux)).filter(Boolean);
       if (erreurs.length) throw erreurs[0];
       if (sousFs) {
-        writeFileSync(join(point, '.coupure'), 'oublier\n');
+        for (const m of montages) writeFileSync(join(m.point, '.coupure'), 'oublier\n');
         bilan.coupures++;
       }
       const illisibles = fichiersIlisibles(profil);
@@ -485,10 +497,10 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
   } finally {
     await navigateur?.close().catch(() => undefined);
     await Promise.all([couper(hote), couper(processusChromium)]);
-    if (fs) {
-      spawn('fusermount3', ['-u', point], { stdio: 'ignore' });
-      await Promise.race([fs.fin, attendre(10_000)]);
-      await couper(fs);
+    for (const m of montages) {
+      spawn('fusermount3', ['-u', m.point], { stdio: 'ignore' });
+      await Promise.race([m.processus.fin, attendre(10_000)]);
+      await couper(m.processus);
     }
   }
   bilan.acquittes_telephone = envois.filter((e) => e.statut === 'acquittee').length;
