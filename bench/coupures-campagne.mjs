@@ -146,49 +146,32 @@ function attendreSortie(p, flux, motif, quoi) {
 // ---------------------------------------------------------------------------------------------
 // The owner's side, in the page.
 
-// Both run in the page, self-contained (Playwright sends their source).
-async function ecrireComptesDansPage(comptes) {
+// Runs in the page, self-contained (Playwright sends its source): puts `comptes` (a strict transaction,
+// so that they are on disk before the first cut), or reads the whole of `tables`.
+async function baseDansPage({ comptes, tables }) {
   const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
   const db = await new Promise((ok, ko) => {
     const r = indexedDB.open(nom);
     r.onsuccess = () => ok(r.result);
     r.onerror = () => ko(r.error);
   });
+  const requete = (r) => new Promise((ok, ko) => ((r.onsuccess = () => ok(r.result)), (r.onerror = () => ko(r.error))));
   try {
-    await new Promise((ok, ko) => {
-      const tx = db.transaction(['comptes'], 'readwrite', { durability: 'strict' });
-      for (const c of comptes) tx.objectStore('comptes').put(c);
-      tx.oncomplete = () => ok();
-      tx.onerror = () => ko(tx.error);
-    });
-  } finally {
-    db.close();
-  }
-}
-
-async function lireTablesDansPage(tables) {
-  const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
-  const db = await new Promise((ok, ko) => {
-    const r = indexedDB.open(nom);
-    r.onsuccess = () => ok(r.result);
-    r.onerror = () => ko(r.error);
-  });
-  try {
-    const tx = db.transaction(tables, 'readonly');
-    return await Promise.all(
-      tables.map((t) => new Promise((ok, ko) => {
-        const r = tx.objectStore(t).getAll();
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => ko(r.error);
-      })),
-    );
+    if (!comptes) {
+      const tx = db.transaction(tables, 'readonly');
+      return await Promise.all(tables.map((t) => requete(tx.objectStore(t).getAll())));
+    }
+    const tx = db.transaction(['comptes'], 'readwrite', { durability: 'strict' });
+    const fin = new Promise((ok, ko) => ((tx.oncomplete = () => ok(null)), (tx.onerror = () => ko(tx.error))));
+    for (const c of comptes) tx.objectStore('comptes').put(c);
+    return await fin;
   } finally {
     db.close();
   }
 }
 
 function lireTables(page) {
-  return page.evaluate(lireTablesDansPage, [TABLE, 'journal']);
+  return page.evaluate(baseDansPage, { tables: [TABLE, 'journal'] });
 }
 
 /** Opens the owner's window signed in (the accounts put in place the first time), on the team screen with the server started. */
@@ -199,7 +182,7 @@ async function ouvrirProprietaire(contexte, adresse, jeton, lesComptes) {
   const premier = page.getByTestId('ecran-premier-demarrage');
   await page.getByTestId('accueil').or(premier).or(page.getByTestId('ecran-connexion')).first().waitFor({ timeout: 60_000 });
   if (await premier.isVisible()) {
-    await page.evaluate(ecrireComptesDansPage, [lesComptes.proprietaire, lesComptes.awa]);
+    await page.evaluate(baseDansPage, { comptes: [lesComptes.proprietaire, lesComptes.awa] });
   }
   await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), lesComptes.proprietaire.id);
   await page.reload();
