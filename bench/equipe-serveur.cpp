@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     std::vector<long> durees;
     for (int i = std::stoi(ligne.substr(6)); i > 0; --i) {
       const auto debut = std::chrono::steady_clock::now();
-      equipe::tirer_mutations_wifi(runtime);
+      // The owner's cycle: pull, then confirm what was handed over.
+      const auto tire = json::parse(equipe::tirer_mutations_wifi(runtime));
+      equipe::confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
       durees.push_back(static_cast<long>(
           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut).count()));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

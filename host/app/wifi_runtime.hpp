@@ -34,7 +34,18 @@ struct WifiState {
   nlohmann::json invitations = nlohmann::json::array();
   nlohmann::json tombstones = nlohmann::json::array();
   nlohmann::json sessions = nlohmann::json::array();
+  // Accepted phone changes not yet confirmed by the owner's side, in sequence order; each also
+  // has its line in the queue log (team_server/file_mutations).
   nlohmann::json mutations = nlohmann::json::array();
+  std::uint64_t sequence_donnee = 0;     // the last number given to a change, never reused
+  std::uint64_t sequence_confirmee = 0;  // the owner's side holds every change up to it
+  std::size_t octets_file = 0;           // the queue's lines, in bytes
+  std::string lignes_a_ecrire;           // queue lines not yet on disk, in order
+  std::uint64_t derniere_a_ecrire = 0;   // the number of the last of them
+  // The state file and the queue log are read once; nothing is written over them before that.
+  bool fichiers_lus = false;
+  // What start-up had to keep aside, told to the owner with the server's status.
+  std::vector<std::string> mis_de_cote;
   std::vector<std::string> applied_op_uuids;
   std::string ip = "127.0.0.1";
   nlohmann::json structure = nlohmann::json::object();
@@ -54,8 +65,10 @@ struct WifiStatePartage {
   WifiState etat;
   // The state file is written after `verrou` is released, in the order its copies were taken.
   std::uint64_t copies_etat = 0;  // under `verrou`
+  // Taken before `verrou` when both are needed.
   std::mutex verrou_fichier;
-  std::uint64_t copie_ecrite = 0;  // under `verrou_fichier`
+  std::uint64_t copie_ecrite = 0;     // under `verrou_fichier`
+  std::uint64_t sequence_ecrite = 0;  // under `verrou_fichier`: the queue log holds every line up to it
 };
 
 // One file of the embedded interface, decompressed, with its media type.

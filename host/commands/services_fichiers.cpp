@@ -1,7 +1,5 @@
 #include "commands/services_fichiers.hpp"
 
-#include <system_error>
-
 #include "commands/base64.hpp"
 #include "commands/nettoyer_nom.hpp"
 #include "platform/dossiers.hpp"
@@ -19,9 +17,9 @@ Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const s
   if (!octets) return Resultat::echec(std::string(ERREUR_BASE64));
 
   const auto cible_dossier = base / dossier;
-  std::error_code erreur;
-  std::filesystem::create_directories(cible_dossier, erreur);
-  if (erreur) return Resultat::echec("Création dossier impossible : " + erreur.message());
+  if (auto echec = plateforme::creer_dossiers_durables(cible_dossier)) {
+    return Resultat::echec("Création dossier impossible : " + *echec);
+  }
 
   const auto cible = cible_dossier / fichier;
   if (auto echec = plateforme::ecrire_fichier_remplacant(cible, *octets)) {

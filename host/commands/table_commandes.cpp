@@ -24,6 +24,8 @@ bool a_le_type(const nlohmann::json& valeur, TypeArgument type) {
         return n >= 0 && n <= std::numeric_limits<std::uint16_t>::max();
       }
       return false;
+    case TypeArgument::entier_naturel:
+      return valeur.is_number_unsigned() || (valeur.is_number_integer() && valeur.get<std::int64_t>() >= 0);
   }
   return false;
 }
@@ -36,6 +38,8 @@ std::string_view description(TypeArgument type) {
       return "un booléen (true ou false)";
     case TypeArgument::entier_u16:
       return "un nombre entier de 0 à 65535";
+    case TypeArgument::entier_naturel:
+      return "un nombre entier positif ou nul";
   }
   return "";
 }

@@ -20,7 +20,7 @@ class WifiRuntime;
 
 namespace kovali::commandes {
 
-enum class TypeArgument { texte, booleen, entier_u16 };
+enum class TypeArgument { texte, booleen, entier_u16, entier_naturel };
 
 struct Argument {
   std::string nom;

@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "team_server/echange.hpp"
+#include "platform/fichiers.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/sessions.hpp"
 
 using namespace kovali;
@@ -70,18 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       revision = etat.revision;
     }
     if (tour % 5 == 0) {
+      // A pull hands over the whole queue and keeps it until confirmed.
       const json tire = tirer_mutations(etat, T0);
+      verifier(tire["mutations"].size() == en_file.size());
+      verifier(tirer_mutations(etat, T0)["mutations"] == tire["mutations"]);
+      confirmer_file(etat, tire["jusqu_a"].get<std::uint64_t>());
       for (const auto& m : tire["mutations"]) verifier(en_file.erase(m["op_uuid"].get<std::string>()) == 1);
       verifier(etat.mutations.empty());
     }
   }
   // The served snapshot always writes out and reads back.
   verifier(json::accept(route_snapshot(etat, jeton, outils).corps));
-  // The queue not yet pulled survives a restart through the state file, once.
+  // The queue not yet confirmed survives a restart through the state file and the log, once.
   static const std::filesystem::path dossier =
       std::filesystem::temp_directory_path() / ("kovali-fuzz-echange-" + std::to_string(::getpid()));
   const DossierLocal local = [] { return std::optional<std::filesystem::path>(dossier); };
+  etat.fichiers_lus = true;
   ecrire_fichier_etat(etat, local);
+  if (const auto log = chemin_file_mutations(etat, local)) {
+    verifier(!kovali::plateforme::ecrire_fichier_remplacant(*log, texte_file(etat)));
+  }
   WifiState relance;
   relance.identifiant_paquet = etat.identifiant_paquet;
   const json restauree = charger_fichier_etat(relance, local, T0);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,11 +13,11 @@
 #include "platform/texte_systeme.hpp"
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "platform/aleatoire.hpp"
-#include "platform/descripteur_fichier.hpp"
 
 namespace kovali::plateforme {
 
@@ -29,84 +32,245 @@ std::filesystem::path chemin_temporaire(const std::filesystem::path& cible) {
   return temporaire;
 }
 
+std::string etape(std::string_view nom, const std::string& cause) { return std::string(nom) + " : " + cause; }
+
+// "." for a bare name: the folder a relative file lives in.
+std::filesystem::path dossier_de(const std::filesystem::path& chemin) {
+  auto dossier = chemin.parent_path();
+  return dossier.empty() ? std::filesystem::path(".") : dossier;
+}
+
 #ifdef _WIN32
 
 std::string erreur_systeme() { return description_erreur_windows(::GetLastError()); }
+HANDLE poignee(DescripteurFichier& f) { return reinterpret_cast<HANDLE>(f.get()); }
 
-std::optional<std::string> tout_ecrire(HANDLE h, std::string_view octets) {
-  while (!octets.empty()) {
-    const auto morceau = static_cast<DWORD>(std::min<std::size_t>(octets.size(), 1U << 24));
-    DWORD ecrits = 0;
-    if (!::WriteFile(h, octets.data(), morceau, &ecrits, nullptr)) return erreur_systeme();
-    octets.remove_prefix(ecrits);
+class CoucheWindows final : public CoucheFichiers {
+ public:
+  bool existe(const std::filesystem::path& chemin) override {
+    return ::GetFileAttributesW(chemin.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
-  return std::nullopt;
-}
+  EchecFichier creer_dossier(const std::filesystem::path& dossier) override {
+    if (::CreateDirectoryW(dossier.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) return std::nullopt;
+    return erreur_systeme();
+  }
+  // A file under the user's own profile is already private to that user: `prive` asks nothing more.
+  std::variant<DescripteurFichier, std::string> ouvrir(const std::filesystem::path& chemin, bool ajout, bool) override {
+    DescripteurFichier fichier(reinterpret_cast<DescripteurNatif>(::CreateFileW(
+                                   chemin.c_str(), GENERIC_WRITE, 0, nullptr, ajout ? OPEN_ALWAYS : CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr)),
+                               DescripteurFichier::Sorte::fichier);
+    if (!fichier.valide()) return erreur_systeme();
+    if (ajout) {
+      LARGE_INTEGER zero{};
+      if (!::SetFilePointerEx(poignee(fichier), zero, nullptr, FILE_END)) return erreur_systeme();
+    }
+    return fichier;
+  }
+  EchecFichier ecrire(DescripteurFichier& fichier, std::string_view octets) override {
+    while (!octets.empty()) {
+      const auto morceau = static_cast<DWORD>(std::min<std::size_t>(octets.size(), 1U << 24));
+      DWORD ecrits = 0;
+      if (!::WriteFile(poignee(fichier), octets.data(), morceau, &ecrits, nullptr)) return erreur_systeme();
+      octets.remove_prefix(ecrits);
+    }
+    return std::nullopt;
+  }
+  EchecFichier synchroniser(DescripteurFichier& fichier) override {
+    if (!::FlushFileBuffers(poignee(fichier))) return erreur_systeme();
+    return std::nullopt;
+  }
+  EchecFichier fermer(DescripteurFichier& fichier) override {
+    if (fichier.fermer() != 0) return erreur_systeme();
+    return std::nullopt;
+  }
+  void tronquer(DescripteurFichier& fichier, std::uint64_t taille) override {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(taille);
+    if (::SetFilePointerEx(poignee(fichier), position, nullptr, FILE_BEGIN)) ::SetEndOfFile(poignee(fichier));
+  }
+  std::uint64_t taille(DescripteurFichier& fichier) override {
+    LARGE_INTEGER taille{};
+    return ::GetFileSizeEx(poignee(fichier), &taille) ? static_cast<std::uint64_t>(taille.QuadPart) : 0;
+  }
+  EchecFichier renommer(const std::filesystem::path& source, const std::filesystem::path& cible) override {
+    // Write-through: the replacement itself is on disk before the call returns.
+    if (!::MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return erreur_systeme();
+    }
+    return std::nullopt;
+  }
+  EchecFichier synchroniser_dossier(const std::filesystem::path&) override { return std::nullopt; }
+  void supprimer(const std::filesystem::path& chemin) override { ::DeleteFileW(chemin.c_str()); }
+};
 
 #else
 
-std::string erreur_systeme(int numero) { return std::strerror(numero); }
+std::string erreur_systeme(int numero = errno) { return std::strerror(numero); }
 
-std::optional<std::string> tout_ecrire(int fd, std::string_view octets) {
-  while (!octets.empty()) {
-    const ssize_t n = ::write(fd, octets.data(), octets.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return erreur_systeme(errno);
-    }
-    octets.remove_prefix(static_cast<std::size_t>(n));
+class CouchePosix final : public CoucheFichiers {
+ public:
+  bool existe(const std::filesystem::path& chemin) override {
+    struct stat infos {};
+    return ::lstat(chemin.c_str(), &infos) == 0;
   }
-  return std::nullopt;
-}
+  EchecFichier creer_dossier(const std::filesystem::path& dossier) override {
+    if (::mkdir(dossier.c_str(), 0755) == 0 || errno == EEXIST) return std::nullopt;
+    return erreur_systeme();
+  }
+  std::variant<DescripteurFichier, std::string> ouvrir(const std::filesystem::path& chemin, bool ajout,
+                                                       bool prive) override {
+    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (ajout ? O_APPEND : O_EXCL);
+    DescripteurFichier fd(::open(chemin.c_str(), drapeaux, prive ? 0600 : 0644));
+    if (!fd.valide()) return erreur_systeme();
+    return fd;
+  }
+  EchecFichier ecrire(DescripteurFichier& fichier, std::string_view octets) override {
+    while (!octets.empty()) {
+      const ssize_t n = ::write(fichier.get(), octets.data(), octets.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return erreur_systeme();
+      }
+      octets.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+  }
+  EchecFichier synchroniser(DescripteurFichier& fichier) override {
+    // fdatasync: the size is data too, so an appended line is covered; the times are not needed.
+    if (::fdatasync(fichier.get()) != 0) return erreur_systeme();
+    return std::nullopt;
+  }
+  EchecFichier fermer(DescripteurFichier& fichier) override {
+    if (fichier.fermer() != 0) return erreur_systeme();
+    return std::nullopt;
+  }
+  void tronquer(DescripteurFichier& fichier, std::uint64_t taille) override {
+    (void)::ftruncate(fichier.get(), static_cast<off_t>(taille));
+  }
+  std::uint64_t taille(DescripteurFichier& fichier) override {
+    struct stat infos {};
+    return ::fstat(fichier.get(), &infos) == 0 ? static_cast<std::uint64_t>(infos.st_size) : 0;
+  }
+  EchecFichier renommer(const std::filesystem::path& source, const std::filesystem::path& cible) override {
+    if (::rename(source.c_str(), cible.c_str()) != 0) return erreur_systeme();
+    return std::nullopt;
+  }
+  EchecFichier synchroniser_dossier(const std::filesystem::path& dossier) override {
+    DescripteurFichier fd(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valide()) return erreur_systeme();
+    if (::fsync(fd.get()) != 0) return erreur_systeme();
+    return std::nullopt;
+  }
+  void supprimer(const std::filesystem::path& chemin) override { ::unlink(chemin.c_str()); }
+};
 
 #endif
+
+// Two digits, or four for the year.
+std::string date_de(std::int64_t maintenant_ms) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> instant{milliseconds{maintenant_ms}};
+  const auto jour = floor<days>(instant);
+  const year_month_day date{jour};
+  const hh_mm_ss heure{floor<seconds>(instant - jour)};
+  char texte[32];
+  std::snprintf(texte, sizeof texte, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(heure.hours().count()), static_cast<int>(heure.minutes().count()),
+                static_cast<int>(heure.seconds().count()));
+  return texte;
+}
 
 }  // namespace
 
+CoucheFichiers& couche_systeme() {
 #ifdef _WIN32
-
-// A file under the user's own profile is already private to that user: `prive` asks nothing more.
-std::optional<std::string> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets,
-                                                     bool) {
-  const auto temporaire = chemin_temporaire(cible);
-  std::optional<std::string> erreur;
-  {
-    DescripteurFichier fichier(reinterpret_cast<DescripteurNatif>(::CreateFileW(
-                                   temporaire.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)),
-                               DescripteurFichier::Sorte::fichier);
-    if (!fichier.valide()) return erreur_systeme();
-    const auto h = reinterpret_cast<HANDLE>(fichier.get());
-    erreur = tout_ecrire(h, octets);
-    if (!erreur && !::FlushFileBuffers(h)) erreur = erreur_systeme();
-    if (!erreur && fichier.fermer() != 0) erreur = erreur_systeme();
-  }
-  // Write-through: the replacement itself is on disk before the call returns.
-  if (!erreur &&
-      !::MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    erreur = erreur_systeme();
-  }
-  if (erreur) ::DeleteFileW(temporaire.c_str());
-  return erreur;
-}
-
+  static CoucheWindows couche;
 #else
-
-std::optional<std::string> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets,
-                                                     bool prive) {
-  const auto temporaire = chemin_temporaire(cible);
-  std::optional<std::string> erreur;
-  {
-    DescripteurFichier fd(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, prive ? 0600 : 0644));
-    if (!fd.valide()) return erreur_systeme(errno);
-    erreur = tout_ecrire(fd.get(), octets);
-    if (!erreur && ::fsync(fd.get()) != 0) erreur = erreur_systeme(errno);
-    if (!erreur && fd.fermer() != 0) erreur = erreur_systeme(errno);
-  }
-  if (!erreur && ::rename(temporaire.c_str(), cible.c_str()) != 0) erreur = erreur_systeme(errno);
-  if (erreur) ::unlink(temporaire.c_str());
-  return erreur;
+  static CouchePosix couche;
+#endif
+  return couche;
 }
 
-#endif
+EchecFichier creer_dossiers_durables(const std::filesystem::path& dossier, CoucheFichiers& couche) {
+  std::vector<std::filesystem::path> manquants;
+  for (auto d = dossier; !d.empty() && !couche.existe(d); d = d.parent_path()) {
+    manquants.push_back(d);
+    if (d == d.parent_path()) break;
+  }
+  for (auto it = manquants.rbegin(); it != manquants.rend(); ++it) {
+    if (auto echec = couche.creer_dossier(*it)) return etape("création du dossier", *echec);
+    if (auto echec = couche.synchroniser_dossier(dossier_de(*it))) return etape("synchronisation du dossier", *echec);
+  }
+  return std::nullopt;
+}
+
+EchecFichier ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
+                                       CoucheFichiers& couche) {
+  const auto dossier = dossier_de(cible);
+  if (auto echec = creer_dossiers_durables(dossier, couche)) return echec;
+  const auto temporaire = chemin_temporaire(cible);
+  EchecFichier erreur;
+  {
+    auto ouvert = couche.ouvrir(temporaire, false, prive);
+    if (auto* message = std::get_if<std::string>(&ouvert)) return etape("création de la copie", *message);
+    auto& fichier = std::get<DescripteurFichier>(ouvert);
+    if (auto echec = couche.ecrire(fichier, octets)) erreur = etape("écriture de la copie", *echec);
+    // The copy's bytes reach the disk before its name replaces the old one: a power cut after
+    // the rename never shows an empty or partial file under the name.
+    if (!erreur) {
+      if (auto echec = couche.synchroniser(fichier)) erreur = etape("synchronisation de la copie", *echec);
+    }
+    if (auto echec = couche.fermer(fichier); echec && !erreur) erreur = etape("fermeture de la copie", *echec);
+  }
+  if (!erreur) {
+    if (auto echec = couche.renommer(temporaire, cible)) erreur = etape("remplacement du fichier", *echec);
+  }
+  if (erreur) {
+    couche.supprimer(temporaire);
+    return erreur;
+  }
+  // Without this, the rename may still be only in memory: after a power cut the old file is back.
+  if (auto echec = couche.synchroniser_dossier(dossier)) return etape("synchronisation du dossier", *echec);
+  return std::nullopt;
+}
+
+EchecFichier ajouter_au_fichier(const std::filesystem::path& cible, std::string_view octets, bool prive,
+                                CoucheFichiers& couche) {
+  const auto dossier = dossier_de(cible);
+  if (auto echec = creer_dossiers_durables(dossier, couche)) return echec;
+  const bool nouveau = !couche.existe(cible);
+  auto ouvert = couche.ouvrir(cible, true, prive);
+  if (auto* message = std::get_if<std::string>(&ouvert)) return etape("ouverture du fichier", *message);
+  auto& fichier = std::get<DescripteurFichier>(ouvert);
+  const std::uint64_t avant = couche.taille(fichier);
+  EchecFichier erreur;
+  if (auto echec = couche.ecrire(fichier, octets)) erreur = etape("écriture", *echec);
+  if (!erreur) {
+    if (auto echec = couche.synchroniser(fichier)) erreur = etape("synchronisation du fichier", *echec);
+  }
+  if (erreur) couche.tronquer(fichier, avant);
+  if (auto echec = couche.fermer(fichier); echec && !erreur) erreur = etape("fermeture du fichier", *echec);
+  if (erreur) return erreur;
+  if (nouveau) {
+    if (auto echec = couche.synchroniser_dossier(dossier)) return etape("synchronisation du dossier", *echec);
+  }
+  return std::nullopt;
+}
+
+std::variant<std::filesystem::path, std::string> mettre_de_cote(const std::filesystem::path& chemin,
+                                                                std::int64_t maintenant_ms, CoucheFichiers& couche) {
+  const std::string suffixe = ".illisible-" + date_de(maintenant_ms);
+  std::filesystem::path cote = chemin;
+  cote += suffixe;
+  for (int n = 2; couche.existe(cote); ++n) {
+    cote = chemin;
+    cote += suffixe + "-" + std::to_string(n);
+  }
+  if (auto echec = couche.renommer(chemin, cote)) return *echec;
+  if (auto echec = couche.synchroniser_dossier(dossier_de(chemin))) return *echec;
+  return cote;
+}
 
 }  // namespace kovali::plateforme

@@ -4,6 +4,7 @@
 
 #include "team_server/echange.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/reponse_lan.hpp"
 #include "team_server/sessions.hpp"
@@ -31,11 +32,14 @@ std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std
                                                        std::string_view snapshot_json, ReglagesEcoute reglages) {
   std::lock_guard demarrage(runtime.demarrage);
   if (const auto snapshot = parser_json(snapshot_json)) {
-    const std::int64_t maintenant = runtime.horloge_ms();
+    {
+      std::lock_guard verrou(runtime.state->verrou);
+      appliquer_snapshot(runtime.state->etat, *snapshot);
+    }
+    // Changes acknowledged before a crash and never confirmed come back, on the tables too.
+    const json restaurees = charger_fichiers_equipe(*runtime.state, runtime.dossier_local, runtime.horloge_ms());
     std::lock_guard verrou(runtime.state->verrou);
-    appliquer_snapshot(runtime.state->etat, *snapshot);
-    // Changes acknowledged before a crash and never pulled come back, on the tables too.
-    rejouer_sur_tables(runtime.state->etat, charger_fichier_etat(runtime.state->etat, runtime.dossier_local, maintenant));
+    rejouer_sur_tables(runtime.state->etat, restaurees);
   }
   if (runtime.running->load()) return statut_sous_verrou(runtime);
 
@@ -83,16 +87,26 @@ std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::st
 
 std::string tirer_mutations_wifi(WifiRuntime& runtime) {
   const std::uint64_t maintenant = ms_non_signe(runtime.horloge_ms());
-  json resultat;
+  std::lock_guard verrou(runtime.state->verrou);
+  // Nothing leaves the queue here: what the owner's side does not confirm is handed over again.
+  return json_compact(tirer_mutations(runtime.state->etat, maintenant));
+}
+
+std::variant<std::string, Echec> confirmer_mutations_wifi(WifiRuntime& runtime, std::uint64_t jusqu_a) {
   std::optional<CopieEtat> copie;
+  std::uint64_t confirmee = 0;
   {
     std::lock_guard verrou(runtime.state->verrou);
-    resultat = tirer_mutations(runtime.state->etat, maintenant);
-    // The saved queue must not hand the same changes over again after a restart.
-    if (!resultat["mutations"].empty()) copie = copie_numerotee(runtime);
+    if (confirmer_file(runtime.state->etat, jusqu_a)) copie = copie_numerotee(runtime);
+    confirmee = runtime.state->etat.sequence_confirmee;
   }
-  if (copie) ecrire_copie_dans_l_ordre(*runtime.state, *copie);
-  return json_compact(resultat);
+  // The confirmed number is on disk before the log loses the lines: a crash in between hands
+  // them over once more, which the owner's store takes as already applied.
+  if (copie) {
+    if (!ecrire_copie_dans_l_ordre(*runtime.state, *copie)) return Echec{std::string(MSG_CONFIRMATION_NON_ENREGISTREE)};
+    compacter_file(*runtime.state, runtime.dossier_local);
+  }
+  return json_compact({{"ok", true}, {"confirmee", confirmee}});
 }
 
 void revoquer_session_wifi(WifiRuntime& runtime, std::string_view token) {

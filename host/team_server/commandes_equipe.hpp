@@ -1,5 +1,5 @@
 #pragma once
-// The six team commands, independent of the bridge that carries them.
+// The team commands, independent of the bridge that carries them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,9 +25,13 @@ void arreter_serveur_wifi(WifiRuntime& runtime);
 std::string etat_serveur_wifi(WifiRuntime& runtime);
 std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::string_view snapshot_json);
 std::string tirer_mutations_wifi(WifiRuntime& runtime);
+inline constexpr std::string_view MSG_CONFIRMATION_NON_ENREGISTREE =
+    "La réception des modifications n’a pas pu être enregistrée sur le disque : elles seront remises au prochain cycle.";
+// The owner's side holds every pulled change up to `jusqu_a`: they leave the queue and its log.
+std::variant<std::string, Echec> confirmer_mutations_wifi(WifiRuntime& runtime, std::uint64_t jusqu_a);
 void revoquer_session_wifi(WifiRuntime& runtime, std::string_view token);
 
-// Adds the six commands to the host's table (window bridge and browser mode alike).
+// Adds the team commands to the host's table (window bridge and browser mode alike).
 void enregistrer_commandes_equipe(commandes::TableCommandes& table);
 
 }  // namespace kovali::equipe

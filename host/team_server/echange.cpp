@@ -5,6 +5,7 @@
 
 #include "platform/systeme.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 
 namespace kovali::equipe {
 
@@ -72,6 +73,13 @@ void retenir_op(WifiState& etat, const std::string& op_uuid, bool couper) {
   }
 }
 
+// The change's line is written by the caller after the lock (or, without one, by the next
+// writer of the log), always before the phone is told it is saved.
+void mettre_en_file_differee(WifiState& etat, json entree, const Outils& outils) {
+  const std::uint64_t sequence = mettre_en_file(etat, std::move(entree));
+  if (outils.sequence_differee != nullptr) *outils.sequence_differee = sequence;
+}
+
 ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
                   const std::string& utilisateur, const Outils& outils) {
   const auto record = mutation.find("record");
@@ -111,10 +119,10 @@ ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& tabl
   else elements.push_back(fiche);
   retirer_tombstones(etat.tombstones, table, id);
   retenir_op(etat, op_uuid, true);
-  etat.mutations.push_back(
-      {{"type", "upsert"}, {"table", table}, {"op_uuid", op_uuid}, {"record", fiche}, {"utilisateur", utilisateur}});
   ++etat.revision;
-  enregistrer_etat(etat, outils);
+  mettre_en_file_differee(
+      etat, {{"type", "upsert"}, {"table", table}, {"op_uuid", op_uuid}, {"record", fiche}, {"utilisateur", utilisateur}},
+      outils);
   return reponse_json(200, {{"ok", true}, {"record", std::move(fiche)}, {"revision", etat.revision}});
 }
 
@@ -129,10 +137,9 @@ ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& t
   etat.tombstones.push_back(
       {{"table", table}, {"id", id}, {"deleted_at", instant_iso(outils.maintenant_ms)}, {"deleted_by", utilisateur}});
   retenir_op(etat, op_uuid, false);
-  etat.mutations.push_back(
-      {{"type", "delete"}, {"table", table}, {"op_uuid", op_uuid}, {"id", id}, {"utilisateur", utilisateur}});
   ++etat.revision;
-  enregistrer_etat(etat, outils);
+  mettre_en_file_differee(
+      etat, {{"type", "delete"}, {"table", table}, {"op_uuid", op_uuid}, {"id", id}, {"utilisateur", utilisateur}}, outils);
   return reponse_json(200, {{"ok", true}, {"revision", etat.revision}});
 }
 
@@ -174,13 +181,18 @@ json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant)
                  {"url_base", actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string()},
                  {"sessions", sessions_actives(etat, maintenant)},
                  {"revision", etat.revision}};
+  if (!etat.mis_de_cote.empty()) statut["mis_de_cote"] = etat.mis_de_cote;
   // The team screen warns of the system's firewall prompt on the first start there.
   if (plateforme::SYSTEME_WINDOWS) statut["systeme"] = "windows";
   return statut;
 }
 
 json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {
-  json resultat = {{"mutations", std::exchange(etat.mutations, json::array())},
+  const auto& file = etat.mutations;
+  const std::uint64_t jusqu_a =
+      file.empty() ? etat.sequence_confirmee : entier_non_signe(file.back(), "sequence").value_or(etat.sequence_confirmee);
+  json resultat = {{"mutations", file},
+                   {"jusqu_a", jusqu_a},
                    {"comptes_maj", etat.comptes_maj ? etat.comptes : json()},
                    {"invitations_maj", etat.invitations_maj ? etat.invitations : json()},
                    {"sessions", sessions_actives(etat, maintenant)},
@@ -225,11 +237,15 @@ ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& 
   const std::string table = texte_ou_vide(mutation, "table");
   const std::string op_uuid = texte_ou_vide(mutation, "op_uuid");
   if (table.empty() || op_uuid.empty()) return refus(400, MSG_INCOMPLET);
-  if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op_uuid) != etat.applied_op_uuids.end()) {
+  // A queued change may have left the window of applied identifiers: the queue counts as well.
+  const std::uint64_t en_file = sequence_en_file(etat, op_uuid);
+  if (en_file != 0 ||
+      std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op_uuid) != etat.applied_op_uuids.end()) {
     // The first send may still be waiting for the disk: this answer waits for it as well.
-    if (outils.copie_differee != nullptr) enregistrer_etat(etat, outils);
+    if (en_file != 0 && outils.sequence_differee != nullptr) *outils.sequence_differee = en_file;
     return reponse_json(200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
   }
+  if ((type == "upsert" || type == "delete") && file_pleine(etat)) return refus(503, MSG_FILE_PLEINE);
   if (type == "upsert") return upsert(etat, mutation, table, op_uuid, utilisateur, outils);
   if (type == "delete") return supprimer(etat, mutation, table, op_uuid, utilisateur, outils);
   return refus(400, MSG_TYPE_INCONNU);

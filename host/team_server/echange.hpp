@@ -21,7 +21,8 @@ void appliquer_snapshot(WifiState& etat, const json& snapshot);
 void rejouer_sur_tables(WifiState& etat, const json& file);
 
 json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant);
-// Empties the queue and clears the two update flags.
+// The queued changes, all of them until the owner's side confirms (`jusqu_a`: the number of the
+// last one handed over), and the accounts and invitations the server changed (flags cleared).
 json tirer_mutations(WifiState& etat, std::uint64_t maintenant);
 
 // The session check, then what the answer needs; the answer itself is made after the lock.

@@ -44,6 +44,11 @@ void enregistrer_commandes_equipe(commandes::TableCommandes& table) {
   table.enregistrer({"tirer_mutations_wifi", {}, [](const json&, WifiRuntime& runtime) {
                        return Resultat::succes(tirer_mutations_wifi(runtime));
                      }});
+  table.enregistrer({"confirmer_mutations_wifi",
+                     {{"jusqu_a", TypeArgument::entier_naturel}},
+                     [](const json& arguments, WifiRuntime& runtime) {
+                       return en_resultat(confirmer_mutations_wifi(runtime, arguments.at("jusqu_a").get<std::uint64_t>()));
+                     }});
   table.enregistrer({"revoquer_session_wifi",
                      {{"token", TypeArgument::texte}},
                      [](const json& arguments, WifiRuntime& runtime) {

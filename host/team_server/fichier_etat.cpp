@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
-#include <system_error>
+#include <unordered_set>
 
 #include "commands/nettoyer_nom.hpp"
 #include "platform/fichiers.hpp"
+#include "platform/texte_systeme.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/reponse_lan.hpp"
 
@@ -22,6 +25,64 @@ bool session_rechargeable(const json& session, std::uint64_t maintenant) {
   return expire && *expire > maintenant;
 }
 
+// The whole file, or nothing when it is missing; a file that exists but cannot be opened is
+// reported as unreadable.
+struct Lecture {
+  bool existe = false;
+  std::optional<std::string> texte;
+};
+
+Lecture lire_entier(const std::filesystem::path& chemin) {
+  std::error_code erreur;
+  if (!std::filesystem::exists(chemin, erreur)) return {};
+  std::ifstream flux(chemin, std::ios::binary);
+  if (!flux) return {true, std::nullopt};
+  std::stringstream contenu;
+  contenu << flux.rdbuf();
+  if (flux.bad()) return {true, std::nullopt};
+  return {true, contenu.str()};
+}
+
+// Moves the file aside and says so to the owner; `quoi` names it in the message.
+void garder_de_cote(WifiState& etat, const std::filesystem::path& chemin, std::int64_t maintenant_ms,
+                    const std::string& quoi, std::string_view suite) {
+  const auto cote = plateforme::mettre_de_cote(chemin, maintenant_ms);
+  if (const auto* nouveau = std::get_if<std::filesystem::path>(&cote)) {
+    etat.mis_de_cote.push_back(quoi + " était illisible : il a été mis de côté sous le nom « " +
+                               plateforme::texte_utf8(nouveau->filename()) + " »" + std::string(suite));
+  } else {
+    etat.mis_de_cote.push_back(quoi + " est illisible et n’a pas pu être mis de côté (" + std::get<std::string>(cote) +
+                               ")" + std::string(suite));
+  }
+}
+
+void reprendre_etat(WifiState& etat, const json& lu, std::uint64_t maintenant) {
+  if (const auto it = lu.find("sessions"); it != lu.end() && it->is_array()) {
+    json gardees = json::array();
+    for (const auto& session : *it) {
+      if (session_rechargeable(session, maintenant)) gardees.push_back(session);
+    }
+    etat.sessions = std::move(gardees);
+  }
+  if (const auto it = lu.find("applied_op_uuids"); it != lu.end() && it->is_array()) {
+    etat.applied_op_uuids.clear();
+    for (const auto& op : *it) {
+      if (op.is_string()) etat.applied_op_uuids.push_back(op.get<std::string>());
+    }
+  }
+  if (const auto revision = entier_non_signe(lu, "revision")) etat.revision = std::max(etat.revision, *revision);
+  if (const auto n = entier_non_signe(lu, "sequence_confirmee")) etat.sequence_confirmee = *n;
+  if (const auto n = entier_non_signe(lu, "sequence_donnee")) etat.sequence_donnee = std::max(*n, etat.sequence_confirmee);
+}
+
+bool deja_en_file(const WifiState& etat, std::string_view op) { return sequence_en_file(etat, op) != 0; }
+
+void noter_op(WifiState& etat, const std::string& op) {
+  if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op) == etat.applied_op_uuids.end()) {
+    etat.applied_op_uuids.push_back(op);
+  }
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> chemin_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {
@@ -32,12 +93,14 @@ std::optional<std::filesystem::path> chemin_fichier_etat(const WifiState& etat, 
 }
 
 std::optional<CopieEtat> copier_etat(const WifiState& etat, const DossierLocal& dossier) {
+  if (!etat.fichiers_lus) return std::nullopt;
   auto chemin = chemin_fichier_etat(etat, dossier);
   if (!chemin) return std::nullopt;
-  // The queue not yet pulled is saved too: a change acknowledged to a phone survives a crash.
+  // The queue itself lives in its log; the numbers say where the owner's side stands in it.
   const json contenu = {{"applied_op_uuids", etat.applied_op_uuids},
-                        {"mutations", etat.mutations},
                         {"revision", etat.revision},
+                        {"sequence_confirmee", etat.sequence_confirmee},
+                        {"sequence_donnee", etat.sequence_donnee},
                         {"sessions", etat.sessions}};
   return CopieEtat{std::move(*chemin), json_compact(contenu)};
 }
@@ -46,12 +109,7 @@ void numeroter_copie(WifiStatePartage& partage, CopieEtat& copie) { copie.numero
 
 namespace {
 
-bool ecrire_copie(const CopieEtat& copie) {
-  std::error_code erreur;
-  std::filesystem::create_directories(copie.chemin.parent_path(), erreur);
-  if (erreur) return false;
-  return !plateforme::ecrire_fichier_remplacant(copie.chemin, copie.texte, true);
-}
+bool ecrire_copie(const CopieEtat& copie) { return !plateforme::ecrire_fichier_remplacant(copie.chemin, copie.texte, true); }
 
 }  // namespace
 
@@ -68,47 +126,75 @@ void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier) {
   if (const auto copie = copier_etat(etat, dossier)) ecrire_copie(*copie);
 }
 
-json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms) {
-  const auto chemin = chemin_fichier_etat(etat, dossier);
-  if (!chemin) return json::array();
-  std::ifstream flux(*chemin, std::ios::binary);
-  if (!flux) return json::array();
-  std::stringstream contenu;
-  contenu << flux.rdbuf();
-  const auto lu = parser_json(contenu.str());
-  if (!lu || !lu->is_object()) return json::array();
-
-  const std::uint64_t maintenant = ms_non_signe(maintenant_ms);
+json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms, bool* log_a_jour) {
+  if (log_a_jour != nullptr) *log_a_jour = true;
   json restaurees = json::array();
-  if (const auto it = lu->find("sessions"); it != lu->end() && it->is_array()) {
-    json gardees = json::array();
-    for (const auto& session : *it) {
-      if (session_rechargeable(session, maintenant)) gardees.push_back(session);
+  if (etat.fichiers_lus) return restaurees;
+  const auto chemin = chemin_fichier_etat(etat, dossier);
+  const auto chemin_file = chemin_file_mutations(etat, dossier);
+  if (!chemin || !chemin_file) return restaurees;
+  etat.fichiers_lus = true;
+
+  // Changes an earlier version kept inside the state file: queued again, into the log.
+  json anciennes = json::array();
+  const Lecture lecture_etat = lire_entier(*chemin);
+  if (lecture_etat.existe) {
+    const auto lu = lecture_etat.texte ? parser_json(*lecture_etat.texte) : std::nullopt;
+    if (lu && lu->is_object()) {
+      reprendre_etat(etat, *lu, ms_non_signe(maintenant_ms));
+      if (const auto it = lu->find("mutations"); it != lu->end() && it->is_array()) anciennes = *it;
+    } else {
+      garder_de_cote(etat, *chemin, maintenant_ms, "Le fichier d’état du partage Wi-Fi",
+                     ". Le partage repart sans lui : les appareils devront peut-être se reconnecter.");
     }
-    etat.sessions = std::move(gardees);
   }
-  if (const auto it = lu->find("applied_op_uuids"); it != lu->end() && it->is_array()) {
-    etat.applied_op_uuids.clear();
-    for (const auto& op : *it) {
-      if (op.is_string()) etat.applied_op_uuids.push_back(op.get<std::string>());
+
+  bool reecrire = false;
+  const Lecture lecture_file = lire_entier(*chemin_file);
+  if (lecture_file.existe) {
+    const FileLue lue = lecture_file.texte ? lire_file(*lecture_file.texte, etat.sequence_confirmee) : FileLue{{}, false, 1};
+    if (lue.illisibles > 0) {
+      garder_de_cote(etat, *chemin_file, maintenant_ms, "La file des modifications reçues des appareils",
+                     ". Les modifications lisibles sont gardées et vous seront remises.");
     }
-  }
-  if (const auto it = lu->find("mutations"); it != lu->end() && it->is_array()) {
-    // Entries already in memory (same op_uuid) are not queued twice.
-    for (const auto& entree : *it) {
-      if (!entree.is_object()) continue;
+    reecrire = lue.coupee || lue.illisibles > 0;
+    for (const auto& entree : lue.entrees) {
       const std::string op = texte_ou_vide(entree, "op_uuid");
-      const bool deja = std::any_of(etat.mutations.begin(), etat.mutations.end(),
-                                    [&](const json& e) { return texte_ou_vide(e, "op_uuid") == op; });
-      if (!deja) {
-        etat.mutations.push_back(entree);
-        restaurees.push_back(entree);
-      }
+      if (deja_en_file(etat, op)) continue;
+      etat.sequence_donnee = std::max(etat.sequence_donnee, entier_non_signe(entree, "sequence").value_or(0));
+      if (const auto r = entier_non_signe(entree, "revision")) etat.revision = std::max(etat.revision, *r);
+      noter_op(etat, op);
+      etat.octets_file += json_compact(entree).size() + 1;
+      etat.mutations.push_back(entree);
+      restaurees.push_back(entree);
     }
   }
-  if (const auto revision = entier_non_signe(*lu, "revision")) {
-    if (*revision > etat.revision) etat.revision = *revision;
+  for (auto& entree : anciennes) {
+    if (!entree.is_object()) continue;
+    const std::string op = texte_ou_vide(entree, "op_uuid");
+    if (op.empty() || deja_en_file(etat, op)) continue;
+    noter_op(etat, op);
+    mettre_en_file(etat, entree);
+    restaurees.push_back(std::move(entree));
+    reecrire = true;
   }
+  // Lines appended after a torn one would be unreadable in turn: the log starts clean.
+  if (reecrire) {
+    if (!plateforme::ecrire_fichier_remplacant(*chemin_file, texte_file(etat), true)) {
+      etat.lignes_a_ecrire.clear();
+    } else if (log_a_jour != nullptr) {
+      *log_a_jour = false;
+    }
+  }
+  return restaurees;
+}
+
+json charger_fichiers_equipe(WifiStatePartage& partage, const DossierLocal& dossier, std::int64_t maintenant_ms) {
+  std::lock_guard fichier(partage.verrou_fichier);
+  std::lock_guard verrou(partage.verrou);
+  bool log_a_jour = true;
+  json restaurees = charger_fichier_etat(partage.etat, dossier, maintenant_ms, &log_a_jour);
+  if (log_a_jour) partage.sequence_ecrite = std::max(partage.sequence_ecrite, partage.etat.sequence_donnee);
   return restaurees;
 }
 

@@ -21,7 +21,7 @@ struct CopieEtat {
   std::uint64_t numero = 0;  // a copy with a higher number holds every change of a lower one
 };
 
-// Nothing without a base folder.
+// Nothing without a base folder, nor before the files were read (see charger_fichier_etat).
 std::optional<CopieEtat> copier_etat(const WifiState& etat, const DossierLocal& dossier);
 
 // Under `partage.verrou`: gives the copy its place in the order of copies.
@@ -31,12 +31,17 @@ void numeroter_copie(WifiStatePartage& partage, CopieEtat& copie);
 // working from memory, but must not tell a phone that its change is saved).
 bool ecrire_copie_dans_l_ordre(WifiStatePartage& partage, const CopieEtat& copie);
 
-// Written to a temporary file in the same folder, flushed, then renamed over the old one.
-// Failures are ignored: the server keeps working from memory.
+// Written through the durable write; a failure is ignored: the server keeps working from memory.
 void ecrire_fichier_etat(const WifiState& etat, const DossierLocal& dossier);
 
-// Missing, unreadable or non-JSON file: nothing changes. Returns the queued changes it restored
-// (not yet in memory), which the caller replays onto the tables.
-nlohmann::json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms);
+// Once per run, before anything is written over them: reads the state file and the queue log.
+// A file that cannot be read is moved aside under a dated name and the owner is told (in
+// `mis_de_cote`); the server goes on from what could be read. A torn last line of the log is
+// dropped and the log rewritten. Returns the queued changes restored, which the caller replays
+// onto the tables; true in `log_a_jour` when the log on disk holds every queued change.
+nlohmann::json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int64_t maintenant_ms,
+                                    bool* log_a_jour = nullptr);
+// The same for the running server: takes the file lock, then the state lock.
+nlohmann::json charger_fichiers_equipe(WifiStatePartage& partage, const DossierLocal& dossier, std::int64_t maintenant_ms);
 
 }  // namespace kovali::equipe

@@ -3,6 +3,7 @@
 #include "app/texte.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/hote.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/service_statique.hpp"
@@ -28,7 +29,8 @@ ReponseLan route_info(const WifiState& etat) {
 template <typename Gestion>
 ReponseLan sous_verrou(const ContexteServeur& contexte, Gestion&& gestion) {
   std::optional<CopieEtat> copie;
-  const Outils outils{contexte.horloge_ms(), contexte.dossier_local, &copie};
+  std::uint64_t sequence = 0;
+  const Outils outils{contexte.horloge_ms(), contexte.dossier_local, &copie, &sequence};
   ReponseLan reponse;
   {
     std::lock_guard verrou(contexte.partage->verrou);
@@ -39,6 +41,9 @@ ReponseLan sous_verrou(const ContexteServeur& contexte, Gestion&& gestion) {
   // told was saved is on disk. When the disk refuses, the phone keeps its change and sends it
   // again; the resend is idempotent and writes the file once more.
   if (copie && !ecrire_copie_dans_l_ordre(*contexte.partage, *copie) && reponse.statut < 300) {
+    return refus(503, MSG_DISQUE_REFUSE);
+  }
+  if (sequence != 0 && !rendre_durable(*contexte.partage, contexte.dossier_local, sequence) && reponse.statut < 300) {
     return refus(503, MSG_DISQUE_REFUSE);
   }
   return reponse;

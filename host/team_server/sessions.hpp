@@ -25,6 +25,9 @@ struct Outils {
   // When set, a change of the state file is not written under the lock: its copy is left
   // here, for the caller to write once the lock is released and before answering.
   std::optional<CopieEtat>* copie_differee = nullptr;
+  // When set, a change queued by the handler is left here by its number: the caller makes its
+  // log line durable once the lock is released and before answering (file_mutations).
+  std::uint64_t* sequence_differee = nullptr;
 };
 
 // Saves the state file now, or leaves its copy for the caller (see Outils).

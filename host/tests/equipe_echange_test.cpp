@@ -7,6 +7,7 @@
 #include "equipe_fixtures.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/sessions.hpp"
 
@@ -42,10 +43,6 @@ class EquipeEchange : public ::testing::Test {
       if (f.value("id", "") == id) return &f;
     }
     return nullptr;
-  }
-  json fichier_etat() const {
-    std::ifstream flux(*chemin_fichier_etat(etat, dossier.dossier()));
-    return json::parse(flux);
   }
 
   DossierTemporaire dossier;
@@ -158,8 +155,8 @@ TEST_F(EquipeEchange, NouvelleFicheEstampilleeEtTableCreee) {
   EXPECT_EQ(etat.mutations[0]["utilisateur"], "binta");
   EXPECT_EQ(etat.mutations[0]["record"], *fiche("module9", "n1"));
   EXPECT_FALSE(etat.mutations[0].contains("id"));
-  EXPECT_EQ(fichier_etat()["revision"], revision + 1);
-  EXPECT_EQ(fichier_etat()["applied_op_uuids"], json::array({"op-1"}));
+  EXPECT_EQ(etat.mutations[0]["sequence"], 1);
+  EXPECT_EQ(etat.applied_op_uuids, std::vector<std::string>{"op-1"});
 }
 
 TEST_F(EquipeEchange, MemeMutationDeuxFois) {
@@ -189,7 +186,8 @@ TEST_F(EquipeEchange, SuppressionDUnIdAbsentEtTombstones) {
               {"table":"module1","id":"zz","deleted_at":"2026-11-28T09:15:02.123Z","deleted_by":"awa"}])"));
   ASSERT_EQ(etat.mutations.size(), 1U);
   EXPECT_EQ(etat.mutations[0], json::parse(R"({"type":"delete","table":"module1","op_uuid":"d1","id":"zz",
-                                              "utilisateur":"awa"})"));
+                                              "utilisateur":"awa","sequence":1,"revision":)" +
+                                            std::to_string(revision + 1) + "}"));
   // Deleting from a table the server does not hold does not create it.
   muter("awa", {{"type", "delete"}, {"table", "absente"}, {"op_uuid", "d2"}, {"id", "f1"}});
   EXPECT_FALSE(etat.tables.contains("absente"));
@@ -220,10 +218,11 @@ TEST_F(EquipeEchange, SnapshotPublieAvantLeTirageGardeLesChangements) {
   EXPECT_EQ(etat.tables["module2"], json::array({{{"id", "g2"}}}));
   EXPECT_EQ(etat.tables["module4"], snapshot["tables"]["module4"]);
 
-  // Once pulled, the next snapshot is taken as published.
+  // Once pulled and confirmed, the next snapshot is taken as published.
   const json tire = tirer_mutations(etat, T0);
   EXPECT_EQ(tire["mutations"].size(), 4U);
   EXPECT_EQ(tire["mutations"][0]["op_uuid"], "u1");
+  confirmer_file(etat, tire["jusqu_a"].get<std::uint64_t>());
   EXPECT_TRUE(etat.mutations.empty());
   appliquer_snapshot(etat, snapshot_de_base());
   EXPECT_EQ((*fiche("module1", "f1"))["montant"], 5000);
@@ -243,18 +242,17 @@ TEST_F(EquipeEchange, SnapshotPartielOuInvalide) {
 }
 
 TEST_F(EquipeEchange, FenetreDeMilleIdentifiants) {
-  // The first thousand without a state file (each write is flushed to disk), the last one with it.
-  const Outils sans_fichier{T0, {}};
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i <= 1000; ++i) {
     const json mutation = upsert("op-" + std::to_string(i), "f-" + std::to_string(i));
-    ASSERT_EQ(route_mutate(etat, jetons["awa"], mutation.dump(), sans_fichier).statut, 200);
+    ASSERT_EQ(muter("awa", mutation).statut, 200);
   }
-  ASSERT_EQ(muter("awa", upsert("op-1000", "f-1000")).statut, 200);
-  const json fichier = fichier_etat();
-  ASSERT_EQ(fichier["applied_op_uuids"].size(), 1000U);
-  EXPECT_EQ(fichier["applied_op_uuids"].front(), "op-1");
-  EXPECT_EQ(fichier["applied_op_uuids"].back(), "op-1000");
-  // The first identity fell out of the window: replaying it is applied again.
+  ASSERT_EQ(etat.applied_op_uuids.size(), 1000U);
+  EXPECT_EQ(etat.applied_op_uuids.front(), "op-1");
+  EXPECT_EQ(etat.applied_op_uuids.back(), "op-1000");
+  // Out of the window but still queued: a resend is recognised.
+  EXPECT_TRUE(corps(muter("awa", upsert("op-0", "f-0"))).contains("idempotent"));
+  // Confirmed and out of the window: replaying it is applied again.
+  confirmer_file(etat, etat.sequence_donnee);
   const auto rejoue = muter("awa", upsert("op-0", "f-0"));
   EXPECT_FALSE(corps(rejoue).contains("idempotent"));
   EXPECT_EQ((*fiche("module1", "f-0"))["version_enregistrement"], 2);
@@ -322,6 +320,7 @@ class EquipeFichierEtat : public ::testing::Test {
 
 TEST_F(EquipeFichierEtat, AllerRetourEtFiltreAuChargement) {
   WifiState ecrit;
+  ecrit.fichiers_lus = true;
   ecrit.identifiant_paquet = "com.kovali.moziba_pro";
   ecrit.revision = 42;
   ecrit.applied_op_uuids = {"a", "b"};
@@ -336,7 +335,7 @@ TEST_F(EquipeFichierEtat, AllerRetourEtFiltreAuChargement) {
   ASSERT_TRUE(std::filesystem::exists(chemin));
   std::ifstream flux(chemin);
   const std::string texte((std::istreambuf_iterator<char>(flux)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(texte.starts_with(R"({"applied_op_uuids":["a","b"],"mutations":[],"revision":42,"sessions":[{)")) << texte;
+  EXPECT_TRUE(texte.starts_with(R"({"applied_op_uuids":["a","b"],"revision":42,"sequence_confirmee":0,"sequence_donnee":0,"sessions":[{)")) << texte;
   std::size_t fichiers = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(chemin.parent_path())) ++fichiers;
   EXPECT_EQ(fichiers, 1U) << "no temporary file left behind";
@@ -350,6 +349,7 @@ TEST_F(EquipeFichierEtat, AllerRetourEtFiltreAuChargement) {
   EXPECT_EQ(lu.applied_op_uuids, ecrit.applied_op_uuids);
   EXPECT_EQ(lu.revision, 42U);
   lu.revision = 100;
+  lu.fichiers_lus = false;
   charger_fichier_etat(lu, dossier.dossier(), 1000);
   EXPECT_EQ(lu.revision, 100U) << "the larger revision wins";
 }
@@ -387,6 +387,7 @@ TEST_F(EquipeFichierEtat, FichierIncompletOuIllisible) {
 // any order: an older copy reaching the disk last must not undo a newer one.
 TEST_F(EquipeFichierEtat, CopiesEcritesDansLOrdre) {
   WifiStatePartage partage;
+  partage.etat.fichiers_lus = true;
   const DossierLocal local = dossier.dossier();
   std::vector<CopieEtat> copies;
   for (const char* op : {"a", "b"}) {
@@ -405,6 +406,7 @@ TEST_F(EquipeFichierEtat, CopiesEcritesDansLOrdre) {
 
   // A copy whose write failed is not counted as written: an older one still lands.
   WifiStatePartage autre;
+  autre.etat.fichiers_lus = true;
   autre.etat.applied_op_uuids = {"c"};
   auto ancienne = *copier_etat(autre.etat, local);
   numeroter_copie(autre, ancienne);
@@ -421,7 +423,10 @@ TEST_F(EquipeEchange, FileNonTireeSurvitAuRedemarrage) {
   muter("awa", upsert("op-u", "f7", {{"montant", 700}}));
   muter("awa", {{"type", "delete"}, {"table", "module1"}, {"op_uuid", "op-d"}, {"id", "f1"}});
   ASSERT_EQ(etat.mutations.size(), 2U);
-  EXPECT_EQ(fichier_etat()["mutations"], etat.mutations) << "saved before the 200 goes out";
+  // What the server does after the lock and before the 200.
+  WifiStatePartage partage;
+  partage.etat = etat;
+  ASSERT_TRUE(rendre_durable(partage, dossier.dossier(), 2));
 
   // A new process: the owner publishes its store, which does not have the two changes yet.
   WifiState relance;

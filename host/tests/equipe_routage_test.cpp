@@ -276,10 +276,11 @@ TEST_F(EquipeRoutage, ModificationNonEcriteSurLeDisquePasAcquittee) {
   const auto renvoyee = muter();
   EXPECT_EQ(renvoyee.statut, 200);
   EXPECT_EQ(corps(renvoyee)["idempotent"], true);
-  std::ifstream fichier(dossier_app / "com.kovali.moziba_pro" / "wifi_state.json");
-  const json sur_disque = json::parse(fichier);
-  ASSERT_EQ(sur_disque["mutations"].size(), 1U);
-  EXPECT_EQ(sur_disque["mutations"][0]["op_uuid"], "op-disque");
+  std::ifstream fichier(dossier_app / "com.kovali.moziba_pro" / "wifi_file.log");
+  std::string ligne;
+  ASSERT_TRUE(std::getline(fichier, ligne));
+  EXPECT_EQ(json::parse(ligne)["op_uuid"], "op-disque");
+  EXPECT_FALSE(std::getline(fichier, ligne)) << "one line for the change";
 }
 
 TEST(EquipeReponse, TeteExacte) {

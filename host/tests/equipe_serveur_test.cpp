@@ -111,7 +111,7 @@ TEST_F(EquipeServeur, CommandesDeLaTableDeLHote) {
   EXPECT_EQ(table.appeler("demarrer_serveur_wifi", {{"port", -1}, {"snapshotJson", ""}}, runtime).statut_http(), 400);
   const auto tire = table.appeler("tirer_mutations_wifi", json::object(), runtime);
   EXPECT_EQ(tire.resultat,
-            R"({"comptes_maj":null,"invitations_maj":null,"mutations":[],"revision":2,"sessions":[]})");
+            R"({"comptes_maj":null,"invitations_maj":null,"jusqu_a":0,"mutations":[],"revision":2,"sessions":[]})");
   EXPECT_EQ(table.appeler("revoquer_session_wifi", {{"token", "x"}}, runtime).enveloppe(),
             json::parse(R"({"ok":true,"resultat":null})"));
   EXPECT_EQ(table.appeler("arreter_serveur_wifi", json::object(), runtime).enveloppe(),
@@ -218,6 +218,8 @@ TEST_F(EquipeServeur, ParcoursCompletDUnTelephone) {
   ASSERT_EQ(tire["mutations"].size(), 1U);
   EXPECT_EQ(tire["mutations"][0]["utilisateur"], "binta");
   EXPECT_EQ(tire["sessions"].size(), 1U);
+  EXPECT_EQ(json::parse(tirer_mutations_wifi(runtime))["mutations"], tire["mutations"]) << "kept until confirmed";
+  confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
   EXPECT_EQ(json::parse(tirer_mutations_wifi(runtime))["mutations"].size(), 0U);
 
   auto maj = maj_snapshot_wifi(runtime, snapshot_de_base().dump());
@@ -313,6 +315,7 @@ TEST_F(EquipeServeur, ConcurrenceSansPerteNiDoublon) {
     while (!fini.load()) {
       const json tire = json::parse(tirer_mutations_wifi(runtime));
       for (const auto& m : tire["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
+      confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
       maj_snapshot_wifi(runtime, snapshot_de_base().dump());
       std::this_thread::sleep_for(2ms);
     }

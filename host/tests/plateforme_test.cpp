@@ -88,9 +88,8 @@ TEST_F(ProfilAccentue, LEcritureRemplaceToutEtNeLaisseAucunTemporaire) {
 TEST_F(ProfilAccentue, UneEcritureImpossibleLaisseLAncienFichierEtDitPourquoi) {
   const fs::path cible = profil / "garde.pdf";
   ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "ancien"), std::nullopt);
-  const auto erreur = pf::ecrire_fichier_remplacant(profil / "absent" / "x.pdf", "neuf");
-  ASSERT_TRUE(erreur.has_value());
-  EXPECT_FALSE(erreur->empty());
+  ASSERT_EQ(pf::ecrire_fichier_remplacant(profil / "absent" / "sous" / "x.pdf", "neuf"), std::nullopt);
+  EXPECT_EQ(lire(profil / "absent" / "sous" / "x.pdf"), "neuf") << "missing folders are created";
   // A folder where the file should be: the rename fails, the old content and the folder stay.
   fs::create_directories(profil / "dossier.pdf" / "dedans");
   EXPECT_TRUE(pf::ecrire_fichier_remplacant(profil / "dossier.pdf", "neuf").has_value());

@@ -82,11 +82,11 @@ TEST_F(Table, UneCommandeInconnueEstRefuseeEtUnNomNeSEnregistreQuUneFois) {
   EXPECT_THROW(table.enregistrer({"essai", {}, nullptr}), std::logic_error);
 }
 
-TEST(TableHote, DeclareLesHuitCommandesEtLesArgumentsDesCommandesDeFichier) {
+TEST(TableHote, DeclareLesNeufCommandesEtLesArgumentsDesCommandesDeFichier) {
   const auto table = kovali::commandes::construire_table_commandes();
   auto noms_table = table.noms();
   std::sort(noms_table.begin(), noms_table.end());
-  EXPECT_EQ(noms_table, (std::vector<std::string>{"arreter_serveur_wifi", "demarrer_serveur_wifi", "enregistrer_fichier_local",
+  EXPECT_EQ(noms_table, (std::vector<std::string>{"arreter_serveur_wifi", "confirmer_mutations_wifi", "demarrer_serveur_wifi", "enregistrer_fichier_local",
                                                   "etat_serveur_wifi", "maj_snapshot_wifi", "ouvrir_url_externe",
                                                   "revoquer_session_wifi", "tirer_mutations_wifi"}));
   const auto* enregistrer = table.trouver("enregistrer_fichier_local");

@@ -46,12 +46,11 @@ class AppelsEnCours {
     std::lock_guard verrou(mutex_);
     ++nombre_;
   }
+  // Notified under the lock: once the count reaches zero the waiter may return and destroy this
+  // object, so the condition must not be touched after the lock is released.
   void finir() {
-    {
-      std::lock_guard verrou(mutex_);
-      --nombre_;
-    }
-    fini_.notify_all();
+    std::lock_guard verrou(mutex_);
+    if (--nombre_ == 0) fini_.notify_all();
   }
   void attendre_la_fin() {
     std::unique_lock verrou(mutex_);

@@ -71,6 +71,13 @@ export async function tirerMutationsWifi(): Promise<ResultatTirage> {
   return lireJson<ResultatTirage>(await hote.invoke('tirer_mutations_wifi', {}));
 }
 
+/** The pulled changes up to `jusquA` are stored in the owner's database: the server may drop them. */
+export async function confirmerMutationsWifi(jusquA: number): Promise<unknown> {
+  const hote = trouverPontHote();
+  if (!hote) return { ok: true };
+  return lireJson<unknown>(await hote.invoke('confirmer_mutations_wifi', { jusqu_a: jusquA }));
+}
+
 export async function revoquerSessionWifi(token: string): Promise<{ ok: true }> {
   const hote = trouverPontHote();
   if (hote) await hote.invoke('revoquer_session_wifi', { token });

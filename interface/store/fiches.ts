@@ -1,6 +1,6 @@
 // The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
 import { estTableModule, type ValeursFiche } from '../catalogue';
-import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META } from './base';
+import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META, type LigneCleValeur } from './base';
 import { ecrituresCumuls, tablesCumuls } from './cumuls';
 import { avecClesIndex } from './cleListe';
 import { instantIso, nouvelUuid } from './identifiants';
@@ -42,6 +42,14 @@ function verifierTable(table: string): void {
 }
 
 /**
+ * A change received from a phone is marked by its op_uuid in the same transaction as its write: the
+ * team server hands a change over until the owner's side confirms it, so the same change may come
+ * twice, also after other writes of its record, and must land once.
+ */
+const PREFIXE_OPERATION_RECUE = 'operation-recue:';
+const cleOperationRecue = (opUuid: string): string => `${PREFIXE_OPERATION_RECUE}${opUuid}`;
+
+/**
  * Creates or changes one record. A write whose op_uuid is the stored one is a replay and changes
  * nothing. Outside training mode it removes the record's tombstone and journals the write; the
  * record, the tombstones and the journal entry land together or not at all.
@@ -52,6 +60,26 @@ export function enregistrerFiche(
   utilisateur: string = utilisateurCourant(),
   formation = false,
 ): Promise<ResultatStore<Fiche>> {
+  return ecrireFiche(table, fiche, utilisateur, formation, null) as Promise<ResultatStore<Fiche>>;
+}
+
+/** A change received from a phone, applied once by its op_uuid: null when it already was. */
+export function enregistrerFicheRecue(
+  table: string,
+  fiche: FicheEntrante,
+  utilisateur: string,
+  opUuid: string,
+): Promise<ResultatStore<Fiche | null>> {
+  return ecrireFiche(table, fiche, utilisateur, false, opUuid === '' ? null : opUuid);
+}
+
+function ecrireFiche(
+  table: string,
+  fiche: FicheEntrante,
+  utilisateur: string,
+  formation: boolean,
+  opRecue: string | null,
+): Promise<ResultatStore<Fiche | null>> {
   if (typeof fiche !== 'object' || fiche === null || Array.isArray(fiche)) return Promise.resolve(echec(MESSAGE_FICHE_INVALIDE));
   return executer("Enregistrement de la fiche impossible", () => {
     verifierTable(table);
@@ -60,12 +88,15 @@ export function enregistrerFiche(
     const opUuid = texteOuNouveau(fiche.op_uuid);
     return dansTransaction([table, TABLE_JOURNAL, TABLE_META, ...tablesCumuls(table)], async (tx) => {
       const magasin = tx.objectStore(table);
-      // The three reads are independent: issued together, they cost one round trip to the store.
-      const [stockee, tombstones, derniere] = await Promise.all([
+      const meta = tx.objectStore(TABLE_META);
+      // The reads are independent: issued together, they cost one round trip to the store.
+      const [stockee, tombstones, derniere, dejaRecue] = await Promise.all([
         magasin.get(id) as Promise<Fiche | undefined>,
         formation ? Promise.resolve([]) : lireTombstonesDans(tx),
         formation ? Promise.resolve(null) : lireDerniereEntree(tx),
+        opRecue === null ? Promise.resolve(undefined) : (meta.get(cleOperationRecue(opRecue)) as Promise<LigneCleValeur | undefined>),
       ]);
+      if (dejaRecue) return null;
       if (stockee && stockee.op_uuid === opUuid) return stockee;
 
       const fusion: Record<string, unknown> = { ...stockee, ...fiche };
@@ -89,6 +120,7 @@ export function enregistrerFiche(
         const entree = construireEntree(derniere, utilisateur, action, `${table}:${id}`, `version=${nouvelle.version_enregistrement}`);
         ecritures.push(() => insererEntree(tx, entree));
       }
+      if (opRecue !== null) ecritures.push(() => meta.put({ cle: cleOperationRecue(opRecue), valeur: maintenant } satisfies LigneCleValeur));
       await envoyerDernieresRequetes(tx, ecritures, (ecrire) => ecrire());
       return nouvelle;
     });
@@ -105,6 +137,7 @@ export function supprimerFiches(
   table: string,
   ids: readonly string[],
   utilisateur: string = utilisateurCourant(),
+  opRecue: string | null = null,
 ): Promise<ResultatStore<number>> {
   if (ids.length === 0) return Promise.resolve({ ok: true, valeur: 0 });
   return executer('Suppression impossible', () => {
@@ -112,6 +145,12 @@ export function supprimerFiches(
     const maintenant = instantIso();
     const cles = ids.map(String);
     return dansTransaction([table, TABLE_JOURNAL, TABLE_META, ...tablesCumuls(table)], async (tx) => {
+      if (opRecue) {
+        // A deletion received from a phone and already applied: nothing more to do or journal.
+        const meta = tx.objectStore(TABLE_META);
+        if (await meta.get(cleOperationRecue(opRecue))) return 0;
+        await meta.put({ cle: cleOperationRecue(opRecue), valeur: maintenant } satisfies LigneCleValeur);
+      }
       const magasin = tx.objectStore(table);
       const stockees = await Promise.all(
         cles.map((id) => {
@@ -133,4 +172,25 @@ export function supprimerFiches(
       return ids.length;
     });
   });
+}
+
+/** How long a received change's mark is kept: far longer than any change waits to be confirmed. */
+export const DUREE_OPERATIONS_RECUES_MS = 30 * 86_400_000;
+
+/** Removes the marks of received changes stored before `avant` (ISO instant); returns how many went. */
+export function oublierOperationsRecues(avant: string): Promise<ResultatStore<number>> {
+  return executer('Nettoyage des modifications reçues impossible', () =>
+    dansTransaction([TABLE_META], async (tx) => {
+      const plage = IDBKeyRange.bound(PREFIXE_OPERATION_RECUE, `${PREFIXE_OPERATION_RECUE}\uffff`);
+      let n = 0;
+      for (let curseur = await tx.objectStore(TABLE_META).openCursor(plage); curseur; curseur = await curseur.continue()) {
+        const ligne = curseur.value as LigneCleValeur;
+        if (typeof ligne.valeur === 'string' && ligne.valeur < avant) {
+          await curseur.delete();
+          n++;
+        }
+      }
+      return n;
+    }),
+  );
 }

@@ -37,7 +37,15 @@ export {
 } from './journal';
 export type { ActionJournal, EntreeJournal, ResultatVerificationJournal } from './journal';
 
-export { enregistrerFiche, supprimerFiches, messageTableInconnue, MESSAGE_FICHE_INVALIDE } from './fiches';
+export {
+  DUREE_OPERATIONS_RECUES_MS,
+  enregistrerFiche,
+  enregistrerFicheRecue,
+  oublierOperationsRecues,
+  supprimerFiches,
+  messageTableInconnue,
+  MESSAGE_FICHE_INVALIDE,
+} from './fiches';
 export type { EnveloppeFiche, Fiche, FicheEntrante } from './fiches';
 
 export {

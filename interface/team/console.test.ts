@@ -54,10 +54,12 @@ interface Banc {
   demarrages: string[];
   commandes: CommandesConsole;
   stockage: StockageMemoire;
+  /** The numbers the console confirmed to the server, in order. */
+  confirmations: number[];
 }
 
 function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<CommandesConsole>; hote?: boolean; stockage?: StockageMemoire } = {}): Banc {
-  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: [], comptes: 0, demarrages: [] } as unknown as Banc;
+  const b = { tirages: [], publies: [], messages: [], etats: [], donnees: [], comptes: 0, demarrages: [], confirmations: [] } as unknown as Banc;
   b.stockage = options.stockage ?? new StockageMemoire();
   b.commandes = {
     demarrer: async (_port, json) => {
@@ -71,6 +73,7 @@ function banc(options: { ecritures?: EcrituresTirage; commandes?: Partial<Comman
       return { ok: true, revision: 2 };
     },
     tirer: async () => b.tirages.shift() ?? { mutations: [], comptes_maj: null, invitations_maj: null, sessions: [], revision: 1 },
+    confirmer: async (n) => (b.confirmations.push(n), { ok: true }),
     revoquer: async () => null,
     ...options.commandes,
   };
@@ -164,8 +167,8 @@ describe("applying the console's pull", () => {
     let echecs = 3;
     const ecritures: EcrituresTirage = {
       ...ECRITURES_STORE,
-      enregistrer: async (table, record, u): Promise<ResultatStore<unknown>> =>
-        record.id === 'r2' && echecs-- > 0 ? { ok: false, message: "L'espace de stockage est plein." } : ECRITURES_STORE.enregistrer(table, record, u),
+      enregistrer: async (table, record, u, op): Promise<ResultatStore<unknown>> =>
+        record.id === 'r2' && echecs-- > 0 ? { ok: false, message: "L'espace de stockage est plein." } : ECRITURES_STORE.enregistrer(table, record, u, op),
     };
     const b = await bancDemarre({ ecritures });
     b.tirages.push(tirage([upsert('r1', 'op1'), upsert('r2', 'op2'), upsert('r2', 'op3', { nom_membre: 'plus récente' }), upsert('r3', 'op4')]));
@@ -270,6 +273,61 @@ describe("applying the console's pull", () => {
     await b.console.cycle();
     const [ligne] = await toutLire<{ cle: string; valeur: unknown }>(TABLE_META);
     expect(ligne?.valeur).toEqual([inv('222222', 'active'), inv('111111', 'consommee')]);
+  });
+});
+
+describe('confirming the pull', () => {
+  const numerotee = (n: number, m: Record<string, unknown>) => ({ ...m, sequence: n });
+
+  it('confirms up to the last number once stored, and never past a change still waiting', async () => {
+    let echecs = 1;
+    const ecritures: EcrituresTirage = {
+      ...ECRITURES_STORE,
+      enregistrer: async (table, record, u, op) =>
+        record.id === 'r2' && echecs-- > 0 ? { ok: false, message: 'Base occupée.' } : ECRITURES_STORE.enregistrer(table, record, u, op),
+    };
+    const b = await bancDemarre({ ecritures });
+    const file = [numerotee(1, upsert('r1', 'op1')), numerotee(2, upsert('r2', 'op2')), numerotee(3, upsert('r3', 'op3'))];
+    b.tirages.push(tirage(file, { jusqu_a: 3 }), tirage(file, { jusqu_a: 3 }), tirage([], { jusqu_a: 3 }));
+    await b.console.cycle();
+    expect(b.confirmations).toEqual([1]);
+    // The server hands all three over again: each lands once, and the rest is confirmed.
+    await b.console.cycle();
+    await b.console.cycle();
+    expect(b.confirmations).toEqual([1, 3]);
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1], r2: ['Membre r2', 1], r3: ['Membre r3', 1] });
+    expect((await journal()).filter(([a]) => a === 'CREATION')).toHaveLength(3);
+    expect(b.console.etat().modificationsEnAttente).toBe(0);
+  });
+
+  it("a change handed over again after the owner edited its record does not undo the owner's edit", async () => {
+    const b = await bancDemarre({ commandes: { confirmer: async () => Promise.reject(new Error('Disque plein.')) } });
+    const change = numerotee(1, upsert('r1', 'op1', { nom_membre: 'du téléphone' }));
+    b.tirages.push(tirage([change], { jusqu_a: 1 }));
+    await b.console.cycle();
+    const stockee = (await toutLire<Fiche>(T))[0];
+    expect(valeurDe(await enregistrerFiche(T, { ...stockee, op_uuid: 'op-proprio', nom_membre: 'de la trésorière' }))).toBeTruthy();
+    // The confirmation was lost: the server hands the same change over again.
+    b.tirages.push(tirage([change], { jusqu_a: 1 }));
+    await b.console.cycle();
+    expect(await fiches()).toEqual({ r1: ['de la trésorière', 2] });
+    expect((await journal()).filter(([a]) => a === 'CREATION' || a === 'MODIFICATION')).toHaveLength(2);
+  });
+
+  it('a deletion handed over twice is journalled once', async () => {
+    const b = await bancDemarre({ commandes: { confirmer: async () => Promise.reject(new Error('Disque plein.')) } });
+    const suppression = numerotee(1, { type: 'delete', table: T, op_uuid: 'op9', id: 'r9', utilisateur: 'awa' });
+    b.tirages.push(tirage([suppression], { jusqu_a: 1 }), tirage([suppression], { jusqu_a: 1 }));
+    await b.console.cycle();
+    await b.console.cycle();
+    expect((await journal()).filter(([a]) => a === 'SUPPRESSION_GROUPEE')).toHaveLength(1);
+  });
+
+  it('tells the owner at start what the host kept aside', async () => {
+    const misDeCote = "Le fichier d’état du partage Wi-Fi était illisible : il a été mis de côté sous le nom « wifi_state.json.illisible-20261214-181500 ».";
+    const b = banc({ commandes: { demarrer: async () => JSON.stringify({ ...ETAT_ACTIF, mis_de_cote: [misDeCote] }) } });
+    await b.console.basculer();
+    expect(b.messages).toEqual([[`${misDeCote} ${MESSAGES_CONSOLE.demarrage(URL)}`, 'erreur']]);
   });
 });
 

@@ -1,7 +1,7 @@
 // The owner's team console without React: the server status, start and stop, the pull–apply–publish
 // cycle every two seconds, device revocation. One instance belongs to the component that shows it.
 import type { Structure } from '../profil/structure';
-import { ACTIONS_JOURNAL, journaliser, type ActionJournal } from '../store';
+import { ACTIONS_JOURNAL, DUREE_OPERATIONS_RECUES_MS, journaliser, oublierOperationsRecues, type ActionJournal } from '../store';
 import { entreesDeCesChangements, stockeeCommeServie } from './deja-servi';
 import { changementsDepuis, construireSnapshot, ecrireSnapshot, etatDonnees, lireDonneesSnapshot, type EtatDonnees } from './snapshot';
 import {
@@ -110,6 +110,12 @@ export function lireEtatServeur(brut: unknown): EtatServeurWifi {
   };
 }
 
+/** What the host kept aside at start-up because it could not read it, as French sentences. */
+export function lireMisDeCote(brut: unknown): string[] {
+  const v = lireJsonSansErreur(brut);
+  return estObjet(v) && Array.isArray(v.mis_de_cote) ? v.mis_de_cote.filter((m): m is string => typeof m === 'string' && m !== '') : [];
+}
+
 /** "identifiant (appareil)": how a connected device is named in the journal and in messages. */
 export function libelleAppareil(session: Pick<SessionAffichee, 'identifiant' | 'device_label'>): string {
   return `${session.identifiant} (${session.device_label})`;
@@ -129,6 +135,8 @@ export interface CommandesConsole {
   etat(): Promise<unknown>;
   majSnapshot(snapshotJson: string): Promise<unknown>;
   tirer(): Promise<unknown>;
+  /** The pulled changes up to `jusquA` are stored here: the server may drop them. */
+  confirmer(jusquA: number): Promise<unknown>;
   revoquer(token: string): Promise<unknown>;
 }
 
@@ -239,6 +247,8 @@ export class ConsoleEquipe {
   private readonly alertees = new Set<MutationEnAttente['mutation']>();
   /** The data state of the last publication the server took; null: publish at the next cycle. */
   private dernierePublication: EtatDonnees | null = null;
+  /** The last queue number the server was told is stored here (it ignores a lower one). */
+  private confirmee = 0;
   /** Publications queued or under way: a cycle's writes may be missing from what they send. */
   private publicationsEnCours = 0;
   private readonly env: EnvironnementConsole;
@@ -263,6 +273,8 @@ export class ConsoleEquipe {
 
   /** Start-up: a server still running in the host shows as active; changes received earlier are stored. */
   async demarrer(): Promise<void> {
+    // Marks of received changes are only needed while the server may hand them over again.
+    void oublierOperationsRecues(new Date(Date.now() - DUREE_OPERATIONS_RECUES_MS).toISOString());
     if (this.env.hotePresent()) {
       let brut: unknown;
       try {
@@ -322,7 +334,10 @@ export class ConsoleEquipe {
     if (etat.url_base !== '') this.env.surDemarrage(etat.url_base);
     await this.journaliser(ACTIONS_JOURNAL.DEMARRAGE_WIFI_LOCAL, etat.url_base, 'actif');
     const pareFeu = this.premierDemarrageWindows(brut) ? ` ${MESSAGES_CONSOLE.pareFeuWindows}` : '';
-    this.env.surMessage(MESSAGES_CONSOLE.demarrage(etat.url_base) + pareFeu, 'succes');
+    const misDeCote = lireMisDeCote(brut);
+    // A file the host could not read after a crash, and kept aside: the owner must hear of it.
+    if (misDeCote.length > 0) this.env.surMessage(`${misDeCote.join(' ')} ${MESSAGES_CONSOLE.demarrage(etat.url_base)}`, 'erreur');
+    else this.env.surMessage(MESSAGES_CONSOLE.demarrage(etat.url_base) + pareFeu, 'succes');
   }
 
   /** The host says it runs on Windows, whose firewall asks the first time the port opens. */
@@ -428,6 +443,7 @@ export class ConsoleEquipe {
         return lu;
       });
       const stockees = await this.stockerRecus();
+      await this.confirmer(tirage.jusquA);
       if (generation === this.generation && this.serveur.actif) this.rafraichirSessions(tirage.sessions, tirage.revision);
       // Until the server's account and invitation changes are stored here, a snapshot would undo them.
       publier = !this.recus.comptes && !this.recus.invitations && !(await this.dejaServies(stockees));
@@ -449,11 +465,28 @@ export class ConsoleEquipe {
     this.notifier();
   }
 
+  /**
+   * Tells the server which pulled changes are stored: everything up to `jusquA`, or up to the first
+   * one still waiting here. A failure leaves them queued there; they come again and land once.
+   */
+  private async confirmer(jusquA: number | null): Promise<void> {
+    if (jusquA === null) return;
+    let jusqua = jusquA;
+    for (const e of this.recus.mutations) {
+      if (e.mutation.sequence > 0 && e.mutation.sequence <= jusqua) jusqua = e.mutation.sequence - 1;
+    }
+    if (jusqua <= this.confirmee) return;
+    await this.env.commandes.confirmer(jusqua);
+    this.confirmee = jusqua;
+  }
+
   private recevoir(mutations: readonly unknown[], comptes: readonly unknown[] | null, invitations: readonly unknown[] | null): void {
     if (mutations.length === 0 && !comptes && !invitations) return;
+    // Changes not confirmed yet come with every pull: one still waiting here is not queued twice.
+    const enAttente = new Set(this.recus.mutations.map((e) => e.mutation.op_uuid));
     for (const brute of mutations) {
       const lue = lireMutation(brute);
-      if (!lue.ok) continue;
+      if (!lue.ok || (lue.mutation.op_uuid !== '' && enAttente.has(lue.mutation.op_uuid))) continue;
       this.recus.mutations.push({ mutation: lue.mutation, tentatives: 0, message: '' });
       this.recuesPendantLecture?.push(lue.mutation);
     }

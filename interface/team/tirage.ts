@@ -1,6 +1,7 @@
 // What the owner's device does with the changes its team server hands over: each collaborator
 // change through the write path, in order, and the accounts and invitations the server changed.
-// The server hands a batch over once: a change that cannot be stored is kept and tried again.
+// The server hands the queue over until the owner's side confirms it has stored it; a change that
+// cannot be stored yet is kept and tried again, and holds back the confirmation of those after it.
 import { estTableModule } from '../catalogue';
 import type { Compte } from '../access/compte';
 import type { StatutInvitation } from '../access/invitation';
@@ -8,7 +9,7 @@ import {
   CLE_INVITATIONS_EQUIPE,
   dansTransaction,
   descriptionErreur,
-  enregistrerFiche,
+  enregistrerFicheRecue,
   supprimerFiches,
   TABLE_COMPTES,
   TABLE_META,
@@ -29,6 +30,8 @@ export interface MutationLue {
   readonly record?: Record<string, unknown>;
   readonly utilisateur: string;
   readonly op_uuid: string;
+  /** Its place in the server's queue (0: not numbered): confirmed once stored. */
+  readonly sequence: number;
 }
 
 export type LectureMutation =
@@ -44,13 +47,14 @@ export function lireMutation(brute: unknown): LectureMutation {
   const table = texte(brute.table);
   const utilisateur = texte(brute.utilisateur).trim() || UTILISATEUR_WIFI_PAR_DEFAUT;
   const op_uuid = texte(brute.op_uuid);
+  const sequence = typeof brute.sequence === 'number' && Number.isSafeInteger(brute.sequence) && brute.sequence > 0 ? brute.sequence : 0;
   if (brute.type === 'upsert' && table !== '' && estObjet(brute.record)) {
     if (!estTableModule(table)) return { ok: false, raison: 'table-inconnue', table };
-    return { ok: true, mutation: { type: 'upsert', table, cle: texte(brute.record.id), record: brute.record, utilisateur, op_uuid } };
+    return { ok: true, mutation: { type: 'upsert', table, cle: texte(brute.record.id), record: brute.record, utilisateur, op_uuid, sequence } };
   }
   if (brute.type === 'delete' && table !== '' && texte(brute.id) !== '') {
     if (!estTableModule(table)) return { ok: false, raison: 'table-inconnue', table };
-    return { ok: true, mutation: { type: 'delete', table, cle: texte(brute.id), utilisateur, op_uuid } };
+    return { ok: true, mutation: { type: 'delete', table, cle: texte(brute.id), utilisateur, op_uuid, sequence } };
   }
   return { ok: false, raison: 'invalide', table };
 }
@@ -64,14 +68,15 @@ export interface MutationEnAttente {
   readonly message: string;
 }
 
+/** Each write applies a change once by its op_uuid: the server hands changes over until confirmed. */
 export interface EcrituresTirage {
-  enregistrer(table: string, record: Record<string, unknown>, utilisateur: string): Promise<ResultatStore<unknown>>;
-  supprimer(table: string, ids: readonly string[], utilisateur: string): Promise<ResultatStore<unknown>>;
+  enregistrer(table: string, record: Record<string, unknown>, utilisateur: string, opUuid: string): Promise<ResultatStore<unknown>>;
+  supprimer(table: string, ids: readonly string[], utilisateur: string, opUuid: string): Promise<ResultatStore<unknown>>;
 }
 
 export const ECRITURES_STORE: EcrituresTirage = {
-  enregistrer: (table, record, utilisateur) => enregistrerFiche(table, record, utilisateur, false),
-  supprimer: (table, ids, utilisateur) => supprimerFiches(table, ids, utilisateur),
+  enregistrer: (table, record, utilisateur, opUuid) => enregistrerFicheRecue(table, record, utilisateur, opUuid),
+  supprimer: (table, ids, utilisateur, opUuid) => supprimerFiches(table, ids, utilisateur, opUuid === '' ? null : opUuid),
 };
 
 /** A change as it stands in the store: the record the write path left, or the id deleted. */
@@ -123,8 +128,8 @@ export async function appliquerMutations(
     try {
       resultat =
         m.type === 'upsert'
-          ? await ecritures.enregistrer(m.table, m.record ?? {}, m.utilisateur)
-          : await ecritures.supprimer(m.table, [m.cle], m.utilisateur);
+          ? await ecritures.enregistrer(m.table, m.record ?? {}, m.utilisateur, m.op_uuid)
+          : await ecritures.supprimer(m.table, [m.cle], m.utilisateur, m.op_uuid);
     } catch (erreur) {
       resultat = { ok: false, message: `${descriptionErreur(erreur)}.` };
     }
@@ -153,6 +158,8 @@ export interface TirageLu {
   readonly invitationsMaj: readonly unknown[] | null;
   readonly sessions: readonly unknown[] | null;
   readonly revision: number | null;
+  /** The number of the last queued change handed over: confirmed once everything up to it is stored. */
+  readonly jusquA: number | null;
 }
 
 export function lireTirage(brut: unknown): TirageLu {
@@ -165,6 +172,7 @@ export function lireTirage(brut: unknown): TirageLu {
     invitationsMaj: liste(o.invitations_maj),
     sessions: liste(o.sessions),
     revision: typeof o.revision === 'number' && Number.isFinite(o.revision) ? o.revision : null,
+    jusquA: typeof o.jusqu_a === 'number' && Number.isSafeInteger(o.jusqu_a) && o.jusqu_a >= 0 ? o.jusqu_a : null,
   };
 }
 

@@ -232,10 +232,16 @@ TEST_F(EquipeCharge, ChangementAcquitteSurvitAUnArretBrutal) {
   ASSERT_EQ(resultat["mutations"].size(), 1U) << resultat.dump();
   EXPECT_EQ(resultat["mutations"][0]["op_uuid"], op_uuid);
   EXPECT_EQ(resultat["mutations"][0]["record"]["id"], "nouvelle");
-  // Pulled once: a later restart does not hand it over again.
+  // Pulled but never confirmed (the owner's window went before storing it): handed over again.
   relance.tuer();
   HoteEssai encore(dossier.chemin);
-  const json vide = json::parse(encore.appeler("tirer_mutations_wifi")["resultat"].get<std::string>());
+  const json encore_tire = json::parse(encore.appeler("tirer_mutations_wifi")["resultat"].get<std::string>());
+  ASSERT_EQ(encore_tire["mutations"].size(), 1U) << encore_tire.dump();
+  EXPECT_EQ(encore.appeler("confirmer_mutations_wifi", {{"jusqu_a", encore_tire["jusqu_a"]}})["ok"], true);
+  // Confirmed: a later restart does not hand it over again.
+  encore.tuer();
+  HoteEssai fin(dossier.chemin);
+  const json vide = json::parse(fin.appeler("tirer_mutations_wifi")["resultat"].get<std::string>());
   EXPECT_TRUE(vide["mutations"].empty());
 }
 

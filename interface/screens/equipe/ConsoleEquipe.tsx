@@ -6,6 +6,7 @@ import { definirCrochetsEquipe } from '../../access/crochets-equipe';
 import { lienInvitation } from '../../access/invitation';
 import {
   arreterServeurWifi,
+  confirmerMutationsWifi,
   demarrerServeurWifi,
   etatServeurWifi,
   majSnapshotWifi,
@@ -73,6 +74,7 @@ const COMMANDES_HOTE: CommandesConsole = {
   etat: etatServeurWifi,
   majSnapshot: majSnapshotWifi,
   tirer: tirerMutationsWifi,
+  confirmer: confirmerMutationsWifi,
   revoquer: revoquerSessionWifi,
 };
 

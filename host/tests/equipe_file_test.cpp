@@ -1,0 +1,259 @@
+// The queue of accepted phone changes across its whole life: appended and synced before the
+// answer, handed over until confirmed, compacted, capped, and read back after a restart — also
+// from files a power cut or a failing disk left torn or unreadable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "equipe_client.hpp"
+#include "equipe_fixtures.hpp"
+#include "team_server/commandes_equipe.hpp"
+#include "team_server/echange.hpp"
+#include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
+#include "team_server/routage.hpp"
+
+namespace kovali::equipe {
+namespace {
+
+using namespace essai;
+namespace fs = std::filesystem;
+
+std::string lire(const fs::path& chemin) {
+  std::ifstream flux(chemin, std::ios::binary);
+  std::stringstream texte;
+  texte << flux.rdbuf();
+  return texte.str();
+}
+
+std::vector<json> lignes(const fs::path& chemin) {
+  std::vector<json> lues;
+  std::istringstream flux(lire(chemin));
+  for (std::string ligne; std::getline(flux, ligne);) lues.push_back(json::parse(ligne));
+  return lues;
+}
+
+std::string mutation(const std::string& op, const std::string& id = "f9") {
+  return json{{"type", "upsert"}, {"table", "module1"}, {"op_uuid", op}, {"record", {{"id", id}, {"montant", 1}}}}.dump();
+}
+
+// The owner's program, started and restarted on one data folder: each start is a new process.
+class EquipeFile : public ::testing::Test {
+ protected:
+  void SetUp() override { relancer(); }
+  void TearDown() override {
+    if (runtime) arreter_serveur_wifi(*runtime);
+  }
+
+  json relancer() {
+    if (runtime) arreter_serveur_wifi(*runtime);
+    runtime = std::make_unique<WifiRuntime>();
+    runtime->dossier_local = dossier.dossier();
+    runtime->horloge_ms = [] { return T0; };
+    auto issue = demarrer_serveur_wifi(*runtime, port_libre(), snapshot_de_base().dump());
+    if (auto* echec = std::get_if<Echec>(&issue)) {
+      ADD_FAILURE() << echec->message;
+      return json();
+    }
+    contexte = contexte_de(*runtime);
+    LanRequest login;
+    login.method = "POST";
+    login.path = "/api/wifi/login";
+    login.body = R"({"identifiant":"binta","pin_hash_hex":"pin-binta"})";
+    login.host = "127.0.0.1";
+    jeton = corps(repondre(contexte, login))["token"].get<std::string>();
+    return json::parse(std::get<std::string>(issue));
+  }
+
+  ReponseLan muter(const std::string& corps_mutation) {
+    LanRequest requete;
+    requete.method = "POST";
+    requete.path = "/api/wifi/mutate";
+    requete.token = jeton;
+    requete.body = corps_mutation;
+    requete.host = "127.0.0.1";
+    return repondre(contexte, requete);
+  }
+  json tirer() { return json::parse(tirer_mutations_wifi(*runtime)); }
+  void confirmer(std::uint64_t n) { ASSERT_TRUE(std::holds_alternative<std::string>(confirmer_mutations_wifi(*runtime, n))); }
+  static std::vector<std::string> ops(const json& tirage) {
+    std::vector<std::string> liste;
+    for (const auto& m : tirage["mutations"]) liste.push_back(m["op_uuid"].get<std::string>() + "#" + m["sequence"].dump());
+    return liste;
+  }
+
+  fs::path dossier_app() const { return dossier.chemin / "KOVALI" / "com.kovali.moziba_pro"; }
+  fs::path log() const { return dossier_app() / "wifi_file.log"; }
+  fs::path etat() const { return dossier_app() / "wifi_state.json"; }
+  std::vector<fs::path> mis_de_cote() const {
+    std::vector<fs::path> noms;
+    for (const auto& e : fs::directory_iterator(dossier_app())) {
+      if (e.path().filename().string().find(".illisible-") != std::string::npos) noms.push_back(e.path());
+    }
+    return noms;
+  }
+
+  DossierTemporaire dossier;
+  std::unique_ptr<WifiRuntime> runtime;
+  ContexteServeur contexte;
+  std::string jeton;
+};
+
+TEST_F(EquipeFile, ChaqueModificationAcceptéeEstUneLigneDuJournalAvantLaReponse) {
+  ASSERT_EQ(muter(mutation("op-1")).statut, 200);
+  ASSERT_EQ(muter(mutation("op-2", "f1")).statut, 200);
+  const auto sur_disque = lignes(log());
+  ASSERT_EQ(sur_disque.size(), 2U);
+  EXPECT_EQ(sur_disque[0]["op_uuid"], "op-1");
+  EXPECT_EQ(sur_disque[0]["sequence"], 1);
+  EXPECT_EQ(sur_disque[1]["op_uuid"], "op-2");
+  EXPECT_EQ(sur_disque[1]["sequence"], 2);
+  EXPECT_EQ(sur_disque[1]["record"]["version_enregistrement"], 4) << "the line holds the change as applied";
+}
+
+// The owner's side pulls, stores, confirms — or does not, and the host stops in between.
+TEST_F(EquipeFile, UnTirageNonConfirmeRevientMemeApresRelanceUnConfirmeJamais) {
+  ASSERT_EQ(muter(mutation("op-1")).statut, 200);
+  ASSERT_EQ(muter(mutation("op-2")).statut, 200);
+  const json premier = tirer();
+  EXPECT_EQ(ops(premier), (std::vector<std::string>{"op-1#1", "op-2#2"}));
+  EXPECT_EQ(premier["jusqu_a"], 2);
+  EXPECT_EQ(ops(tirer()), ops(premier)) << "not confirmed: handed over again";
+
+  relancer();
+  EXPECT_EQ(ops(tirer()), ops(premier)) << "not confirmed: handed over again after a restart";
+
+  confirmer(1);
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-2#2"}));
+  EXPECT_EQ(lignes(log()).size(), 1U) << "the log keeps the unconfirmed lines only";
+  relancer();
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-2#2"})) << "a confirmed change never comes back";
+  ASSERT_EQ(muter(mutation("op-3", "f1")).statut, 200);
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-2#2", "op-3#3"}));
+
+  confirmer(99);  // more than was handed over: up to the last one given
+  EXPECT_TRUE(tirer()["mutations"].empty());
+  EXPECT_EQ(lire(log()), "");
+  relancer();
+  EXPECT_TRUE(tirer()["mutations"].empty());
+  ASSERT_EQ(muter(mutation("op-4")).statut, 200);
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-4#4"})) << "numbers are never given twice";
+}
+
+TEST_F(EquipeFile, UnRenvoiDUneModificationEnFileOuConfirmeeEstIdempotent) {
+  ASSERT_EQ(muter(mutation("op-1")).statut, 200);
+  for (int tour = 0; tour < 3; ++tour) {
+    if (tour == 1) relancer();
+    if (tour == 2) confirmer(1);
+    const auto renvoi = muter(mutation("op-1"));
+    EXPECT_EQ(renvoi.statut, 200) << tour;
+    EXPECT_EQ(corps(renvoi)["idempotent"], true) << tour;
+  }
+  EXPECT_TRUE(tirer()["mutations"].empty());
+}
+
+TEST(EquipeFilePleine, AuDelaDuPlafondLeTelephoneEstPrieDAttendre) {
+  struct Cas {
+    std::size_t nombre;
+    std::size_t octets;
+    int statut;
+  };
+  for (const Cas& cas : {Cas{FILE_MODIFICATIONS_MAX - 1, 0, 200}, Cas{FILE_MODIFICATIONS_MAX, 0, 503},
+                         Cas{0, FILE_OCTETS_MAX - 1, 200}, Cas{0, FILE_OCTETS_MAX, 503}}) {
+    WifiState etat;
+    appliquer_snapshot(etat, snapshot_de_base());
+    const Outils outils{T0, DossierLocal{}};
+    const std::string jeton = corps(route_login(etat, R"({"identifiant":"binta","pin_hash_hex":"pin-binta"})", outils))["token"];
+    for (std::size_t i = 0; i < cas.nombre; ++i) mettre_en_file(etat, {{"op_uuid", "ancienne-" + std::to_string(i)}});
+    etat.octets_file += cas.octets;
+    const auto reponse = route_mutate(etat, jeton, mutation("op-neuve"), outils);
+    EXPECT_EQ(reponse.statut, cas.statut) << cas.nombre << " " << cas.octets;
+    if (cas.statut == 503) {
+      EXPECT_EQ(corps(reponse)["erreur"], MSG_FILE_PLEINE);
+      EXPECT_EQ(route_mutate(etat, jeton, mutation("ancienne-0"), outils).statut, cas.nombre > 0 ? 200 : 503)
+          << "a resend of a queued change is still answered";
+      if (cas.nombre > 0) {
+        confirmer_file(etat, etat.sequence_donnee);
+        EXPECT_EQ(route_mutate(etat, jeton, mutation("op-neuve"), outils).statut, 200) << "room again once confirmed";
+      }
+    }
+  }
+}
+
+TEST_F(EquipeFile, UneDerniereLigneCoupeeEstOublieeEtLeJournalRepartPropre) {
+  ASSERT_EQ(muter(mutation("op-1")).statut, 200);
+  ASSERT_EQ(muter(mutation("op-2")).statut, 200);
+  arreter_serveur_wifi(*runtime);
+  const std::string intact = lire(log());
+  std::ofstream(log(), std::ios::app | std::ios::binary) << R"({"op_uuid":"op-3","seq)";
+
+  const json statut = relancer();
+  EXPECT_FALSE(statut.contains("mis_de_cote")) << "a torn line was never acknowledged: nothing to tell";
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-1#1", "op-2#2"}));
+  EXPECT_EQ(lire(log()), intact);
+  ASSERT_EQ(muter(mutation("op-3")).statut, 200);
+  EXPECT_EQ(lignes(log()).size(), 3U) << "the next line starts on a line of its own";
+}
+
+TEST_F(EquipeFile, UnJournalIllisibleEstMisDeCoteEtSesLignesLisiblesGardees) {
+  ASSERT_EQ(muter(mutation("op-1")).statut, 200);
+  ASSERT_EQ(muter(mutation("op-2")).statut, 200);
+  arreter_serveur_wifi(*runtime);
+  std::string abime = lire(log());
+  abime.insert(abime.find('\n') + 1, "\x01\x02 bruit\n");
+  std::ofstream(log(), std::ios::binary | std::ios::trunc) << abime;
+
+  const json statut = relancer();
+  const auto cote = mis_de_cote();
+  ASSERT_EQ(cote.size(), 1U);
+  EXPECT_EQ(lire(cote[0]), abime) << "kept aside as it was";
+  ASSERT_EQ(statut["mis_de_cote"].size(), 1U);
+  EXPECT_EQ(statut["mis_de_cote"][0],
+            "La file des modifications reçues des appareils était illisible : il a été mis de côté sous le nom « " +
+                cote[0].filename().string() + " ». Les modifications lisibles sont gardées et vous seront remises.");
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-1#1", "op-2#2"}));
+  EXPECT_EQ(lignes(log()).size(), 2U);
+}
+
+TEST_F(EquipeFile, UnFichierDEtatIllisibleEstMisDeCoteEtLeServeurDemarreSansRienDemander) {
+  ASSERT_EQ(muter(mutation("op-1")).statut, 200);
+  arreter_serveur_wifi(*runtime);
+  std::ofstream(etat(), std::ios::binary | std::ios::trunc) << "{\"sessions\":[{\"tok";
+
+  const json statut = relancer();
+  EXPECT_EQ(statut["actif"], true);
+  const auto cote = mis_de_cote();
+  ASSERT_EQ(cote.size(), 1U);
+  EXPECT_EQ(lire(cote[0]), "{\"sessions\":[{\"tok");
+  EXPECT_EQ(statut["mis_de_cote"][0],
+            "Le fichier d’état du partage Wi-Fi était illisible : il a été mis de côté sous le nom « " +
+                cote[0].filename().string() + " ». Le partage repart sans lui : les appareils devront peut-être se reconnecter.");
+  EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-1#1"})) << "the queue comes from its log";
+  EXPECT_EQ(corps(muter(mutation("op-1")))["idempotent"], true);
+  confirmer(1);
+  EXPECT_EQ(lire(cote[0]), "{\"sessions\":[{\"tok") << "a new state file never goes over the one kept aside";
+  EXPECT_TRUE(json::parse(lire(etat())).is_object());
+}
+
+TEST_F(EquipeFile, LaFileQuUneVersionPrecedenteGardaitDansLEtatEstReprise) {
+  arreter_serveur_wifi(*runtime);
+  fs::remove(log());
+  const json ancien = {{"applied_op_uuids", {"op-a"}},
+                       {"mutations", {{{"type", "delete"}, {"table", "module1"}, {"op_uuid", "op-a"}, {"id", "f1"}}}},
+                       {"revision", 9},
+                       {"sessions", json::array()}};
+  std::ofstream(etat(), std::ios::binary | std::ios::trunc) << ancien.dump();
+  relancer();
+  const json tire = tirer();
+  ASSERT_EQ(tire["mutations"].size(), 1U);
+  EXPECT_EQ(tire["mutations"][0]["op_uuid"], "op-a");
+  EXPECT_EQ(lignes(log()).size(), 1U) << "written to the log, which holds the queue from now on";
+  confirmer(tire["jusqu_a"].get<std::uint64_t>());
+  EXPECT_FALSE(json::parse(lire(etat())).contains("mutations"));
+}
+
+}  // namespace
+}  // namespace kovali::equipe
