@@ -297,6 +297,8 @@ function fichiersIlisibles(dossier) {
   const illisibles = [];
   const parcourir = (d) => {
     for (const nom of readdirSync(d)) {
+      // Kept aside by the host at start-up: counted when it was found unreadable under its own name.
+      if (nom.includes('.illisible-')) continue;
       const chemin = join(d, nom);
       if (statSync(chemin).isDirectory()) {
         parcourir(chemin);
