@@ -196,6 +196,9 @@ test('relance : WhatsApp reçoit le numéro du membre et le message du groupe, d
     'Merci de régulariser auprès de Clarisse Ibara dès que possible.',
   ]);
   await expect(toast(page)).toBeVisible();
+  // A success belongs to its screen: leaving it takes the notice away at once, not five seconds later.
+  await page.getByTestId('nav-accueil').click();
+  await expect(toast(page)).toHaveCount(0, { timeout: 1000 });
 });
 
 /** Saves the preview's PDF and returns its path, from the host's folder or as a browser download. */

@@ -465,8 +465,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       if (annulation) {
         const apresDelai = messageSuppression(ids.length);
         setMessage((m) => ({ texte: messageSuppressionAnnulable(ids.length), n: (m?.n ?? 0) + 1, annulation, apresDelai }));
-      }
-      else afficher(r.ok ? messageSuppression(ids.length) : (r.message ?? MESSAGE_NON_APPLIQUE));
+      } else afficher(r.ok ? messageSuppression(ids.length) : (r.message ?? MESSAGE_NON_APPLIQUE));
     } finally {
       setEnCours(false);
     }
