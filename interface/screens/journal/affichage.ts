@@ -2,7 +2,7 @@
 // meeting, so an entry says what happened and to which receipt, member and sum, in local time.
 // The stored entries and their chain are untouched: only their reading is built here.
 import { formaterDateFr, formaterMontant, texteDe, trouverModuleParTable } from '../../catalogue';
-import type { EntreeJournal, ResultatVerificationJournal } from '../../store';
+import type { ActionJournal, EntreeJournal, ResultatVerificationJournal } from '../../store';
 
 export const NOMBRE_ENTREES_AFFICHEES = 80;
 
@@ -39,11 +39,12 @@ export function verdictValable(verdict: Verdict | null, entreesRecentesDabord: r
   return verdict && verdict.tete === teteDe(entreesRecentesDabord) ? verdict : null;
 }
 
-/** Every action name, in words. */
-export const ACTIONS_EN_MOTS: Readonly<Record<string, string>> = {
+/** Every action name, in words: a new action does not type-check until it has its words. */
+export const ACTIONS_EN_MOTS: Readonly<Record<ActionJournal, string>> = {
   CREATION: 'Création',
   MODIFICATION: 'Modification',
   SUPPRESSION_GROUPEE: 'Suppression',
+  ANNULATION_SUPPRESSION: 'Suppression annulée',
   SYNC_TOMBSTONES: 'Suppressions reçues par synchronisation',
   GENERATION_EXEMPLES: 'Exemples générés',
   EFFACEMENT_EXEMPLES: 'Exemples effacés',
@@ -62,7 +63,7 @@ export const ACTIONS_EN_MOTS: Readonly<Record<string, string>> = {
   IMPORT_PAQUET_SYNC: 'Paquet de synchronisation importé',
 };
 
-export const actionEnMots = (action: string): string => ACTIONS_EN_MOTS[action] ?? action;
+export const actionEnMots = (action: string): string => (ACTIONS_EN_MOTS as Readonly<Record<string, string>>)[action] ?? action;
 
 /** Fixed targets, in words. */
 const CIBLES_EN_MOTS: Readonly<Record<string, string>> = {
