@@ -1,5 +1,5 @@
 // The entry form of one record: fields from the catalogue, laid out by width profile, controlled by the workspace.
-import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import {
   MARQUE_OBLIGATOIRE,
   appliquerCalculs,
@@ -249,6 +249,37 @@ export function Formulaire(p: Props) {
   );
 }
 
+/** A modal question over the form: its title, its text and its answers; Échap gives the first answer. */
+function DialogueFormulaire(p: {
+  role: 'dialog' | 'alertdialog';
+  id: string;
+  titre: string;
+  testId: string;
+  onEchap: () => void;
+  children: ReactNode;
+  actions: ReactNode;
+}) {
+  return (
+    <div className="kovali-voile" role="presentation">
+      <div
+        className="kovali-dialogue"
+        role={p.role}
+        aria-modal="true"
+        aria-labelledby={`titre-${p.id}`}
+        aria-describedby={`texte-${p.id}`}
+        data-testid={p.testId}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') p.onEchap();
+        }}
+      >
+        <h3 id={`titre-${p.id}`}>{p.titre}</h3>
+        <p id={`texte-${p.id}`}>{p.children}</p>
+        <div className="kovali-dialogue-actions">{p.actions}</div>
+      </div>
+    </div>
+  );
+}
+
 interface PropsProtection {
   readonly onContinuer: () => void;
   readonly onAbandonner: () => void;
@@ -258,23 +289,14 @@ interface PropsProtection {
 /** Asked before leaving a form that holds unsaved changes. */
 export function DialogueProtectionSaisie({ onContinuer, onAbandonner, onEnregistrer }: PropsProtection) {
   return (
-    <div className="kovali-voile" role="presentation">
-      <div
-        className="kovali-dialogue"
-        role="dialog"
-        aria-modal="true"
-        aria-label="Modifications non enregistrées"
-        data-testid="modal-protection-saisie"
-        onKeyDown={(e) => {
-          if (e.key === 'Escape') onContinuer();
-        }}
-      >
-        <h3>Modifications non enregistrées</h3>
-        <p>
-          Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
-          modifications ?
-        </p>
-        <div className="kovali-dialogue-actions">
+    <DialogueFormulaire
+      role="dialog"
+      id="protection-saisie"
+      titre="Modifications non enregistrées"
+      testId="modal-protection-saisie"
+      onEchap={onContinuer}
+      actions={
+        <>
           <button type="button" className="kovali-bouton-secondaire" data-testid="btn-continuer-saisie" onClick={onContinuer} autoFocus>
             Continuer la saisie
           </button>
@@ -284,9 +306,11 @@ export function DialogueProtectionSaisie({ onContinuer, onAbandonner, onEnregist
           <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-quitter" onClick={onEnregistrer}>
             Enregistrer
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos modifications ?
+    </DialogueFormulaire>
   );
 }
 
@@ -300,21 +324,14 @@ interface PropsIncoherence {
 /** Asked before saving a status its amounts contradict: the books must not say two things silently. */
 export function DialogueIncoherence({ incoherence, onProposer, onConfirmer, onRevenir }: PropsIncoherence) {
   return (
-    <div className="kovali-voile" role="presentation">
-      <div
-        className="kovali-dialogue"
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby="titre-incoherence"
-        aria-describedby="texte-incoherence"
-        data-testid="modal-incoherence-statut"
-        onKeyDown={(e) => {
-          if (e.key === 'Escape') onRevenir();
-        }}
-      >
-        <h3 id="titre-incoherence">État et montants en désaccord</h3>
-        <p id="texte-incoherence">{incoherence.message}</p>
-        <div className="kovali-dialogue-actions">
+    <DialogueFormulaire
+      role="alertdialog"
+      id="incoherence"
+      titre="État et montants en désaccord"
+      testId="modal-incoherence-statut"
+      onEchap={onRevenir}
+      actions={
+        <>
           <button type="button" className="kovali-bouton-secondaire" data-testid="btn-revenir-formulaire" onClick={onRevenir}>
             Revenir au formulaire
           </button>
@@ -324,8 +341,10 @@ export function DialogueIncoherence({ incoherence, onProposer, onConfirmer, onRe
           <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-statut-propose" onClick={onProposer} autoFocus>
             Enregistrer avec « {incoherence.propose} »
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      {incoherence.message}
+    </DialogueFormulaire>
   );
 }
