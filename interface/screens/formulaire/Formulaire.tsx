@@ -1,5 +1,5 @@
 // The entry form of one record: fields from the catalogue, laid out by width profile, controlled by the workspace.
-import { useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { Fragment, useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import {
   MARQUE_OBLIGATOIRE,
   appliquerCalculs,
@@ -200,26 +200,33 @@ export function Formulaire(p: Props) {
           const l = libelles.get(champ.cle)!;
           const erreur = erreurs[champ.cle];
           return (
-            <div
-              key={champ.cle}
-              className={`kovali-form-champ kovali-profil-${c.profil}`}
-              data-profil-largeur={c.profil}
-              data-ratio-pct={c.pct}
-              data-ligne-form={c.ligne}
-              data-mob-col={paires.get(champ.cle)}
-              style={{ '--kovali-ratio': c.pct } as React.CSSProperties}
-            >
-              <label htmlFor={`champ-${champ.cle}`} title={l.labelComplet}>
-                {l.label}
-                {champ.obligatoire ? MARQUE_OBLIGATOIRE : ''}
-                <span className="kovali-aide-marque" title={l.hint} aria-hidden="true">
-                  ?
-                </span>
-              </label>
-              {editeur(champ)}
-              <small className="kovali-aide" id={`aide-${champ.cle}`}>
-                {l.hint}
-              </small>
+            <Fragment key={champ.cle}>
+              <div
+                className={`kovali-form-champ kovali-profil-${c.profil}`}
+                data-profil-largeur={c.profil}
+                data-ratio-pct={c.pct}
+                data-ligne-form={c.ligne}
+                data-mob-col={paires.get(champ.cle)}
+                style={{ '--kovali-ratio': c.pct } as React.CSSProperties}
+              >
+                <label htmlFor={`champ-${champ.cle}`} title={l.labelComplet}>
+                  {l.label}
+                  {champ.obligatoire ? MARQUE_OBLIGATOIRE : ''}
+                  <span className="kovali-aide-marque" title={l.hint} aria-hidden="true">
+                    ?
+                  </span>
+                </label>
+                {editeur(champ)}
+                <small className="kovali-aide" id={`aide-${champ.cle}`}>
+                  {l.hint}
+                </small>
+                {erreur && champ.type !== 'date' && (
+                  <p className="kovali-erreur-champ" id={`erreur-${champ.cle}`} data-testid={`erreur-${champ.cle}`} role="alert">
+                    {erreur}
+                  </p>
+                )}
+              </div>
+              {/* On a row of its own under the status, however narrow the status's column. */}
               {champ.cle === 'statut' && !incoherence.coherent && (
                 <p className="kovali-alerte-champ" data-testid="incoherence-statut">
                   <span>{incoherence.message}</span>
@@ -228,12 +235,7 @@ export function Formulaire(p: Props) {
                   </button>
                 </p>
               )}
-              {erreur && champ.type !== 'date' && (
-                <p className="kovali-erreur-champ" id={`erreur-${champ.cle}`} data-testid={`erreur-${champ.cle}`} role="alert">
-                  {erreur}
-                </p>
-              )}
-            </div>
+            </Fragment>
           );
         })}
       </div>
