@@ -57,6 +57,9 @@ export async function remplirCotisation(page: Page, c: Cotisation): Promise<stri
   await page.getByTestId('champ-quantite').fill('1');
   await page.getByTestId('champ-prix_unitaire').fill(c.prix);
   await page.getByTestId('champ-montant_verse').fill(c.verse);
+  // The status the amounts support: a contradicting one would ask for a confirmation first.
+  const [prix, verse] = [Number(c.prix.replace(/\D/g, '')), Number(c.verse.replace(/\D/g, ''))];
+  await page.getByTestId('champ-statut').selectOption(verse >= prix ? 'Payée à temps' : verse > 0 ? 'Paiement partiel' : 'En retard (pénalité)');
   await page.getByTestId('bouton-enregistrer').click();
   return reference;
 }

@@ -24,6 +24,7 @@ test.describe('espace de travail — bureau', () => {
     await page.getByTestId('champ-montant_verse').fill('30000');
     await expect(page.getByTestId('champ-montant_total')).toHaveValue('50 000 FCFA');
     await expect(page.getByTestId('champ-reste_a_payer')).toHaveValue('20 000 FCFA');
+    await page.getByTestId('champ-statut').selectOption('Paiement partiel');
     await page.getByTestId('bouton-enregistrer').click();
     await expect(message(page)).toContainText('Enregistrement créé avec succès.');
     await expect(page.getByTestId('liste-module1').locator('tbody tr')).toHaveCount(1);
@@ -38,6 +39,7 @@ test.describe('espace de travail — bureau', () => {
     await expect(page.getByTestId('champ-reste_a_payer')).toHaveValue('0 FCFA');
     await page.getByTestId('champ-montant_verse').press('Tab');
     await expect(page.getByTestId('champ-montant_verse')).toHaveValue('50 000');
+    await page.getByTestId('champ-statut').selectOption('Payée à temps');
     await page.getByTestId('bouton-enregistrer').click();
     await expect(message(page)).toContainText('Modifications enregistrées.');
 

@@ -1,5 +1,5 @@
 // The entry form of one record: fields from the catalogue, laid out by width profile, controlled by the workspace.
-import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { Fragment, useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import {
   MARQUE_OBLIGATOIRE,
   appliquerCalculs,
@@ -200,26 +200,33 @@ export function Formulaire(p: Props) {
           const l = libelles.get(champ.cle)!;
           const erreur = erreurs[champ.cle];
           return (
-            <div
-              key={champ.cle}
-              className={`kovali-form-champ kovali-profil-${c.profil}`}
-              data-profil-largeur={c.profil}
-              data-ratio-pct={c.pct}
-              data-ligne-form={c.ligne}
-              data-mob-col={paires.get(champ.cle)}
-              style={{ '--kovali-ratio': c.pct } as React.CSSProperties}
-            >
-              <label htmlFor={`champ-${champ.cle}`} title={l.labelComplet}>
-                {l.label}
-                {champ.obligatoire ? MARQUE_OBLIGATOIRE : ''}
-                <span className="kovali-aide-marque" title={l.hint} aria-hidden="true">
-                  ?
-                </span>
-              </label>
-              {editeur(champ)}
-              <small className="kovali-aide" id={`aide-${champ.cle}`}>
-                {l.hint}
-              </small>
+            <Fragment key={champ.cle}>
+              <div
+                className={`kovali-form-champ kovali-profil-${c.profil}`}
+                data-profil-largeur={c.profil}
+                data-ratio-pct={c.pct}
+                data-ligne-form={c.ligne}
+                data-mob-col={paires.get(champ.cle)}
+                style={{ '--kovali-ratio': c.pct } as React.CSSProperties}
+              >
+                <label htmlFor={`champ-${champ.cle}`} title={l.labelComplet}>
+                  {l.label}
+                  {champ.obligatoire ? MARQUE_OBLIGATOIRE : ''}
+                  <span className="kovali-aide-marque" title={l.hint} aria-hidden="true">
+                    ?
+                  </span>
+                </label>
+                {editeur(champ)}
+                <small className="kovali-aide" id={`aide-${champ.cle}`}>
+                  {l.hint}
+                </small>
+                {erreur && champ.type !== 'date' && (
+                  <p className="kovali-erreur-champ" id={`erreur-${champ.cle}`} data-testid={`erreur-${champ.cle}`} role="alert">
+                    {erreur}
+                  </p>
+                )}
+              </div>
+              {/* On a row of its own under the status, however narrow the status's column. */}
               {champ.cle === 'statut' && !incoherence.coherent && (
                 <p className="kovali-alerte-champ" data-testid="incoherence-statut">
                   <span>{incoherence.message}</span>
@@ -228,12 +235,7 @@ export function Formulaire(p: Props) {
                   </button>
                 </p>
               )}
-              {erreur && champ.type !== 'date' && (
-                <p className="kovali-erreur-champ" id={`erreur-${champ.cle}`} data-testid={`erreur-${champ.cle}`} role="alert">
-                  {erreur}
-                </p>
-              )}
-            </div>
+            </Fragment>
           );
         })}
       </div>
@@ -249,6 +251,37 @@ export function Formulaire(p: Props) {
   );
 }
 
+/** A modal question over the form: its title, its text and its answers; Échap gives the first answer. */
+function DialogueFormulaire(p: {
+  role: 'dialog' | 'alertdialog';
+  id: string;
+  titre: string;
+  testId: string;
+  onEchap: () => void;
+  children: ReactNode;
+  actions: ReactNode;
+}) {
+  return (
+    <div className="kovali-voile" role="presentation">
+      <div
+        className="kovali-dialogue"
+        role={p.role}
+        aria-modal="true"
+        aria-labelledby={`titre-${p.id}`}
+        aria-describedby={`texte-${p.id}`}
+        data-testid={p.testId}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') p.onEchap();
+        }}
+      >
+        <h3 id={`titre-${p.id}`}>{p.titre}</h3>
+        <p id={`texte-${p.id}`}>{p.children}</p>
+        <div className="kovali-dialogue-actions">{p.actions}</div>
+      </div>
+    </div>
+  );
+}
+
 interface PropsProtection {
   readonly onContinuer: () => void;
   readonly onAbandonner: () => void;
@@ -258,23 +291,14 @@ interface PropsProtection {
 /** Asked before leaving a form that holds unsaved changes. */
 export function DialogueProtectionSaisie({ onContinuer, onAbandonner, onEnregistrer }: PropsProtection) {
   return (
-    <div className="kovali-voile" role="presentation">
-      <div
-        className="kovali-dialogue"
-        role="dialog"
-        aria-modal="true"
-        aria-label="Modifications non enregistrées"
-        data-testid="modal-protection-saisie"
-        onKeyDown={(e) => {
-          if (e.key === 'Escape') onContinuer();
-        }}
-      >
-        <h3>Modifications non enregistrées</h3>
-        <p>
-          Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
-          modifications ?
-        </p>
-        <div className="kovali-dialogue-actions">
+    <DialogueFormulaire
+      role="dialog"
+      id="protection-saisie"
+      titre="Modifications non enregistrées"
+      testId="modal-protection-saisie"
+      onEchap={onContinuer}
+      actions={
+        <>
           <button type="button" className="kovali-bouton-secondaire" data-testid="btn-continuer-saisie" onClick={onContinuer} autoFocus>
             Continuer la saisie
           </button>
@@ -284,9 +308,11 @@ export function DialogueProtectionSaisie({ onContinuer, onAbandonner, onEnregist
           <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-quitter" onClick={onEnregistrer}>
             Enregistrer
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos modifications ?
+    </DialogueFormulaire>
   );
 }
 
@@ -300,21 +326,14 @@ interface PropsIncoherence {
 /** Asked before saving a status its amounts contradict: the books must not say two things silently. */
 export function DialogueIncoherence({ incoherence, onProposer, onConfirmer, onRevenir }: PropsIncoherence) {
   return (
-    <div className="kovali-voile" role="presentation">
-      <div
-        className="kovali-dialogue"
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby="titre-incoherence"
-        aria-describedby="texte-incoherence"
-        data-testid="modal-incoherence-statut"
-        onKeyDown={(e) => {
-          if (e.key === 'Escape') onRevenir();
-        }}
-      >
-        <h3 id="titre-incoherence">État et montants en désaccord</h3>
-        <p id="texte-incoherence">{incoherence.message}</p>
-        <div className="kovali-dialogue-actions">
+    <DialogueFormulaire
+      role="alertdialog"
+      id="incoherence"
+      titre="État et montants en désaccord"
+      testId="modal-incoherence-statut"
+      onEchap={onRevenir}
+      actions={
+        <>
           <button type="button" className="kovali-bouton-secondaire" data-testid="btn-revenir-formulaire" onClick={onRevenir}>
             Revenir au formulaire
           </button>
@@ -324,8 +343,10 @@ export function DialogueIncoherence({ incoherence, onProposer, onConfirmer, onRe
           <button type="button" className="kovali-bouton-principal" data-testid="btn-enregistrer-statut-propose" onClick={onProposer} autoFocus>
             Enregistrer avec « {incoherence.propose} »
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      {incoherence.message}
+    </DialogueFormulaire>
   );
 }
