@@ -115,7 +115,7 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   // Typed twice: a slip in either is caught before the file is written.
   await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill(`${PHRASE}.`);
   await dialogue.getByTestId('confirmer-sauvegarde').click();
-  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('Les deux phrases secrètes ne sont pas identiques : tapez la même phrase dans les deux champs.');
+  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('Les deux phrases ne sont pas identiques : tapez la même dans les deux champs.');
   await dialogue.getByTestId('afficher-phrase-sauvegarde').check();
   await expect(dialogue.getByTestId('input-phrase-sauvegarde-confirmation')).toHaveValue(`${PHRASE}.`);
   await expect(dialogue.getByTestId('input-phrase-sauvegarde-confirmation')).toHaveAttribute('type', 'text');
