@@ -1,3 +1,4 @@
+import { join, resolve } from 'node:path';
 // The host in browser mode that end-to-end tests run against.
 // Each developer may run the suite on a port of their own (KOVALI_PORT_E2E).
 export const PORT_E2E = Number(process.env.KOVALI_PORT_E2E ?? 47901);
@@ -10,6 +11,17 @@ const WINE_PREFIXE = process.env.KOVALI_E2E_WINE_PREFIXE;
 export const PROGRAMME_E2E: readonly [string, readonly string[]] = WINE_PREFIXE
   ? ['wine', ['build/windows/kovali.exe']]
   : ['build/kovali', []];
+
+/** The folder the host saves documents into for this run: its profile's Documents. */
+export const DOSSIER_DOCUMENTS = WINE_PREFIXE
+  ? `${WINE_PREFIXE}/drive_c/users/${process.env.USER ?? ''}/Documents/KOVALI Moziba Pro`
+  : resolve(`build/e2e-profil-${PORT_E2E}/Documents/KOVALI Moziba Pro`);
+
+/** The file a save message names (« nom »), in the host's documents folder; null when it names none. */
+export function fichierDuMessage(texte: string): string | null {
+  const nom = /Fichier « (.+?) » enregistré dans le dossier /.exec(texte)?.[1];
+  return nom === undefined ? null : join(DOSSIER_DOCUMENTS, nom);
+}
 
 // The host's answer as a path this machine can read.
 export function cheminLocal(chemin: string): string {

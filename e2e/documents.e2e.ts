@@ -57,9 +57,10 @@ async function pdfDe(page: Page, nom: string, action: () => Promise<void>): Prom
   const precedent = (await ligne.count()) ? await ligne.innerText() : '';
   await action();
   if (precedent) await expect(ligne).not.toHaveText(precedent, { timeout: 60_000 });
-  await expect(ligne).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
+  await expect(ligne).toContainText(/enregistré dans le dossier |téléchargé\.|Erreur|disponible/, { timeout: 60_000 });
   const texte = (await ligne.innerText()).trim();
-  return copierExport(texte, /Fichier enregistré dans : (.+?) \((Portrait|Paysage) \(A4 (vertical|horizontal)\)\)$/, telechargement, join(DOSSIER_PDF, nom));
+  expect(texte).not.toMatch(/e2e-profil|\/home\/|C:\\/);
+  return copierExport(texte, telechargement, join(DOSSIER_PDF, nom));
 }
 
 function pages(chemin: string): number {

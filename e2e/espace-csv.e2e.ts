@@ -1,6 +1,7 @@
 import { readFileSync } from 'node:fs';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
+import { fichierDuMessage } from './constantes';
 import { ecrireLignes, lireTable } from './comptes-outils';
 import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
 
@@ -15,9 +16,9 @@ async function exporter(page: Page, id: string): Promise<Buffer> {
   await expect(texteMessage(page)).toContainText('ligne(s) CSV exportée(s). ');
   const d = await telechargement;
   if (d) return readFileSync((await d.path())!);
-  const chemin = /Fichier enregistré dans : (.+)$/.exec(await texteMessage(page).innerText())?.[1];
+  const chemin = fichierDuMessage(await texteMessage(page).innerText());
   expect(chemin).toBeTruthy();
-  return readFileSync(chemin!.trim());
+  return readFileSync(chemin!);
 }
 
 async function importer(page: Page, id: string, nom: string, contenu: Buffer) {

@@ -2,7 +2,7 @@
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { expect, type Download, type Locator, type Page } from '@playwright/test';
 import { compte, semerComptes, type CompteSeme } from './comptes-outils';
-import { cheminLocal } from './constantes';
+import { fichierDuMessage } from './constantes';
 
 const PIN = '482913';
 let proprietaire: CompteSeme | null = null;
@@ -102,10 +102,10 @@ export async function colonne(page: Page, id: string, index: number): Promise<st
  * Copies an export to `cible` and returns `cible`: the file the host wrote, whose path is the first
  * group of `motif` in the message `texte`, or else, in a plain browser, the download.
  */
-export async function copierExport(texte: string, motif: RegExp, telechargement: Promise<Download | null>, cible: string): Promise<string> {
-  const chemin = motif.exec(texte)?.[1];
-  if (chemin !== undefined && existsSync(cheminLocal(chemin))) {
-    writeFileSync(cible, readFileSync(cheminLocal(chemin)));
+export async function copierExport(texte: string, telechargement: Promise<Download | null>, cible: string): Promise<string> {
+  const chemin = fichierDuMessage(texte);
+  if (chemin !== null && existsSync(chemin)) {
+    writeFileSync(cible, readFileSync(chemin));
     return cible;
   }
   expect(texte).toMatch(/téléchargé\./);

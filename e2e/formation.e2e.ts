@@ -7,7 +7,7 @@ import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { lireJournal } from './comptes-outils';
-import { DOSSIER_CAPTURES } from './constantes';
+import { DOSSIER_CAPTURES, fichierDuMessage } from './constantes';
 import { attendreEnVue } from './vue-outils';
 import { chargerExemples, ouvrirModule, ouvrirSession, premierVisible, remplirCotisation } from './espace-outils';
 import { CATALOGUE } from '../interface/catalogue';
@@ -105,9 +105,9 @@ test.describe('formation', () => {
 
     await fenetre.getByTestId('telecharger-titre-pdf').click();
     const message = fenetre.getByTestId('message-formation');
-    await expect(message).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 120_000 });
+    await expect(message).toContainText(/enregistré dans le dossier |téléchargé\./, { timeout: 120_000 });
     const texte = (await message.innerText()).split('\n')[0]!.trim();
-    const chemin = /Fichier enregistré dans : (.+)$/.exec(texte)?.[1];
+    const chemin = fichierDuMessage(texte);
     expect(chemin && existsSync(chemin)).toBeTruthy();
     expect(chemin).toMatch(new RegExp(`Certificat-KOVALI-${reference}\\.pdf$`));
     const pdf = join(DOSSIER_PDF, 'certificat-module1.pdf');

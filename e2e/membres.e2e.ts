@@ -205,9 +205,9 @@ test('relance : WhatsApp reçoit le numéro du membre et le message du groupe, d
 async function telechargerReleve(page: Page, nom: string): Promise<string> {
   const telechargement = page.waitForEvent('download', { timeout: 90_000 }).catch(() => null);
   await page.getByTestId('apercu-telecharger-pdf').click();
-  await expect(toast(page)).toContainText(/Fichier enregistré dans : |téléchargé\.|Erreur/, { timeout: 90_000 });
+  await expect(toast(page)).toContainText(/enregistré dans le dossier |téléchargé\.|Erreur/, { timeout: 90_000 });
   const texte = (await toast(page).innerText()).trim();
-  return copierExport(texte, /Fichier enregistré dans : (.+?\.pdf)(?: \(.+\))?$/, telechargement, join(DOSSIER_PDF, nom));
+  return copierExport(texte, telechargement, join(DOSSIER_PDF, nom));
 }
 
 async function confirmer(page: Page, empreinte: string) {

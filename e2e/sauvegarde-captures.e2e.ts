@@ -1,5 +1,5 @@
 import { test, expect } from './fixtures';
-import { DOSSIER_CAPTURES } from './constantes';
+import { DOSSIER_CAPTURES, fichierDuMessage } from './constantes';
 import { chargerExemples, ouvrirSession, remplirCotisation } from './espace-outils';
 
 // The owner is signed in on this device (accounts seeded, session open).
@@ -44,7 +44,7 @@ for (const taille of TAILLES) {
       await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill('phrase de capture');
       await dialogue.getByTestId('confirmer-sauvegarde').click();
       await expect(page.getByTestId('message-parametres')).toContainText('Sauvegarde chiffrée AES-256-GCM créée.');
-      const chemin = (await page.getByTestId('message-parametres').innerText()).replace(/^.* : /, '');
+      const chemin = fichierDuMessage(await page.getByTestId('message-parametres').innerText())!;
 
       // A restore over newer data: the preview, its warning, then the second confirmation.
       if (taille.nom === 'bureau') await page.getByTestId('btn-accueil-contextuel').click();

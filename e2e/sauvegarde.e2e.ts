@@ -1,10 +1,10 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { basename, dirname, join, resolve } from 'node:path';
+import { basename, join } from 'node:path';
 import type { Browser, Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
-import { JETON_E2E, PORT_E2E } from './constantes';
+import { fichierDuMessage, JETON_E2E } from './constantes';
 import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
 import { attendreEnVue } from './vue-outils';
 
@@ -14,8 +14,6 @@ test.use({ viewport: { width: 1366, height: 768 } });
 test.beforeEach(async ({ page }) => ouvrirSession(page));
 
 const PHRASE = 'Tontine des Halles 2026';
-// The host saves into USERPROFILE/Documents/<application folder> (scripts/serveur-e2e).
-const DOSSIER_DOCUMENTS = resolve(`build/e2e-profil-${PORT_E2E}/Documents/KOVALI Moziba Pro`);
 const TABLES = ['cotisations_tontine', 'groupes_tontine', 'levees_rotatives', 'membres_tontine', 'caisse_secours'];
 
 /**
@@ -54,11 +52,10 @@ async function exporterPaquet(page: Page): Promise<string> {
   const avant = await message.innerText();
   await page.getByTestId('btn-exporter-paquet-sync').click();
   await expect(message).not.toHaveText(avant);
-  await expect(message).toHaveText(/^Paquet de synchronisation exporté \(incluant \d+ suppression\(s\)\)\. Fichier enregistré dans : .+\.json$/);
-  const chemin = (await message.innerText()).replace(/^.* : /, '');
-  expect(dirname(chemin)).toBe(DOSSIER_DOCUMENTS);
-  expect(basename(chemin)).toMatch(/^sync-mzb-\d{13}\.json$/);
-  return chemin;
+  await expect(message).toHaveText(
+    /^Paquet de synchronisation exporté \(incluant \d+ suppression\(s\)\)\. Fichier « Paquet de synchronisation KOVALI \d{4}-\d\d-\d\d \d\dh\d\d\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/,
+  );
+  return fichierDuMessage(await message.innerText())!;
 }
 
 async function importerPaquet(page: Page, chemin: string, attendu: string) {
@@ -81,8 +78,8 @@ async function exporterSauvegarde(page: Page, phrase: string, delai: number): Pr
   await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill(phrase);
   await dialogue.getByTestId('confirmer-sauvegarde').click();
   const message = page.getByTestId('message-parametres');
-  await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : .+\.kovali\.json$/, { timeout: delai });
-  return (await message.innerText()).replace(/^.* : /, '');
+  await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier « .+\.kovali\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/, { timeout: delai });
+  return fichierDuMessage(await message.innerText())!;
 }
 
 /** Restores a backup into a device that holds no record (no second confirmation is asked). */
@@ -122,7 +119,7 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   // Typed twice: a slip in either is caught before the file is written.
   await dialogue.getByTestId('input-phrase-sauvegarde-confirmation').fill(`${PHRASE}.`);
   await dialogue.getByTestId('confirmer-sauvegarde').click();
-  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('Les deux phrases secrètes ne sont pas identiques : tapez la même phrase dans les deux champs.');
+  await expect(dialogue.getByTestId('erreur-sauvegarde')).toHaveText('Les deux phrases ne sont pas identiques : tapez la même dans les deux champs.');
   await dialogue.getByTestId('afficher-phrase-sauvegarde').check();
   await expect(dialogue.getByTestId('input-phrase-sauvegarde-confirmation')).toHaveValue(`${PHRASE}.`);
   await expect(dialogue.getByTestId('input-phrase-sauvegarde-confirmation')).toHaveAttribute('type', 'text');
@@ -130,11 +127,12 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   await dialogue.getByTestId('confirmer-sauvegarde').click();
 
   const message = page.getByTestId('message-parametres');
-  await expect(message).toHaveText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : .+\.kovali\.json$/);
+  // The message names the file and its folder as a person finds them, not the machine's path.
+  await expect(message).toHaveText(
+    /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier « Sauvegarde KOVALI \d{4}-\d\d-\d\d \d\dh\d\d\.kovali\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/,
+  );
   await expect(dialogue).toHaveCount(0);
-  const chemin = (await message.innerText()).replace(/^.* : /, '');
-  expect(dirname(chemin)).toBe(DOSSIER_DOCUMENTS);
-  expect(basename(chemin)).toMatch(/^mzb-sauvegarde-\d{13}\.kovali\.json$/);
+  const chemin = fichierDuMessage(await message.innerText())!;
   expect(existsSync(chemin)).toBe(true);
   await expect(page.getByTestId('rappel-sauvegarde-parametres')).toHaveText(/^ ?Dernière sauvegarde chiffrée le \d\d\/\d\d\/\d{4} à \d\d:\d\d\.$/);
 
@@ -144,7 +142,13 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   expect(Object.keys(contenu)).toEqual(['application', 'exporte_le', 'structure', ...TABLES]);
   expect((contenu.structure as { nomOrganisme: string }).nomOrganisme).toBe('Tontine des Halles');
   expect(TABLES.map((t) => (contenu[t] as unknown[]).length)).toEqual([3, 3, 3, 3, 3]);
-  expect(basename(chemin)).toBe(`mzb-sauvegarde-${Date.parse(contenu.exporte_le as string)}.kovali.json`);
+  // Named after its export time, in the device's local time.
+  const exporte = await page.evaluate((iso) => {
+    const d = new Date(iso);
+    const deux = (n: number) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${deux(d.getMonth() + 1)}-${deux(d.getDate())} ${deux(d.getHours())}h${deux(d.getMinutes())}`;
+  }, contenu.exporte_le as string);
+  expect(basename(chemin)).toBe(`Sauvegarde KOVALI ${exporte}.kovali.json`);
 
   // The other device holds newer changes (examples loaded after the export), an invitation and a tombstone.
   const autre = await autreAppareil(browser);

@@ -12,12 +12,20 @@ struct Cas {
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.entree; }
 
-class NettoyerNom : public testing::TestWithParam<Cas> {};
+// One table per rule: folder names (ASCII) and file names a person reads.
+template <std::string (*Nettoyer)(std::string_view, std::string_view)>
+class Nettoyage : public testing::TestWithParam<Cas> {
+ protected:
+  void verifier() const {
+    const auto& c = GetParam();
+    EXPECT_EQ(Nettoyer(c.entree, c.repli), c.attendu) << "entrée : " << c.entree;
+  }
+};
+using NettoyerNom = Nettoyage<kovali::nettoyer_nom>;
+using NettoyerNomFichier = Nettoyage<kovali::nettoyer_nom_fichier>;
 
-TEST_P(NettoyerNom, DonneLeNomAttendu) {
-  const auto& c = GetParam();
-  EXPECT_EQ(kovali::nettoyer_nom(c.entree, c.repli), c.attendu) << "entrée : " << c.entree;
-}
+TEST_P(NettoyerNom, DonneLeNomAttendu) { verifier(); }
+TEST_P(NettoyerNomFichier, DonneLeNomAttendu) { verifier(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, NettoyerNom,
@@ -40,13 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"KOVALI Moziba Pro", "KOVALI", "KOVALI Moziba Pro"},
         Cas{"fiche-vierge_module1-portrait.pdf", "x", "fiche-vierge_module1-portrait.pdf"}));
 
-class NettoyerNomFichier : public testing::TestWithParam<Cas> {};
-
-TEST_P(NettoyerNomFichier, DonneLeNomAttendu) {
-  const auto& c = GetParam();
-  EXPECT_EQ(kovali::nettoyer_nom_fichier(c.entree, c.repli), c.attendu) << "entrée : " << c.entree;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cas, NettoyerNomFichier,
     testing::Values(
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"  Reçu.pdf . ", "x", "Reçu.pdf"}, Cas{"", "x", "x"}, Cas{" . ", "x", "x"},
         Cas{"con.pdf", "x", "_con.pdf"}, Cas{"COM1", "x", "_COM1"}, Cas{"Console.pdf", "x", "Console.pdf"}));
 
-TEST(NettoyerNomFichier, UnNomTropLongEstCoupeAvantSonExtensionSurUnCaractere) {
+TEST(NettoyerNomFichierLong, UnNomTropLongEstCoupeAvantSonExtensionSurUnCaractere) {
   std::string nom;
   for (int i = 0; i < 150; ++i) nom += "é";  // 300 bytes
   const std::string court = kovali::nettoyer_nom_fichier(nom + ".pdf", "x");

@@ -38,7 +38,8 @@ describe('catalogue', () => {
   });
 
   it.each(CATALOGUE.map((m) => [m.id, m] as const))('%s is consistent', (_id, m) => {
-    expect(Object.keys(m)).toEqual([
+    // documentFiche is optional: only where one record's document is not named after the central object.
+    expect(Object.keys(m).filter((cle) => cle !== 'documentFiche')).toEqual([
       'id', 'nom', 'nomCourt', 'icone', 'table', 'objetCentral', 'champs',
       'colonnes', 'triDefaut', 'indicateurs', 'documents', 'exemples',
     ]);

@@ -47,6 +47,8 @@ export interface ModuleMetier {
   readonly icone: string;
   readonly table: string;
   readonly objetCentral: string;
+  /** What one record's printed document is called, when it is not the central object's name. */
+  readonly documentFiche?: string;
   readonly champs: readonly Champ[];
   readonly colonnes: readonly string[];
   readonly triDefaut: TriDefaut;

@@ -10,6 +10,7 @@ import { enregistrerOrientation, lirePreferencesOrientation } from './preference
 import type { Orientation } from './preferences';
 import { preparerDocument } from './preparation';
 import { SelecteurOrientation } from './SelecteurOrientation';
+import { nomFichierFiche, nomFichierListe } from './noms';
 import { exporterDepuisEspace, ficheViergeDepuisEspace, imprimerDepuisEspace } from './sortie';
 import type { ResultatSortie, ServicesDocuments } from './sortie';
 import type { StructureDocument, TypeDocument } from './types';
@@ -38,6 +39,11 @@ function orientationDe(visite: VisiteDocuments, type: TypeDocument): Orientation
   return type === 'liste' ? e.orientationListe : e.orientationFiche;
 }
 
+/** One record's document is named after it; a list after its title and the time it was made. */
+function nomFichierDe(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument): string {
+  return type === 'fiche' && fiches.length === 1 ? nomFichierFiche(ctx.module, fiches[0]!) : nomFichierListe(titre, Date.now());
+}
+
 function documentDe(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument) {
   return preparerDocument(ctx.module, fiches, titre, orientationDe(ctx.visite, type), type, {
     structure: ctx.structure,
@@ -52,7 +58,7 @@ async function signaler(ctx: ContexteOutils, travail: Promise<ResultatSortie>): 
 }
 
 export function exporterFiches(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument, ouvrirApres = false) {
-  return signaler(ctx, exporterDepuisEspace(documentDe(ctx, fiches, titre, type), ctx.module.id, ctx.services, ouvrirApres));
+  return signaler(ctx, exporterDepuisEspace(documentDe(ctx, fiches, titre, type), nomFichierDe(ctx, fiches, titre, type), ctx.services, ouvrirApres));
 }
 
 export function imprimerFiches(ctx: ContexteOutils, fiches: readonly ValeursFiche[], titre: string, type: TypeDocument) {
@@ -68,14 +74,13 @@ export function FenetreApercu({ ctx }: { ctx: ContexteOutils }) {
   const e = ctx.visite.etat;
   const a = e.apercu;
   if (!a) return null;
-  const orientation = a.typeDocument === 'liste' ? e.orientationListe : e.orientationFiche;
   const doc = documentDe(ctx, a.fiches, a.titre, a.typeDocument);
   return createPortal(
     <ApercuA4
       doc={doc}
       typeDocument={a.typeDocument}
       genererPdfBase64={async () => (await genererPdf(doc)).base64}
-      nomFichierPdf={`${ctx.module.id}-${orientation}.pdf`}
+      nomFichierPdf={nomFichierDe(ctx, a.fiches, a.titre, a.typeDocument)}
       onChangerOrientation={(o) => changerOrientation(ctx.visite, a.typeDocument, o)}
       onImprimer={() => imprimerFiches(ctx, a.fiches, a.titre, a.typeDocument)}
       onTelechargerPdf={() => exporterFiches(ctx, a.fiches, a.titre, a.typeDocument)}

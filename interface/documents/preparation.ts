@@ -3,6 +3,7 @@ import { appliquerCalculs, dateDuJour, estChampMontant, formaterMontant, nombreO
 import type { Champ, ModuleMetier, ValeursFiche } from '../catalogue';
 import { LIGNE_ENTETE, alignementEffectif, lirePreferencesOrientation, reglagesParDefaut } from './preferences';
 import type { Orientation, ReglagesTableau } from './preferences';
+import { estExemple, MARQUE_EXEMPLE } from './noms';
 import { VIDE_FICHE, metriquesPage } from './types';
 import type { DocumentA4, StructureDocument, TypeDocument } from './types';
 
@@ -57,8 +58,12 @@ export function preparerDocument(
   ctx: ContexteDocument,
 ): DocumentA4 {
   const completes = fiches.map((f) => appliquerCalculs(module, f));
-  if (typeDocument === 'fiche' && completes.length === 1) return ficheUnique(module, completes[0], titre, orientation, ctx);
-  return etatListe(module, completes, titre, orientation, ctx);
+  if (typeDocument === 'fiche' && completes.length === 1) {
+    // An example on paper must never pass for a real receipt.
+    return ficheUnique(module, completes[0], estExemple(fiches[0]!) ? `${MARQUE_EXEMPLE} — ${titre}` : titre, orientation, ctx);
+  }
+  const exemples = fiches.filter(estExemple).length;
+  return etatListe(module, completes, exemples > 0 ? `${titre} (${exemples} fiche${exemples > 1 ? 's' : ''} ${MARQUE_EXEMPLE})` : titre, orientation, ctx);
 }
 
 function ficheUnique(module: ModuleMetier, fiche: ValeursFiche, titre: string, orientation: Orientation, ctx: ContexteDocument): DocumentA4 {

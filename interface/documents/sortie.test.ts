@@ -24,11 +24,11 @@ describe('document operations', () => {
     expect(avecExtensionPdf(nom)).toBe(attendu);
   });
 
-  it('workspace export: "${module}-${orientation}-${ms}.pdf", a real PDF, message with the orientation label', async () => {
+  it('workspace export: under the name given, a real PDF, message with the orientation label', async () => {
     const s = services();
-    const r = await exporterDepuisEspace(doc, 'module1', s);
+    const r = await exporterDepuisEspace(doc, 'Reçu MZB-COT-001 — Awa Mbemba', s);
     const [nom, type, base64, ouvrir] = s.enregistrerFichier.mock.calls[0];
-    expect(nom).toMatch(/^module1-landscape-\d{13}\.pdf$/);
+    expect(nom).toBe('Reçu MZB-COT-001 — Awa Mbemba.pdf');
     expect(type).toBe('application/pdf');
     expect(Buffer.from(base64, 'base64').subarray(0, 5).toString()).toBe('%PDF-');
     expect(ouvrir).toBe(false);

@@ -69,16 +69,11 @@ export async function exporterTitreFormation(titre: TitreFormation, services: Se
   return services.enregistrerFichier(nomFichierTitre(titre), TYPE_PDF, base64, false);
 }
 
-/** "${module id}-${orientation}-${ms}.pdf": the workspace's export names. */
-export function nomFichierExport(idModule: string, orientation: Orientation, maintenant = Date.now()): string {
-  return `${idModule}-${orientation}-${maintenant}.pdf`;
-}
-
-/** Export from the workspace: the saved message with the orientation label, or the failure. */
-export async function exporterDepuisEspace(doc: DocumentA4, idModule: string, services: ServicesDocuments, ouvrirApres = false): Promise<ResultatSortie> {
+/** Export from the workspace under a name a person reads: the saved message with the orientation label, or the failure. */
+export async function exporterDepuisEspace(doc: DocumentA4, nomFichier: string, services: ServicesDocuments, ouvrirApres = false): Promise<ResultatSortie> {
   const orientation = doc.orientation ?? 'portrait';
   try {
-    const r = await exporterPdf(doc, nomFichierExport(idModule, orientation), services, ouvrirApres);
+    const r = await exporterPdf(doc, nomFichier, services, ouvrirApres);
     return { ...r, message: avecOrientation(r.message, orientation) };
   } catch (erreur) {
     return { ok: false, message: messageErreurExport(erreur) };

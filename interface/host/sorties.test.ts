@@ -27,7 +27,7 @@ describe('enregistrerFichier', () => {
     expect(await enregistrerFichier('recu.pdf', 'application/pdf', 'JVBERi0=', true)).toEqual({
       ok: true,
       chemin: '/home/awa/Documents/KOVALI Moziba Pro/recu.pdf',
-      message: 'Fichier enregistré dans : /home/awa/Documents/KOVALI Moziba Pro/recu.pdf',
+      message: 'Fichier « recu.pdf » enregistré dans le dossier Documents › KOVALI Moziba Pro.',
     });
     expect(invoke).toHaveBeenCalledWith('enregistrer_fichier_local', {
       dossierApp: 'KOVALI Moziba Pro', nomFichier: 'recu.pdf', contenuBase64: 'JVBERi0=', ouvrirApres: true,
@@ -102,12 +102,16 @@ describe('taille du corps d’enregistrement', () => {
 });
 
 describe('partagerFichier', () => {
-  it('enregistre sans ouvrir et annonce le chemin, le nom à défaut, ou l’échec', async () => {
-    const invoke = hote(async () => '/docs/a.pdf');
-    expect((await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).message).toBe('Fichier prêt à partager : /docs/a.pdf');
+  it('enregistre sans ouvrir et dit où trouver le fichier pour le joindre, ou l’échec', async () => {
+    const invoke = hote(async () => 'C:\\Users\\Awa\\Documents\\KOVALI Moziba Pro\\a.pdf');
+    expect((await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).message).toBe(
+      'Le fichier « a.pdf » est enregistré dans le dossier Documents › KOVALI Moziba Pro : joignez-le à votre message (WhatsApp, courriel) depuis ce dossier.',
+    );
     expect(invoke.mock.calls[0]![1]).toMatchObject({ ouvrirApres: false });
     hote(async () => '');
-    expect((await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).message).toBe('Fichier prêt à partager : a.pdf');
+    expect((await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).message).toBe(
+      'Le fichier « a.pdf » est téléchargé : joignez-le à votre message (WhatsApp, courriel) depuis vos téléchargements.',
+    );
     hote(async () => { throw 'Écriture fichier impossible : Is a directory'; });
     expect(await partagerFichier('a.pdf', 'application/pdf', 'TWE=')).toEqual({
       ok: false, message: 'Échec d\'enregistrement Windows : Écriture fichier impossible : Is a directory',

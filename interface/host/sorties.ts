@@ -14,14 +14,28 @@ export const DELAI_REVOCATION_MS = 1500;
 export const DELAI_IMPRESSION_MS = 180;
 export const DELAI_RETRAIT_CADRE_MS = 3000;
 
+/**
+ * "Documents › KOVALI Moziba Pro": the two folders above a saved file, as a person finds them, not
+ * the machine's whole path (which names the user's account and the disk).
+ */
+export function dossierLisible(chemin: string): string {
+  return chemin.split(/[\\/]/).filter(Boolean).slice(-3, -1).join(' › ');
+}
+
+const nomDe = (chemin: string): string => chemin.split(/[\\/]/).filter(Boolean).at(-1) ?? chemin;
+
 export const MESSAGES_SORTIE = {
-  enregistre: (chemin: string) => `Fichier enregistré dans : ${chemin}`,
+  enregistre: (chemin: string) =>
+    dossierLisible(chemin) ? `Fichier « ${nomDe(chemin)} » enregistré dans le dossier ${dossierLisible(chemin)}.` : `Fichier « ${nomDe(chemin)} » enregistré.`,
   echecEnregistrement: (erreur: string) => `Échec d'enregistrement Windows : ${erreur}`,
   telecharge: (nom: string) => `Fichier « ${nom} » téléchargé.`,
   echecTelechargement: (erreur: string) => `Échec du téléchargement : ${erreur}`,
   apercuImpression: 'Aperçu d\'impression A4 envoyé vers l\'imprimante.',
   fenetreImpression: 'Fenêtre d\'impression ouverte.',
-  pretAPartager: (chemin: string) => `Fichier prêt à partager : ${chemin}`,
+  pretAPartager: (chemin: string) =>
+    dossierLisible(chemin)
+      ? `Le fichier « ${nomDe(chemin)} » est enregistré dans le dossier ${dossierLisible(chemin)} : joignez-le à votre message (WhatsApp, courriel) depuis ce dossier.`
+      : `Le fichier « ${nomDe(chemin)} » est téléchargé : joignez-le à votre message (WhatsApp, courriel) depuis vos téléchargements.`,
   whatsappOuvert: 'WhatsApp s\'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.',
   whatsappNonOuvert:
     'WhatsApp n\'a pas pu s\'ouvrir : autorisez les fenêtres de ce programme dans le navigateur, ou vérifiez que WhatsApp est installé, puis réessayez.',

@@ -11,6 +11,7 @@ export const MODULE_COTISATIONS: ModuleMetier = {
   icone: 'facture',
   table: 'cotisations_tontine',
   objetCentral: 'Cotisation',
+  documentFiche: 'Reçu',
   champs: [
     { cle: 'numero_recu', libelle: 'N° reçu cotisation', type: 'texte', obligatoire: true, court: true, auto: generateurReference('REC') },
     { cle: 'date_seance', libelle: 'Date séance', type: 'date', obligatoire: true, court: true, auto: dateDuJour },

@@ -73,8 +73,8 @@ describe('the restore after its preview', () => {
 describe('the passphrase of an export', () => {
   it.each([
     ['too short', 'abcde', 'abcde', 'La phrase secrète doit contenir au moins 6 caractères.'],
-    ['the second differs', 'Tontine 2026', 'Tontine 2025', 'Les deux phrases secrètes ne sont pas identiques : tapez la même phrase dans les deux champs.'],
-    ['the second is empty', 'Tontine 2026', '', 'Les deux phrases secrètes ne sont pas identiques : tapez la même phrase dans les deux champs.'],
+    ['the second differs', 'Tontine 2026', 'Tontine 2025', 'Les deux phrases ne sont pas identiques : tapez la même dans les deux champs.'],
+    ['the second is empty', 'Tontine 2026', '', 'Les deux phrases ne sont pas identiques : tapez la même dans les deux champs.'],
     ['both the same', 'Tontine 2026', 'Tontine 2026', ''],
   ])('%s', (_cas, phrase, confirmation, attendu) => {
     expect(erreurPhrases('export', phrase, confirmation)).toBe(attendu);
@@ -89,7 +89,7 @@ describe('the passphrase of an export', () => {
     saisir('input-phrase-sauvegarde', 'Tontine 2026');
     saisir('input-phrase-sauvegarde-confirmation', 'Tontine 2025');
     fireEvent.click(screen.getByTestId('confirmer-sauvegarde'));
-    expect(screen.getByTestId('erreur-sauvegarde').textContent).toMatch(/^Les deux phrases secrètes ne sont pas identiques/);
+    expect(screen.getByTestId('erreur-sauvegarde').textContent).toMatch(/^Les deux phrases ne sont pas identiques/);
     expect(stockage.exporter).not.toHaveBeenCalled();
     fireEvent.click(screen.getByTestId('afficher-phrase-sauvegarde'));
     expect(['input-phrase-sauvegarde', 'input-phrase-sauvegarde-confirmation'].map((id) => screen.getByTestId(id).getAttribute('type'))).toEqual(['text', 'text']);

@@ -48,7 +48,7 @@ type Etat =
 
 const EXPLICATIONS: Readonly<Record<SensSauvegarde, string>> = {
   export:
-    "La sauvegarde copie toutes les fiches de cet appareil dans un fichier fermé par une phrase secrète que vous choisissez. Sans cette phrase, personne ne peut ouvrir le fichier, pas même vous : notez-la sur papier et gardez-la en lieu sûr, elle ne peut pas être retrouvée. Copiez ensuite le fichier sur une clé USB ou un autre appareil.",
+    "Le fichier de sauvegarde contient toutes les fiches de cet appareil, fermé par une phrase secrète de votre choix. Sans elle, personne ne peut l'ouvrir, pas même vous : notez-la sur papier et gardez-la en lieu sûr. Copiez ensuite le fichier sur une clé USB ou un autre appareil.",
   restauration:
     "Tapez la phrase secrète choisie le jour de la sauvegarde. Vous verrez ce que contient le fichier avant que quoi que ce soit soit remplacé sur cet appareil.",
 };

@@ -3,7 +3,7 @@
 export const MESSAGES_SAUVEGARDE = {
   phraseTropCourte: 'La phrase de sauvegarde doit contenir au moins 6 caractères.',
   phraseTropCourteDialogue: 'La phrase secrète doit contenir au moins 6 caractères.',
-  phrasesDifferentes: 'Les deux phrases secrètes ne sont pas identiques : tapez la même phrase dans les deux champs.',
+  phrasesDifferentes: 'Les deux phrases ne sont pas identiques : tapez la même dans les deux champs.',
   echecSauvegarde: 'Échec de la sauvegarde.',
   restaurationInvalide: 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.',
   sauvegardeCreee: (message: string) => `Sauvegarde chiffrée AES-256-GCM créée. ${message}`,

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { horodatageFichier } from '../../documents/noms';
 import { TABLE_JOURNAL, TABLE_META } from '../base';
 import { genererExemples } from '../exemples';
 import { enregistrerFiche, supprimerFiches, type Fiche } from '../fiches';
@@ -158,7 +159,7 @@ describe('exporterPaquetSync', () => {
     expect(await exporterPaquetSync(services)).toEqual({ ok: true, message: 'Paquet de synchronisation exporté (incluant 2 suppression(s)). Fichier enregistré dans : /x' });
     await exporterPaquetSync(services);
     const [premier, second] = fichiers.map((f) => JSON.parse(f.texte) as PaquetSync);
-    expect(fichiers[0]!.nom).toBe(`sync-mzb-${Date.parse(premier!.genere_le)}.json`);
+    expect(fichiers[0]!.nom).toBe(`Paquet de synchronisation KOVALI ${horodatageFichier(Date.parse(premier!.genere_le))}.json`);
     expect(fichiers[0]!.type).toBe('application/json');
     expect(fichiers[0]!.texte).toBe(JSON.stringify(premier, null, 2));
     expect(Object.keys(premier!)).toEqual(['version_format', 'appareil_emetteur', 'genere_le', 'tables', 'tombstones']);

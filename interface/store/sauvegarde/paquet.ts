@@ -1,7 +1,6 @@
 // Sync packages: records and deletion markers carried between installations by file, merged
 // record by record by version number; same version with different content becomes a conflict.
 import { CATALOGUE, TABLES_MODULES } from '../../catalogue';
-import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
 import { base64Utf8 } from '../../host/base64';
 import { dansTransaction, envoyerRequetes } from '../base';
 import { invaliderCumuls, TABLE_COTISATIONS } from '../cumuls';
@@ -133,7 +132,7 @@ export async function exporterPaquetSync(services: ServicesFichier): Promise<{ o
   } catch (erreur) {
     return { ok: false, message: `Export du paquet de synchronisation impossible : ${descriptionErreur(erreur)}.` };
   }
-  const nom = nomFichierPaquet(DESCRIPTEUR_APPLICATION.codeProduit, Date.parse(paquet.genere_le));
+  const nom = nomFichierPaquet(Date.parse(paquet.genere_le));
   const enregistre = await services.enregistrerFichier(nom, TYPE_JSON, base64Utf8(JSON.stringify(paquet, null, 2)), false);
   if (!enregistre.ok) return { ok: false, message: enregistre.message };
   return { ok: true, message: MESSAGES_PAQUET.exporte(paquet.tombstones.length, enregistre.message) };

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { horodatageFichier } from '../../documents/noms';
 import { TABLE_COMPTES, TABLE_FORMATION, TABLE_JOURNAL, TABLE_META } from '../base';
 import { genererExemples } from '../exemples';
 import { enregistrerFiche, supprimerFiches, type Fiche } from '../fiches';
@@ -41,13 +42,12 @@ describe('exporterSauvegarde', { timeout: 60_000 }, () => {
     expect(r).toMatchObject({ ok: true, message: 'Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : /Documents/x' });
     expect(etapes).toEqual(['lecture', 'derivation', 'chiffrement', 'enregistrement']);
     const [fichier] = services.fichiers;
-    expect(fichier!.nom).toMatch(/^mzb-sauvegarde-\d{13}\.kovali\.json$/);
     expect([fichier!.type, fichier!.ouvrir]).toEqual(['application/json', false]);
     const contenu = valeurDe(await dechiffrerSauvegarde(JSON.parse(fichier!.texte), PHRASE));
     expect(Object.keys(contenu)).toEqual([
       'application', 'exporte_le', 'structure', 'cotisations_tontine', 'groupes_tontine', 'levees_rotatives', 'membres_tontine', 'caisse_secours',
     ]);
-    expect(fichier!.nom).toBe(`mzb-sauvegarde-${Date.parse(contenu.exporte_le)}.kovali.json`);
+    expect(fichier!.nom).toBe(`Sauvegarde KOVALI ${horodatageFichier(Date.parse(contenu.exporte_le))}.kovali.json`);
     expect([contenu.application, contenu.structure]).toEqual(['com.kovali.moziba_pro', STRUCTURE]);
     expect((contenu.membres_tontine as Fiche[]).map((f) => f.id).sort()).toEqual(['ex-module4-1', 'ex-module4-2', 'ex-module4-3', 'formation-1']);
     expect(await lireDerniereSauvegarde()).toBe(contenu.exporte_le);

@@ -56,7 +56,7 @@ export async function exporterSauvegarde(phrase: string, contexte: ContexteExpor
   try {
     surEtape?.('lecture');
     exporteLe = instantIso();
-    nomFichier = nomFichierSauvegarde(DESCRIPTEUR_APPLICATION.codeProduit, Date.parse(exporteLe));
+    nomFichier = nomFichierSauvegarde(Date.parse(exporteLe));
     const contenu = construireContenuSauvegarde(contexte.structure, await lireTablesModules(), exporteLe);
     const chiffree = await chiffrerEnOctets(contenu, phrase, undefined, { ...contexte.crypto, surEtape });
     if (!chiffree.ok) return { ok: false, message: chiffree.message, dialogueOuvert: true };

@@ -1,4 +1,7 @@
-// What the backup and package operations need from outside the store: saving a file.
+// What the backup and package operations need from outside the store: saving a file, and the
+// names their files get.
+import { DESCRIPTEUR_APPLICATION } from '../../descripteur';
+import { horodatageFichier } from '../../documents/noms';
 
 export interface ResultatEnregistrement {
   ok: boolean;
@@ -12,8 +15,10 @@ export interface ServicesFichier {
 
 export const TYPE_JSON = 'application/json';
 
-/** The product code as file names carry it. */
-export const codeFichier = (codeProduit: string): string => codeProduit.toLowerCase();
+/** The program's name as a backup's or a package's file name starts with. */
+const MARQUE = DESCRIPTEUR_APPLICATION.nom.split(' ')[0] ?? DESCRIPTEUR_APPLICATION.nom;
 
-export const nomFichierSauvegarde = (code: string, ms: number): string => `${codeFichier(code)}-sauvegarde-${ms}.kovali.json`;
-export const nomFichierPaquet = (code: string, ms: number): string => `sync-${codeFichier(code)}-${ms}.json`;
+/** "Sauvegarde KOVALI 2026-12-14 08h15.kovali.json", in local time. */
+export const nomFichierSauvegarde = (ms: number): string => `Sauvegarde ${MARQUE} ${horodatageFichier(ms)}.kovali.json`;
+/** "Paquet de synchronisation KOVALI 2026-12-14 08h15.json", in local time. */
+export const nomFichierPaquet = (ms: number): string => `Paquet de synchronisation ${MARQUE} ${horodatageFichier(ms)}.json`;
