@@ -11,7 +11,8 @@
 // Without --banc: prints one line per cut and a summary, exits 1 on any loss, duplicate or
 // unreadable file (make test). With --banc: also measures the phones' and the owner's save times
 // without cuts, with the folder fsync and without it (KOVALI_ESSAI_SANS_FSYNC_DOSSIER=1, a
-// measurement switch), and prints the `coupures` JSON line (make bench).
+// measurement switch), and prints the `coupures` JSON line (make bench). --noms-durables keeps every
+// name (to tell name faults from data faults); KOVALI_COUPURES_TRACE=1 prints each step's time.
 /* global process, console, URL, indexedDB, sessionStorage, fetch, AbortController, setTimeout, clearTimeout, Buffer */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';

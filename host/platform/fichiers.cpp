@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -157,6 +158,9 @@ class CouchePosix final : public CoucheFichiers {
     return std::nullopt;
   }
   EchecFichier synchroniser_dossier(const std::filesystem::path& dossier) override {
+    // For the power-cut bench alone, which measures what the folder fsync costs; never set otherwise.
+    static const bool sans_fsync_dossier = std::getenv("KOVALI_ESSAI_SANS_FSYNC_DOSSIER") != nullptr;
+    if (sans_fsync_dossier) return std::nullopt;
     DescripteurFichier fd(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valide()) return erreur_systeme();
     if (::fsync(fd.get()) != 0) return erreur_systeme();
