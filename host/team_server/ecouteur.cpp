@@ -214,7 +214,10 @@ class Boucle {
   ~Boucle() = default;
 
  private:
-  enum class Phase { lecture, traitement, ecriture };
+  // vidange: the answer went out before the request's body was read; what the peer still
+  // sends is read and dropped, so that closing does not reset the connection before the peer
+  // has read its answer.
+  enum class Phase { lecture, traitement, ecriture, vidange };
   struct Connexion {
     Prise prise;
     std::uint64_t numero = 0;
@@ -231,6 +234,7 @@ class Boucle {
     Horloge::time_point debut_envoi;
     Envoi sortie;
     std::size_t envoyes = 0;
+    bool corps_non_lu = false;       // answered before its body was read: drained before closing
     unsigned interet = 0;            // what the event loop watches on its socket; 0: not registered
     bool en_lecture = false;         // waiting for more of its request, listed in `en_lecture_`
     std::list<Fd>::iterator place;  // in `en_lecture_` while `en_lecture`
@@ -342,6 +346,7 @@ class Boucle {
     const auto it = connexions_.find(e.fd);
     if (it == connexions_.end()) return;
     if (it->second.phase == Phase::lecture && e.lisible) lire(it);
+    else if (it->second.phase == Phase::vidange && e.lisible) vider(it);
     else if (it->second.phase == Phase::ecriture && e.inscriptible) ecrire(it);
   }
 
@@ -455,6 +460,7 @@ class Boucle {
 
   void repondre_directement(Iterateur it, const ReponseLan& reponse) {
     Connexion& c = it->second;
+    c.corps_non_lu = true;
     quitter_la_lecture(c);
     c.phase = Phase::traitement;
     c.lecture = LectureRequete();
@@ -503,8 +509,31 @@ class Boucle {
       return false;
     }
     pf::fermer_ecriture(it->first);
-    fermer(it);
+    if (!c.corps_non_lu) {
+      fermer(it);
+      return false;
+    }
+    c.phase = Phase::vidange;
+    c.derniere_activite = Horloge::now();
+    if (!surveiller(it, BoucleEvenements::lecture)) fermer(it);
+    else vider(it);
     return false;
+  }
+
+  // Reads and drops what the peer still sends, until it closes (or the inactivity limit).
+  void vider(Iterateur it) {
+    char morceau[TAILLE_MORCEAU];
+    while (true) {
+      const long n = pf::recevoir(it->first, morceau, sizeof morceau);
+      if (n > 0) {
+        it->second.derniere_activite = Horloge::now();
+        continue;
+      }
+      const int erreur = n < 0 ? pf::derniere_erreur_reseau() : 0;
+      if (n < 0 && pf::erreur_interrompue(erreur)) continue;
+      if (n < 0 && pf::erreur_bloquerait(erreur)) return;
+      return fermer(it);
+    }
   }
 
   void fermer(Iterateur it) {
@@ -529,6 +558,8 @@ class Boucle {
         const bool corps_en_retard = c.reservation.octets() > 0 && maintenant > c.echeance_corps;
         if (corps_en_retard) corps_echus.push_back(fd);
         else if (tete_en_retard || maintenant - c.derniere_activite > inactivite) lectures_echues.push_back(fd);
+      } else if (c.phase == Phase::vidange) {
+        if (maintenant - c.derniere_activite > inactivite || maintenant - c.debut_envoi > reponse) envois_echus.push_back(fd);
       } else if (c.phase == Phase::ecriture) {
         // A large answer gets more time: about 16 kB/s, the pace of a poor Wi-Fi link.
         const auto permis = reponse + std::chrono::milliseconds(c.sortie.taille() / 16);
