@@ -50,7 +50,12 @@ std::optional<FichierInterface> servir(const EntreeActif& entree) {
   auto corps = decompresser_brotli(entree.corps_brotli, entree.taille);
   if (!corps) return std::nullopt;
   std::string type = type_media(entree.chemin, *corps);
-  return FichierInterface{std::move(*corps), std::move(type)};
+#ifdef KOVALI_ACTIFS_BRUTS
+  const std::string_view brotli;  // stored as they are: no compressed copy to offer
+#else
+  const std::string_view brotli = entree.corps_brotli;
+#endif
+  return FichierInterface(std::make_shared<const std::string>(std::move(*corps)), std::move(type), brotli);
 }
 
 }  // namespace
@@ -106,19 +111,20 @@ std::optional<FichierInterface> resoudre_actif(TableActifs table, std::string_vi
 std::optional<FichierInterface> resoudre_actif_embarque(std::string_view chemin) {
   // Each body is decompressed on its first use and kept: the table is read-only, and the
   // whole interface decompressed is a few megabytes.
+  // The answers share the kept body (FichierInterface holds it by shared pointer).
   static std::mutex verrou;
-  static std::map<const EntreeActif*, std::shared_ptr<const FichierInterface>> decompresses;
+  static std::map<const EntreeActif*, FichierInterface> decompresses;
   const auto* entree = entree_pour(table_interface_embarquee(), chemin);
   if (entree == nullptr) return std::nullopt;
   {
     std::lock_guard garde(verrou);
-    if (const auto it = decompresses.find(entree); it != decompresses.end()) return *it->second;
+    if (const auto it = decompresses.find(entree); it != decompresses.end()) return it->second;
   }
   auto fichier = servir(*entree);
   if (!fichier) return std::nullopt;
   std::lock_guard garde(verrou);
-  decompresses.emplace(entree, std::make_shared<const FichierInterface>(*fichier));
-  return fichier;
+  // Two first uses at once: the one kept first is the one every answer shares.
+  return decompresses.emplace(entree, std::move(*fichier)).first->second;
 }
 
 ResolveurInterface resolveur_interface_embarquee() { return resoudre_actif_embarque; }

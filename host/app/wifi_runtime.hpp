@@ -71,10 +71,18 @@ struct WifiStatePartage {
   std::uint64_t sequence_ecrite = 0;  // under `verrou_fichier`: the queue log holds every line up to it
 };
 
-// One file of the embedded interface, decompressed, with its media type.
+// One file of the embedded interface, decompressed, with its media type. The body is shared
+// and immutable: every answer that serves it holds the one copy, none of its own.
 struct FichierInterface {
-  std::string corps;
+  FichierInterface(std::string corps_, std::string type_media_)
+      : corps(std::make_shared<const std::string>(std::move(corps_))), type_media(std::move(type_media_)) {}
+  FichierInterface(std::shared_ptr<const std::string> corps_, std::string type_media_, std::string_view brotli_ = {})
+      : corps(std::move(corps_)), type_media(std::move(type_media_)), brotli(brotli_) {}
+
+  std::shared_ptr<const std::string> corps;  // never null
   std::string type_media;
+  // The same body compressed with Brotli, in the executable's read-only data; empty when none.
+  std::string_view brotli;
 };
 
 // Asset resolution of the embedded interface (decoded path -> file); empty when no interface is embedded.

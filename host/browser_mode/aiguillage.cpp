@@ -1,6 +1,7 @@
 #include "browser_mode/aiguillage.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "app/descripteur.hpp"
@@ -106,7 +107,25 @@ bool Aiguillage::authentifiee(const RequeteHttp& requete) const {
 std::size_t Aiguillage::taille_max_corps(const RequeteHttp& requete) const {
   const bool pont = requete.methode == "POST" && requete.chemin() == CHEMIN_PONT && hote_accepte(requete.entete("host")) &&
                     origine_acceptee(requete) && authentifiee(requete);
-  return pont ? TAILLE_MAX_CORPS_PONT : TAILLE_MAX_CORPS;
+  return pont ? TAILLE_MAX_CORPS_PONT : 0;
+}
+
+std::variant<ReponseHttp, std::size_t> Aiguillage::examiner(const RequeteHttp& tete) const {
+  auto statut_seul = [](int statut) {
+    ReponseHttp r;
+    r.statut = statut;
+    return r;
+  };
+  if (!tete.entete("transfer-encoding").empty()) return statut_seul(501);
+  std::size_t longueur = 0;
+  if (const auto texte = tete.entete("content-length"); !texte.empty()) {
+    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), longueur);
+    if (erreur != std::errc{} || fin != texte.data() + texte.size()) return statut_seul(400);
+  }
+  const std::size_t limite = taille_max_corps(tete);
+  if (longueur > 0 && limite == 0) return repondre(tete);
+  if (longueur > limite) return statut_seul(413);
+  return longueur;
 }
 
 ReponseHttp Aiguillage::repondre(const RequeteHttp& requete) const {
@@ -141,9 +160,9 @@ ReponseHttp Aiguillage::servir_interface(const RequeteHttp& requete) const {
   if (est_html(*fichier)) {
     r.entetes.emplace_back("Content-Security-Policy", std::string(descripteur::POLITIQUE_SECURITE));
     r.entetes.emplace_back("X-Frame-Options", "DENY");
-    r.corps = inserer_script_pont(std::move(fichier->corps));
+    r.corps = inserer_script_pont(*fichier->corps);
   } else {
-    r.corps = std::move(fichier->corps);
+    r.corps = *fichier->corps;
   }
   return r;
 }

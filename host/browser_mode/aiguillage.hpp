@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +32,12 @@ class Aiguillage {
   explicit Aiguillage(ParametresAiguillage parametres);
   ReponseHttp repondre(const RequeteHttp& requete) const;
   std::string nom_cookie() const;
-  // From the headers alone: only an authenticated call of the bridge gets the large cap.
+  // From the headers alone, before anything is kept for the body: only an authenticated call of
+  // the bridge may send one (any other request is refused from its headers, or takes none).
   std::size_t taille_max_corps(const RequeteHttp& requete) const;
+  // The head alone, before anything is kept for its body: the answer to give at once (a
+  // refusal, or the answer of a request whose body is not wanted), or the body's length to read.
+  std::variant<ReponseHttp, std::size_t> examiner(const RequeteHttp& tete) const;
 
  private:
   ReponseHttp servir_interface(const RequeteHttp& requete) const;

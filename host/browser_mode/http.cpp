@@ -1,31 +1,9 @@
 #include "browser_mode/http.hpp"
 
-#include <charconv>
-
 #include "app/texte.hpp"
 
 namespace kovali::navigateur {
 
-namespace {
-
-std::string_view raison(int statut) {
-  switch (statut) {
-    case 200: return "OK";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    default: return "Status";
-  }
-}
-
-}  // namespace
 
 std::string_view RequeteHttp::entete(std::string_view nom) const {
   const auto it = entetes.find(std::string(nom));
@@ -70,38 +48,16 @@ bool RequeteHttp::garder_connexion() const {
   return connexion != "close";
 }
 
-std::string ReponseHttp::serialiser() const {
-  std::string texte = "HTTP/1.1 " + std::to_string(statut) + " " + std::string(raison(statut)) + "\r\n";
-  for (const auto& [nom, valeur] : entetes) texte += nom + ": " + valeur + "\r\n";
-  texte += "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n";
-  if (!sans_corps) texte += corps;
-  return texte;
-}
-
-std::optional<RequeteHttp> analyser_entetes(std::string_view bloc) {
+std::optional<RequeteHttp> requete_de(const equipe::LanRequest& lue) {
   RequeteHttp requete;
-  auto fin_ligne = bloc.find("\r\n");
-  const std::string_view premiere = bloc.substr(0, fin_ligne);
-  const auto espace1 = premiere.find(' ');
-  const auto espace2 = premiere.find(' ', espace1 == std::string_view::npos ? 0 : espace1 + 1);
-  if (espace1 == std::string_view::npos || espace2 == std::string_view::npos) return std::nullopt;
-  requete.methode = premiere.substr(0, espace1);
-  requete.cible = premiere.substr(espace1 + 1, espace2 - espace1 - 1);
-  requete.version = premiere.substr(espace2 + 1);
+  requete.methode = lue.method;
+  requete.cible = lue.cible;
+  requete.version = lue.version;
   if (requete.cible.empty() || requete.cible.front() != '/' ||
       (requete.version != "HTTP/1.1" && requete.version != "HTTP/1.0")) {
     return std::nullopt;
   }
-  while (fin_ligne != std::string_view::npos) {
-    bloc.remove_prefix(fin_ligne + 2);
-    fin_ligne = bloc.find("\r\n");
-    const std::string_view ligne = bloc.substr(0, fin_ligne);
-    if (ligne.empty()) continue;
-    const auto deux_points = ligne.find(':');
-    if (deux_points == std::string_view::npos || deux_points == 0) return std::nullopt;
-    const std::string nom = minuscules_ascii(ligne.substr(0, deux_points));
-    if (nom.find_first_of(" \t") != std::string::npos) return std::nullopt;
-    const std::string valeur(rogner(ligne.substr(deux_points + 1)));
+  for (const auto& [nom, valeur] : lue.entetes) {
     // A repeated Host or Content-Length could smuggle a second meaning: refuse it.
     if ((nom == "host" || nom == "content-length") && requete.entetes.count(nom) != 0) return std::nullopt;
     auto [it, nouveau] = requete.entetes.try_emplace(nom, valeur);
@@ -110,67 +66,17 @@ std::optional<RequeteHttp> analyser_entetes(std::string_view bloc) {
   return requete;
 }
 
-bool LecteurRequetes::remplir() {
-  char morceau[16384];
-  for (;;) {
-    const long n = plateforme::recevoir(fd_, morceau, sizeof morceau);
-    if (n > 0) {
-      tampon_.append(morceau, static_cast<std::size_t>(n));
-      return true;
-    }
-    if (n < 0 && plateforme::erreur_interrompue(plateforme::derniere_erreur_reseau())) continue;
-    return false;  // closed, timed out or failed
+equipe::ReponseLan en_reponse_lan(ReponseHttp reponse) {
+  equipe::ReponseLan lan;
+  lan.statut = reponse.statut;
+  lan.sans_corps = reponse.sans_corps;
+  for (auto& [nom, valeur] : reponse.entetes) {
+    if (nom == "Content-Type") lan.type_media = std::move(valeur);
+    // The core's writer says these itself (no-store, close): never twice.
+    else if (nom != "Cache-Control" && nom != "Connection") lan.entetes += nom + ": " + valeur + "\r\n";
   }
-}
-
-LectureRequete LecteurRequetes::lire() {
-  std::size_t fin_entetes;
-  while ((fin_entetes = tampon_.find("\r\n\r\n")) == std::string::npos) {
-    if (tampon_.size() > TAILLE_MAX_ENTETES) return {std::nullopt, 431};
-    if (!remplir()) return {};
-  }
-  if (fin_entetes > TAILLE_MAX_ENTETES) return {std::nullopt, 431};
-  auto requete = analyser_entetes(std::string_view(tampon_).substr(0, fin_entetes));
-  if (!requete) return {std::nullopt, 400};
-  if (!requete->entete("transfer-encoding").empty()) return {std::nullopt, 501};
-  std::size_t longueur = 0;
-  if (const auto texte = requete->entete("content-length"); !texte.empty()) {
-    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), longueur);
-    if (erreur != std::errc{} || fin != texte.data() + texte.size()) return {std::nullopt, 400};
-    if (longueur > limite_(*requete)) return {std::nullopt, 413};
-  }
-  const std::size_t debut_corps = fin_entetes + 4;
-  // A body of hundreds of megabytes must not double the buffer on its way in.
-  tampon_.reserve(debut_corps + longueur);
-  // curl and some clients wait for this before sending a large body.
-  if (tampon_.size() - debut_corps < longueur && minuscules_ascii(requete->entete("expect")) == "100-continue") {
-    if (!envoyer_tout(fd_, "HTTP/1.1 100 Continue\r\n\r\n")) return {};
-  }
-  while (tampon_.size() - debut_corps < longueur) {
-    if (!remplir()) return {};
-  }
-  if (tampon_.size() == debut_corps + longueur) {
-    // Nothing of a next request behind it: hand the buffer over rather than copy the body.
-    tampon_.erase(0, debut_corps);
-    requete->corps = std::move(tampon_);
-    tampon_ = std::string();
-  } else {
-    requete->corps = tampon_.substr(debut_corps, longueur);
-    tampon_.erase(0, debut_corps + longueur);
-  }
-  return {std::move(requete), 0};
-}
-
-bool envoyer_tout(plateforme::DescripteurNatif fd, std::string_view octets) {
-  while (!octets.empty()) {
-    const long n = plateforme::envoyer(fd, octets.data(), octets.size());
-    if (n < 0) {
-      if (plateforme::erreur_interrompue(plateforme::derniere_erreur_reseau())) continue;
-      return false;
-    }
-    octets.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  lan.corps = std::move(reponse.corps);
+  return lan;
 }
 
 }  // namespace kovali::navigateur

@@ -1,19 +1,17 @@
 #pragma once
-// The little HTTP/1.1 that browser mode needs: one request at a time per connection,
-// Content-Length bodies only, keep-alive.
+// The requests and answers of browser mode's bridge, on the host's one HTTP core.
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/reseau.hpp"
+#include "team_server/reponse_lan.hpp"
+#include "team_server/requete_lan.hpp"
 
 namespace kovali::navigateur {
 
-inline constexpr std::size_t TAILLE_MAX_ENTETES = 16 * 1024;
 inline constexpr std::size_t TAILLE_MAX_CORPS = 64 * 1024 * 1024;  // a large PDF in base64
 // An authenticated call of the bridge that saves a file may carry a backup: its file grows by some
 // seven bytes per byte of data, then by a third in base64. The cap is above the longest text the
@@ -42,38 +40,14 @@ struct ReponseHttp {
   std::vector<std::pair<std::string, std::string>> entetes;
   std::string corps;
   bool sans_corps = false;  // HEAD: headers say the length, no body follows
-
-  std::string serialiser() const;
 };
 
-// Either a request, or the status to answer before closing (400, 413, 431, 501), or the end
-// of the connection (nothing at all).
-struct LectureRequete {
-  std::optional<RequeteHttp> requete;
-  int statut_erreur = 0;
-};
+// The bridge's view of a request read by the HTTP core: nothing when its head breaks the
+// rules that matter here (a target not starting with "/", another version than HTTP/1.0 or
+// 1.1, two Host or two Content-Length headers). The body is left to the caller to move in.
+std::optional<RequeteHttp> requete_de(const equipe::LanRequest& lue);
 
-// The largest body accepted for a request, decided from its headers before the body is read.
-using LimiteCorps = std::function<std::size_t(const RequeteHttp&)>;
-
-// Reads requests from one connected socket, keeping what follows a request for the next.
-class LecteurRequetes {
- public:
-  explicit LecteurRequetes(plateforme::DescripteurNatif fd,
-                           LimiteCorps limite = [](const RequeteHttp&) { return TAILLE_MAX_CORPS; })
-      : fd_(fd), limite_(std::move(limite)) {}
-  LectureRequete lire();
-
- private:
-  bool remplir();
-  plateforme::DescripteurNatif fd_;
-  LimiteCorps limite_;
-  std::string tampon_;
-};
-
-// Parses the header block (request line and header lines, without the final blank line).
-std::optional<RequeteHttp> analyser_entetes(std::string_view bloc);
-
-bool envoyer_tout(plateforme::DescripteurNatif fd, std::string_view octets);
+// The answer on the HTTP core's writer (its one status table, "Connection: close").
+equipe::ReponseLan en_reponse_lan(ReponseHttp reponse);
 
 }  // namespace kovali::navigateur

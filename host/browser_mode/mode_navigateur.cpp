@@ -32,11 +32,18 @@ int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::u
   ResolveurInterface interface = table.data() == table_interface_embarquee().data()
                                      ? resolveur_interface_embarquee()
                                      : ResolveurInterface([table](std::string_view chemin) { return resoudre_actif(table, chemin); });
-  ServeurNavigateur serveur(std::move(ecoute), Aiguillage({port, jeton, std::move(interface), &commandes, &runtime}));
+  auto aiguillage = std::make_shared<const Aiguillage>(ParametresAiguillage{port, jeton, std::move(interface), &commandes, &runtime});
+  // Never cleared: the loop ends only when it fails.
+  auto en_marche = std::make_shared<std::atomic<bool>>(true);
+  auto preparee = equipe::preparer_boucle(ecoute.ceder(), en_marche, table_pont(std::move(aiguillage)), reglages_pont());
+  if (auto* message = std::get_if<std::string>(&preparee)) {
+    std::cerr << *message << std::endl;
+    return 3;
+  }
   const std::string adresse = "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton;
   std::cout << "Adresse : " << adresse << std::endl;
   if (pret) pret(adresse);
-  serveur.servir();
+  equipe::executer_boucle(std::move(std::get<equipe::BoucleEcoute>(preparee)));
   std::cerr << "Le serveur local s'est arrêté de façon inattendue." << std::endl;
   return 1;
 }

@@ -19,83 +19,43 @@ std::optional<std::string> EcouteLocale::ouvrir(std::uint16_t port) {
   if (const int erreur = plateforme::ecouter(s, BOUCLE_LOCALE, port, 64); erreur != 0) {
     return message_port_indisponible(port, erreur);
   }
+  if (!plateforme::rendre_non_bloquante(s.get(), true)) {
+    return message_port_indisponible(port, plateforme::derniere_erreur_reseau());
+  }
   socket_ = std::move(s);
   return std::nullopt;
 }
 
-ServeurNavigateur::ServeurNavigateur(EcouteLocale ecoute, Aiguillage aiguillage)
-    : ecoute_(std::move(ecoute)), aiguillage_(std::move(aiguillage)) {
-  for (std::size_t i = 0; i < TAILLE_POOL; ++i) ouvriers_.emplace_back([this] { travailler(); });
+equipe::TableRoutes table_pont(std::shared_ptr<const Aiguillage> aiguillage) {
+  auto mal_formee = [] {
+    ReponseHttp r;
+    r.statut = 400;
+    return en_reponse_lan(std::move(r));
+  };
+  equipe::TableRoutes table;
+  table.examiner = [aiguillage, mal_formee](const equipe::LanRequest& tete) -> std::variant<equipe::ReponseLan, std::size_t> {
+    const auto requete = requete_de(tete);
+    if (!requete) return mal_formee();
+    auto examen = aiguillage->examiner(*requete);
+    if (auto* immediate = std::get_if<ReponseHttp>(&examen)) return en_reponse_lan(std::move(*immediate));
+    return std::get<std::size_t>(examen);
+  };
+  table.repondre = [aiguillage, mal_formee](equipe::LanRequest lue) {
+    auto requete = requete_de(lue);
+    if (!requete) return mal_formee();
+    requete->corps = std::move(lue.body);
+    return en_reponse_lan(aiguillage->repondre(*requete));
+  };
+  return table;
 }
 
-ServeurNavigateur::~ServeurNavigateur() {
-  {
-    std::lock_guard verrou(verrou_);
-    arret_ = true;
-  }
-  changement_.notify_all();
-  for (auto& ouvrier : ouvriers_) ouvrier.join();
-}
-
-void ServeurNavigateur::servir() {
-  for (;;) {
-    {
-      // Take a new connection only when a worker can have it soon.
-      std::unique_lock verrou(verrou_);
-      changement_.wait(verrou, [this] { return en_attente_.size() < TAILLE_POOL; });
-    }
-    plateforme::DescripteurFichier connexion = plateforme::accepter(ecoute_.prise(), false);
-    if (!connexion.valide()) {
-      const int erreur = plateforme::derniere_erreur_reseau();
-      if (plateforme::erreur_interrompue(erreur) || plateforme::erreur_connexion_coupee(erreur) ||
-          plateforme::erreur_descripteurs_epuises(erreur)) {
-        continue;
-      }
-      return;
-    }
-    {
-      std::lock_guard verrou(verrou_);
-      en_attente_.push_back(std::move(connexion));
-    }
-    changement_.notify_all();
-  }
-}
-
-void ServeurNavigateur::travailler() {
-  for (;;) {
-    plateforme::DescripteurFichier connexion;
-    {
-      std::unique_lock verrou(verrou_);
-      changement_.wait(verrou, [this] { return arret_ || !en_attente_.empty(); });
-      if (arret_) return;
-      connexion = std::move(en_attente_.front());
-      en_attente_.pop_front();
-    }
-    changement_.notify_all();
-    servir_connexion(std::move(connexion));
-  }
-}
-
-void ServeurNavigateur::servir_connexion(plateforme::DescripteurFichier connexion) const {
-  plateforme::regler_delais(connexion.get(), DELAI_SOCKET_SECONDES * 1000);
-  plateforme::sans_nagle(connexion.get());
-  LecteurRequetes lecteur(connexion.get(), [this](const RequeteHttp& r) { return aiguillage_.taille_max_corps(r); });
-  for (;;) {
-    const auto lecture = lecteur.lire();
-    if (!lecture.requete) {
-      if (lecture.statut_erreur != 0) {
-        ReponseHttp r;
-        r.statut = lecture.statut_erreur;
-        r.entetes = {{"Connection", "close"}};
-        envoyer_tout(connexion.get(), r.serialiser());
-      }
-      return;
-    }
-    ReponseHttp reponse = aiguillage_.repondre(*lecture.requete);
-    const bool garder = lecture.requete->garder_connexion();
-    reponse.entetes.emplace_back("Connection", garder ? "keep-alive" : "close");
-    if (!envoyer_tout(connexion.get(), reponse.serialiser()) || !garder) return;
-  }
+equipe::ReglagesEcoute reglages_pont() {
+  equipe::ReglagesEcoute reglages;
+  reglages.connexions_max = 128;
+  reglages.connexions_par_adresse = 128;
+  reglages.reserve_descripteurs = 0;  // the cap above is far below any open-file limit
+  reglages.corps = {.total = 2 * TAILLE_MAX_CORPS_PONT, .reserve_petits = 0, .part_adresse = 2 * TAILLE_MAX_CORPS_PONT};
+  return reglages;
 }
 
 }  // namespace kovali::navigateur

@@ -1,24 +1,18 @@
 #pragma once
-// Browser mode's listener: 127.0.0.1 only, on one fixed port, connections served by a small
-// bounded pool (when it is busy, new connections wait in the listen backlog).
-#include <condition_variable>
+// Browser mode's server: 127.0.0.1 only, on one fixed port, the bridge's routes as a table of
+// the host's one HTTP core (the team server's event loop, reader and writer).
 #include <cstdint>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "browser_mode/aiguillage.hpp"
 #include "platform/reseau.hpp"
+#include "team_server/ecouteur.hpp"
 
 namespace kovali::navigateur {
 
 inline constexpr std::uint16_t PORT_NAVIGATEUR_DEFAUT = 47819;
-// Browsers keep up to six connections per origin alive; the pool leaves room for two tabs.
-inline constexpr std::size_t TAILLE_POOL = 16;
-inline constexpr int DELAI_SOCKET_SECONDES = 5;
 
 // The listening socket. The port never moves: it is part of the page's origin, and another
 // origin would show the user an empty database.
@@ -26,7 +20,7 @@ class EcouteLocale {
  public:
   // The French message to show when the port cannot be taken, or nothing.
   std::optional<std::string> ouvrir(std::uint16_t port);
-  const plateforme::DescripteurFichier& prise() const { return socket_; }
+  plateforme::DescripteurFichier ceder() { return std::move(socket_); }
 
  private:
   plateforme::DescripteurFichier socket_;
@@ -34,27 +28,12 @@ class EcouteLocale {
 
 std::string message_port_indisponible(std::uint16_t port, int numero_erreur);
 
-class ServeurNavigateur {
- public:
-  ServeurNavigateur(EcouteLocale ecoute, Aiguillage aiguillage);
-  ~ServeurNavigateur();
-  ServeurNavigateur(const ServeurNavigateur&) = delete;
-  ServeurNavigateur& operator=(const ServeurNavigateur&) = delete;
+// The bridge's routes: Host, origin and token are checked on the head, before anything is
+// kept for a body; only an authenticated call of the bridge has its body read.
+equipe::TableRoutes table_pont(std::shared_ptr<const Aiguillage> aiguillage);
 
-  // Accepts connections until the listening socket fails.
-  void servir();
-
- private:
-  void travailler();
-  void servir_connexion(plateforme::DescripteurFichier connexion) const;
-
-  EcouteLocale ecoute_;
-  Aiguillage aiguillage_;
-  std::mutex verrou_;
-  std::condition_variable changement_;
-  std::deque<plateforme::DescripteurFichier> en_attente_;
-  bool arret_ = false;
-  std::vector<std::thread> ouvriers_;
-};
+// The owner's server: a few connections (the window's, and room for a second tab), the
+// bridge's large bodies (a backup) for authenticated calls only.
+equipe::ReglagesEcoute reglages_pont();
 
 }  // namespace kovali::navigateur

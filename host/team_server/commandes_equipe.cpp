@@ -7,6 +7,7 @@
 #include "team_server/file_mutations.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/reponse_lan.hpp"
+#include "team_server/routage.hpp"
 #include "team_server/sessions.hpp"
 
 namespace kovali::equipe {
@@ -55,14 +56,12 @@ std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std
     runtime.state->etat.ip = ip;
     runtime.state->etat.port = ecoute.port;
   }
-  runtime.running->store(true);
   // The loop, its sockets and its threads are made here, so that any failure is this
-  // command's error and never ends the owner's program.
-  auto preparee = preparer_boucle(std::move(ecoute.prise), runtime.running, contexte_de(runtime), reglages);
-  if (auto* message = std::get_if<std::string>(&preparee)) {
-    runtime.running->store(false);
-    return Echec{std::move(*message)};
-  }
+  // command's error and never ends the owner's program; the status says "running" only once
+  // the loop is ready.
+  auto preparee = preparer_boucle(std::move(ecoute.prise), runtime.running, table_equipe(contexte_de(runtime)), reglages);
+  if (auto* message = std::get_if<std::string>(&preparee)) return Echec{std::move(*message)};
+  runtime.running->store(true);
   try {
     runtime.fil_accept = std::thread(executer_boucle, std::move(std::get<BoucleEcoute>(preparee)));
   } catch (const std::system_error& e) {

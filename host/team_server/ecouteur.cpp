@@ -39,55 +39,21 @@ std::variant<Prise, int> ecouter_sur(std::uint16_t port) {
   return prise;
 }
 
-// Bytes of bodies being received, shared by every connection; a reservation gives its share
-// back when the request is answered or dropped.
-class BudgetCorps {
- public:
-  explicit BudgetCorps(std::size_t total) : restant_(total) {}
-  bool prendre(std::size_t octets) {
-    std::lock_guard verrou(mutex_);
-    if (octets > restant_) return false;
-    restant_ -= octets;
-    return true;
-  }
-  void rendre(std::size_t octets) {
-    std::lock_guard verrou(mutex_);
-    restant_ += octets;
-  }
-
- private:
-  std::mutex mutex_;
-  std::size_t restant_;
+// What goes on the wire: the head (with a body of the answer's own) then, for a shared body,
+// the bytes where they live.
+struct Envoi {
+  std::string octets;
+  std::shared_ptr<const void> garde;
+  std::string_view suite;
+  std::size_t taille() const { return octets.size() + suite.size(); }
 };
 
-class Reservation {
- public:
-  Reservation() = default;
-  Reservation(std::shared_ptr<BudgetCorps> budget, std::size_t octets) : budget_(std::move(budget)), octets_(octets) {}
-  Reservation(Reservation&& autre) noexcept
-      : budget_(std::move(autre.budget_)), octets_(std::exchange(autre.octets_, 0)) {}
-  Reservation& operator=(Reservation&& autre) noexcept {
-    if (this != &autre) {
-      liberer();
-      budget_ = std::move(autre.budget_);
-      octets_ = std::exchange(autre.octets_, 0);
-    }
-    return *this;
-  }
-  ~Reservation() { liberer(); }
-
- private:
-  void liberer() {
-    if (budget_ && octets_ > 0) budget_->rendre(std::exchange(octets_, 0));
-  }
-  std::shared_ptr<BudgetCorps> budget_;
-  std::size_t octets_ = 0;
-};
-
-std::string en_octets(const ReponseLan& reponse) {
-  std::string octets = tete_reponse(reponse);
-  octets += reponse.corps;
-  return octets;
+Envoi en_envoi(ReponseLan reponse) {
+  Envoi envoi{tete_reponse(reponse), std::move(reponse.garde_partage), {}};
+  if (reponse.sans_corps) return envoi;
+  if (reponse.partage) envoi.suite = reponse.corps_partage;
+  else envoi.octets += reponse.corps;
+  return envoi;
 }
 
 // Work for the pool and what it gives back: connections are named by descriptor and a
@@ -96,19 +62,19 @@ struct Travail {
   Fd fd;
   std::uint64_t numero;
   LanRequest requete;
-  Reservation reservation;
+  ReservationCorps reservation;
 };
 struct Termine {
   Fd fd;
   std::uint64_t numero;
-  std::string octets;
+  Envoi envoi;
 };
 
 // Answers complete requests; the loop sends the answers, so a slow reader holds no thread.
 class PoolReponses {
  public:
-  PoolReponses(std::size_t fils, ContexteServeur contexte, BoucleEvenements& boucle)
-      : contexte_(std::move(contexte)), boucle_(boucle) {
+  PoolReponses(std::size_t fils, std::function<ReponseLan(LanRequest)> repondre, BoucleEvenements& boucle)
+      : repondre_(std::move(repondre)), boucle_(boucle) {
     try {
       for (std::size_t i = 0; i < fils; ++i) fils_.emplace_back([this] { travailler(); });
     } catch (...) {
@@ -162,12 +128,12 @@ class PoolReponses {
         travaux_.pop_front();
         ++occupes_;
       }
-      std::string octets = repondre_sans_exception(travail.requete);
-      travail.reservation = Reservation();  // the body is no longer needed
+      Envoi envoi = repondre_sans_exception(std::move(travail.requete));
+      travail.reservation = ReservationCorps();  // the body is no longer needed
       travail.requete = LanRequest();
       {
         std::lock_guard verrou(mutex_);
-        termines_.push_back({travail.fd, travail.numero, std::move(octets)});
+        termines_.push_back({travail.fd, travail.numero, std::move(envoi)});
         --occupes_;
       }
       vide_.notify_all();
@@ -175,16 +141,16 @@ class PoolReponses {
     }
   }
 
-  std::string repondre_sans_exception(const LanRequest& requete) {
+  Envoi repondre_sans_exception(LanRequest requete) {
     try {
-      return en_octets(repondre(contexte_, requete));
+      return en_envoi(repondre_(std::move(requete)));
     } catch (const std::exception&) {
       // Out of memory or a library failure on one request: that request fails, not the program.
-      return en_octets(refus(500, MSG_ERREUR_INTERNE));
+      return en_envoi(refus(500, MSG_ERREUR_INTERNE));
     }
   }
 
-  ContexteServeur contexte_;
+  std::function<ReponseLan(LanRequest)> repondre_;
   BoucleEvenements& boucle_;
   std::mutex mutex_;
   std::condition_variable signal_;
@@ -200,13 +166,13 @@ class PoolReponses {
 
 class Boucle {
  public:
-  Boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, ContexteServeur contexte, ReglagesEcoute reglages)
+  Boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, TableRoutes routes, ReglagesEcoute reglages)
       : ecoute_(std::move(ecoute)),
         running_(std::move(running)),
         reglages_(reglages),
-        budget_(std::make_shared<BudgetCorps>(reglages.budget_corps)),
-        contexte_(contexte),
-        pool_(reglages.fils, std::move(contexte), boucle_) {
+        budget_(std::make_shared<BudgetCorps>(reglages.corps)),
+        routes_(routes),
+        pool_(reglages.fils, std::move(routes.repondre), boucle_) {
     // The cap stays well below the open-file limit: the rest is the owner's.
     const std::size_t limite = plateforme::relever_limite_fichiers();
     const std::size_t disponibles = limite > reglages_.reserve_descripteurs ? limite - reglages_.reserve_descripteurs : 0;
@@ -248,20 +214,27 @@ class Boucle {
   ~Boucle() = default;
 
  private:
-  enum class Phase { lecture, traitement, ecriture };
+  // vidange: the answer went out before the request's body was read; what the peer still
+  // sends is read and dropped, so that closing does not reset the connection before the peer
+  // has read its answer.
+  enum class Phase { lecture, traitement, ecriture, vidange };
   struct Connexion {
     Prise prise;
     std::uint64_t numero = 0;
     std::string adresse;
     Phase phase = Phase::lecture;
     LectureRequete lecture;
-    Reservation reservation;
+    ReservationCorps reservation;
     bool reservation_faite = false;
+    std::size_t recus = 0;                 // bytes read on this connection
+    Horloge::time_point debut_corps;       // when its body's size was known
+    Horloge::time_point echeance_corps;    // the whole body must be in by then
     Horloge::time_point ouverte;
     Horloge::time_point derniere_activite;
     Horloge::time_point debut_envoi;
-    std::string sortie;
+    Envoi sortie;
     std::size_t envoyes = 0;
+    bool corps_non_lu = false;       // answered before its body was read: drained before closing
     unsigned interet = 0;            // what the event loop watches on its socket; 0: not registered
     bool en_lecture = false;         // waiting for more of its request, listed in `en_lecture_`
     std::list<Fd>::iterator place;  // in `en_lecture_` while `en_lecture`
@@ -269,7 +242,7 @@ class Boucle {
   using Iterateur = std::unordered_map<Fd, Connexion>::iterator;
 
   void armer_ecoute() {
-    const bool voulue = connexions_.size() < cap_ || evincable();
+    const bool voulue = connexions_.size() < cap_ || victime_sous_pression(nullptr).has_value();
     const bool permise = Horloge::now() >= pause_accept_jusqua_;
     const bool armer = voulue && permise;
     if (armer == ecoute_armee_) return;
@@ -277,19 +250,42 @@ class Boucle {
     ecoute_armee_ = armer;
   }
 
-  bool evincable() const {
-    if (en_lecture_.empty()) return false;
-    const auto it = connexions_.find(en_lecture_.front());
-    return it != connexions_.end() && Horloge::now() - it->second.ouverte >= AGE_MIN_EVICTION;
+  // Who makes room: the oldest connection still sending its request, else the download taken
+  // most slowly (bytes per second since its answer began), the oldest when equal. For the
+  // cap of all connections, only one older than AGE_MIN_EVICTION (a burst of phones does not
+  // push itself out); for an address's own cap (`adresse` given), any of that address's.
+  std::optional<Iterateur> victime_sous_pression(const std::string* adresse) {
+    const auto maintenant = Horloge::now();
+    auto assez_agee = [&](Horloge::time_point depuis) { return adresse != nullptr || maintenant - depuis >= AGE_MIN_EVICTION; };
+    for (const Fd fd : en_lecture_) {
+      const auto it = connexions_.find(fd);
+      if (adresse != nullptr && it->second.adresse != *adresse) continue;
+      if (assez_agee(it->second.ouverte)) return it;
+      if (adresse == nullptr) break;  // oldest first: the next ones are younger still
+    }
+    std::optional<Iterateur> choisie;
+    double debit_choisi = 0;
+    for (auto it = connexions_.begin(); it != connexions_.end(); ++it) {
+      const Connexion& c = it->second;
+      if (c.phase != Phase::ecriture || (adresse != nullptr && c.adresse != *adresse) || !assez_agee(c.debut_envoi)) continue;
+      const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(maintenant - c.debut_envoi).count();
+      const double debit = static_cast<double>(c.envoyes) / static_cast<double>(std::max<std::int64_t>(age, 1));
+      if (!choisie || debit < debit_choisi || (debit == debit_choisi && c.debut_envoi < (*choisie)->second.debut_envoi)) {
+        choisie = it;
+        debit_choisi = debit;
+      }
+    }
+    return choisie;
   }
 
   void accepter() {
     while (true) {
       if (connexions_.size() >= cap_) {
-        // Full: the oldest request still being received makes room (a connection that
-        // dribbles its head cannot keep a phone out); none old enough, the rest waits.
-        if (!evincable()) return;
-        fermer(connexions_.find(en_lecture_.front()));
+        // Full: a dribbling request or a stalled download makes room, so that neither can
+        // keep a phone out; none old enough, the rest waits.
+        const auto victime = victime_sous_pression(nullptr);
+        if (!victime) return;
+        fermer(*victime);
       }
       std::string adresse;
       Prise client = pf::accepter(ecoute_, true, &adresse);
@@ -301,6 +297,11 @@ class Boucle {
         pause_accept_jusqua_ = Horloge::now() + PAUSE_ECHEC_ACCEPT;
         return;
       }
+      if (compte_par_adresse_[adresse] >= reglages_.connexions_par_adresse) {
+        const auto victime = victime_sous_pression(&adresse);
+        if (!victime) continue;  // all of its connections are being answered: the new one is dropped
+        fermer(*victime);
+      }
       if (reglages_.tampon_envoi > 0) pf::regler_tampon_envoi(client.get(), reglages_.tampon_envoi);
       const Fd fd = client.get();
       const auto maintenant = Horloge::now();
@@ -308,6 +309,7 @@ class Boucle {
       Connexion& c = it->second;
       c.prise = std::move(client);
       c.numero = ++numero_;
+      ++compte_par_adresse_[adresse];
       c.adresse = std::move(adresse);
       c.ouverte = maintenant;
       c.derniere_activite = maintenant;
@@ -344,6 +346,7 @@ class Boucle {
     const auto it = connexions_.find(e.fd);
     if (it == connexions_.end()) return;
     if (it->second.phase == Phase::lecture && e.lisible) lire(it);
+    else if (it->second.phase == Phase::vidange && e.lisible) vider(it);
     else if (it->second.phase == Phase::ecriture && e.inscriptible) ecrire(it);
   }
 
@@ -354,10 +357,11 @@ class Boucle {
       const long n = pf::recevoir(it->first, morceau, sizeof morceau);
       if (n > 0) {
         c.derniere_activite = Horloge::now();
+        c.recus += static_cast<std::size_t>(n);
         const auto avancee = c.lecture.recevoir(std::string_view(morceau, static_cast<std::size_t>(n)));
         if (avancee == LectureRequete::Avancee::abandon) return fermer(it);
         if (!reserver(it)) return;
-        if (avancee == LectureRequete::Avancee::prete) return confier(it);
+        if (c.lecture.complete()) return confier(it);
         continue;
       }
       const int erreur = n < 0 ? pf::derniere_erreur_reseau() : 0;
@@ -367,20 +371,57 @@ class Boucle {
     }
   }
 
-  // Once the head is read, its body's size is taken from the shared budget; when the budget
-  // is spent the request is refused at once rather than buffered.
+  // Once the head is read, the route table sees it before anything is kept for the body (it
+  // may refuse at once, or name the body's length); then the body's size is taken from the
+  // shared budget; when the budget is spent the request is refused at once rather than
+  // buffered. A small body makes room by pushing out the slowest holder of the busiest other
+  // address; a large one is refused.
   bool reserver(Iterateur it) {
     Connexion& c = it->second;
-    if (c.reservation_faite) return true;
-    const auto attendu = c.lecture.corps_attendu();
-    if (!attendu) return true;
+    if (c.reservation_faite || c.lecture.tete() == nullptr) return true;
     c.reservation_faite = true;
-    if (*attendu == 0) return true;
-    if (!budget_->prendre(*attendu)) {
-      repondre_directement(it, refus(503, MSG_OCCUPE));
-      return false;
+    if (routes_.examiner) {
+      auto examen = routes_.examiner(*c.lecture.tete());
+      if (auto* refus_immediat = std::get_if<ReponseLan>(&examen)) {
+        repondre_directement(it, std::move(*refus_immediat));
+        return false;
+      }
+      c.lecture.attendre_corps(std::get<std::size_t>(examen));
     }
-    c.reservation = Reservation(budget_, *attendu);
+    const auto attendu = c.lecture.corps_attendu();
+    if (*attendu == 0) return true;
+    while (true) {
+      const auto prise = budget_->prendre(c.adresse, *attendu);
+      if (prise == BudgetCorps::Prise::accordee) break;
+      const bool peut_evincer = prise == BudgetCorps::Prise::budget_plein && *attendu <= PETIT_CORPS;
+      if (!peut_evincer || !evincer_un_detenteur(it)) {
+        repondre_directement(it, refus(503, MSG_OCCUPE));
+        return false;
+      }
+    }
+    c.reservation = ReservationCorps(budget_, c.adresse, *attendu);
+    c.debut_corps = Horloge::now();
+    const auto permis = std::chrono::milliseconds(reglages_.marge_corps_ms) +
+                        std::chrono::milliseconds(*attendu * 1000 / std::max<std::size_t>(reglages_.debit_corps_min, 1));
+    c.echeance_corps = c.debut_corps + permis;
+    return true;
+  }
+
+  // False when no holder of a body may be pushed out for `demandeur`.
+  bool evincer_un_detenteur(Iterateur demandeur) {
+    const auto maintenant = Horloge::now();
+    std::vector<DetenteurCorps> detenteurs;
+    std::vector<Fd> descripteurs;
+    for (const auto& [fd, c] : connexions_) {
+      if (c.phase != Phase::lecture || c.reservation.octets() == 0) continue;
+      detenteurs.push_back({c.adresse, c.reservation.octets(), c.recus,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(maintenant - c.debut_corps)});
+      descripteurs.push_back(fd);
+    }
+    const auto choisi = detenteur_a_evincer(detenteurs, demandeur->second.adresse,
+                                            std::chrono::duration_cast<std::chrono::milliseconds>(AGE_MIN_EVICTION));
+    if (!choisi) return false;
+    fermer(connexions_.find(descripteurs[*choisi]));
     return true;
   }
 
@@ -406,38 +447,39 @@ class Boucle {
     c.lecture = LectureRequete();
     std::optional<ReponseLan> immediate;
     try {
-      immediate = repondre_sans_attendre(contexte_, requete);
+      if (routes_.sans_attendre) immediate = routes_.sans_attendre(requete);
     } catch (const std::exception&) {
       // Out of memory here: the pool answers, or fails that one request.
     }
     if (immediate) {
-      c.reservation = Reservation();
-      return commencer_envoi(it, en_octets(*immediate));
+      c.reservation = ReservationCorps();
+      return commencer_envoi(it, en_envoi(std::move(*immediate)));
     }
     pool_.confier({it->first, c.numero, std::move(requete), std::move(c.reservation)});
   }
 
   void repondre_directement(Iterateur it, const ReponseLan& reponse) {
     Connexion& c = it->second;
+    c.corps_non_lu = true;
     quitter_la_lecture(c);
     c.phase = Phase::traitement;
     c.lecture = LectureRequete();
     surveiller(it, 0);
-    commencer_envoi(it, en_octets(reponse));
+    commencer_envoi(it, en_envoi(reponse));
   }
 
   void envoyer_terminees() {
     for (Termine& t : pool_.recuperer()) {
       const auto it = connexions_.find(t.fd);
       if (it == connexions_.end() || it->second.numero != t.numero) continue;
-      commencer_envoi(it, std::move(t.octets));
+      commencer_envoi(it, std::move(t.envoi));
     }
   }
 
-  void commencer_envoi(Iterateur it, std::string octets) {
+  void commencer_envoi(Iterateur it, Envoi envoi) {
     Connexion& c = it->second;
     c.phase = Phase::ecriture;
-    c.sortie = std::move(octets);
+    c.sortie = std::move(envoi);
     c.envoyes = 0;
     c.debut_envoi = c.derniere_activite = Horloge::now();
     if (!ecrire_ce_qui_passe(it)) return;
@@ -450,8 +492,11 @@ class Boucle {
   // Sends what the socket takes now; true when more remains (the connection is still open).
   bool ecrire_ce_qui_passe(Iterateur it) {
     Connexion& c = it->second;
-    while (c.envoyes < c.sortie.size()) {
-      const long n = pf::envoyer(it->first, c.sortie.data() + c.envoyes, c.sortie.size() - c.envoyes);
+    while (c.envoyes < c.sortie.taille()) {
+      const std::size_t tete = c.sortie.octets.size();
+      const std::string_view reste = c.envoyes < tete ? std::string_view(c.sortie.octets).substr(c.envoyes)
+                                                      : c.sortie.suite.substr(c.envoyes - tete);
+      const long n = pf::envoyer(it->first, reste.data(), reste.size());
       if (n > 0) {
         c.envoyes += static_cast<std::size_t>(n);
         c.derniere_activite = Horloge::now();
@@ -464,14 +509,40 @@ class Boucle {
       return false;
     }
     pf::fermer_ecriture(it->first);
-    fermer(it);
+    if (!c.corps_non_lu) {
+      fermer(it);
+      return false;
+    }
+    c.phase = Phase::vidange;
+    c.derniere_activite = Horloge::now();
+    if (!surveiller(it, BoucleEvenements::lecture)) fermer(it);
+    else vider(it);
     return false;
+  }
+
+  // Reads and drops what the peer still sends, until it closes (or the inactivity limit).
+  void vider(Iterateur it) {
+    char morceau[TAILLE_MORCEAU];
+    while (true) {
+      const long n = pf::recevoir(it->first, morceau, sizeof morceau);
+      if (n > 0) {
+        it->second.derniere_activite = Horloge::now();
+        continue;
+      }
+      const int erreur = n < 0 ? pf::derniere_erreur_reseau() : 0;
+      if (n < 0 && pf::erreur_interrompue(erreur)) continue;
+      if (n < 0 && pf::erreur_bloquerait(erreur)) return;
+      return fermer(it);
+    }
   }
 
   void fermer(Iterateur it) {
     if (it == connexions_.end()) return;
     quitter_la_lecture(it->second);
     surveiller(it, 0);
+    if (const auto compte = compte_par_adresse_.find(it->second.adresse); compte != compte_par_adresse_.end()) {
+      if (--compte->second == 0) compte_par_adresse_.erase(compte);
+    }
     connexions_.erase(it);
   }
 
@@ -480,14 +551,18 @@ class Boucle {
     const auto inactivite = std::chrono::milliseconds(reglages_.delai_lecture_ms);
     const auto tete = std::chrono::milliseconds(reglages_.delai_tete_ms);
     const auto reponse = std::chrono::milliseconds(reglages_.delai_reponse_ms);
-    std::vector<Fd> lectures_echues, envois_echus;
+    std::vector<Fd> lectures_echues, corps_echus, envois_echus;
     for (const auto& [fd, c] : connexions_) {
       if (c.phase == Phase::lecture) {
         const bool tete_en_retard = !c.lecture.corps_attendu() && maintenant - c.ouverte > tete;
-        if (tete_en_retard || maintenant - c.derniere_activite > inactivite) lectures_echues.push_back(fd);
+        const bool corps_en_retard = c.reservation.octets() > 0 && maintenant > c.echeance_corps;
+        if (corps_en_retard) corps_echus.push_back(fd);
+        else if (tete_en_retard || maintenant - c.derniere_activite > inactivite) lectures_echues.push_back(fd);
+      } else if (c.phase == Phase::vidange) {
+        if (maintenant - c.derniere_activite > inactivite || maintenant - c.debut_envoi > reponse) envois_echus.push_back(fd);
       } else if (c.phase == Phase::ecriture) {
         // A large answer gets more time: about 16 kB/s, the pace of a poor Wi-Fi link.
-        const auto permis = reponse + std::chrono::milliseconds(c.sortie.size() / 16);
+        const auto permis = reponse + std::chrono::milliseconds(c.sortie.taille() / 16);
         if (maintenant - c.derniere_activite > inactivite || maintenant - c.debut_envoi > permis) envois_echus.push_back(fd);
       }
     }
@@ -497,6 +572,8 @@ class Boucle {
       if (!it->second.lecture.corps_attendu()) fermer(it);
       else fin_de_flux(it);
     }
+    // A body still short at its deadline is a sender holding its share: dropped, not processed.
+    for (const Fd fd : corps_echus) fermer(connexions_.find(fd));
     for (const Fd fd : envois_echus) fermer(connexions_.find(fd));
   }
 
@@ -506,9 +583,10 @@ class Boucle {
   std::size_t cap_ = 1;
   BoucleEvenements boucle_;
   std::shared_ptr<BudgetCorps> budget_;
-  ContexteServeur contexte_;  // for the answers given without the pool
+  TableRoutes routes_;  // the head's examination and the answers given without the pool
   std::unordered_map<Fd, Connexion> connexions_;
   std::list<Fd> en_lecture_;  // connections still receiving, oldest first
+  std::unordered_map<std::string, std::size_t> compte_par_adresse_;  // open connections per peer address
   std::uint64_t numero_ = 0;
   bool ecoute_armee_ = false;
   Horloge::time_point pause_accept_jusqua_{};
@@ -521,9 +599,9 @@ BoucleEcoute::BoucleEcoute(BoucleEcoute&&) noexcept = default;
 BoucleEcoute::~BoucleEcoute() = default;
 
 std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
-                                                        ContexteServeur contexte, ReglagesEcoute reglages) {
+                                                        TableRoutes routes, ReglagesEcoute reglages) {
   try {
-    auto boucle = std::make_unique<Boucle>(std::move(ecoute), std::move(running), std::move(contexte), reglages);
+    auto boucle = std::make_unique<Boucle>(std::move(ecoute), std::move(running), std::move(routes), reglages);
     if (!boucle->valide()) {
       return "Impossible de surveiller les connexions Wi-Fi : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The listener: port choice, the advertised address, and the loop that reads requests and
-// hands complete ones to a bounded pool of threads.
+// The HTTP core: the loop that reads requests on one listening socket and hands complete ones
+// to a bounded pool of threads, for one route table (the team server's, or the owner's bridge);
+// the team server's port choice and advertised address.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -8,7 +9,8 @@
 #include <variant>
 
 #include "platform/descripteur_fichier.hpp"
-#include "team_server/routage.hpp"
+#include "team_server/budget_corps.hpp"
+#include "team_server/table_routes.hpp"
 
 namespace kovali::equipe {
 
@@ -22,9 +24,15 @@ struct ReglagesEcoute {
   int delai_reponse_ms = 60000;  // a whole answer must be taken within this (more for a large one)
   std::size_t fils = 16;         // threads answering complete requests
   std::size_t connexions_max = 1024;  // beyond it, the oldest unfinished request makes room
+  // One address holds no more: beyond it, that address's own oldest request or slowest
+  // download makes room.
+  std::size_t connexions_par_adresse = 128;
   // Descriptors never taken by connections, for the owner's own files and the program.
   std::size_t reserve_descripteurs = 256;
-  std::size_t budget_corps = 64U << 20;  // bodies being received, all connections together
+  ReglagesCorps corps{};  // bodies being received, all connections together
+  // A body must arrive at this pace at least, plus a margin: no sender holds its share forever.
+  std::size_t debit_corps_min = 32U << 10;  // bytes per second
+  int marge_corps_ms = 10000;
   int tampon_envoi = 0;  // when > 0, the send buffer of each connection (tests: small)
 };
 
@@ -39,7 +47,7 @@ struct BoucleEcoute {
 
 // Makes the loop for `ecoute`: the French message to reject the command with on failure.
 std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
-                                                        ContexteServeur contexte, ReglagesEcoute reglages = {});
+                                                        TableRoutes routes, ReglagesEcoute reglages = {});
 
 // Runs until `running` is cleared or the loop fails (then `running` is cleared too); then
 // closes the listener and waits for the answers in hand.

@@ -10,6 +10,18 @@ std::string message_trop_de_tentatives(std::uint64_t attente_ms) {
          (secondes == 1 ? " seconde." : " secondes.");
 }
 
+std::string cle_bornee(std::string_view cle) {
+  if (cle.size() <= CLE_MAX_OCTETS) return std::string(cle);
+  // 64-bit FNV-1a over the whole key: two long keys with one start stay apart.
+  std::uint64_t empreinte = 0xcbf29ce484222325ULL;
+  for (const char c : cle) empreinte = (empreinte ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string bornee(cle.substr(0, CLE_MAX_OCTETS - 17));
+  bornee += '#';
+  for (int decalage = 60; decalage >= 0; decalage -= 4) bornee += HEX[(empreinte >> decalage) & 0xF];
+  return bornee;
+}
+
 void LimiteurEssais::oublier_les_anciennes(std::uint64_t maintenant) {
   std::erase_if(entrees_, [&](const auto& paire) {
     const Entree& e = paire.second;
@@ -18,7 +30,7 @@ void LimiteurEssais::oublier_les_anciennes(std::uint64_t maintenant) {
 }
 
 std::string LimiteurEssais::cle_retenue(std::string_view cle, std::uint64_t maintenant) {
-  std::string texte(cle);
+  std::string texte = cle_bornee(cle);
   if (entrees_.contains(texte)) return texte;
   if (entrees_.size() >= reglages_.entrees_max) oublier_les_anciennes(maintenant);
   // One place always stays free for the overflow key.
@@ -47,7 +59,7 @@ void LimiteurEssais::echec(std::string_view cle, std::uint64_t maintenant) {
 
 void LimiteurEssais::succes(std::string_view cle) {
   std::lock_guard verrou(mutex_);
-  if (const auto it = entrees_.find(std::string(cle)); it != entrees_.end()) entrees_.erase(it);
+  if (const auto it = entrees_.find(cle_bornee(cle)); it != entrees_.end()) entrees_.erase(it);
 }
 
 std::size_t LimiteurEssais::taille() {

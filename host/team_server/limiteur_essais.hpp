@@ -19,6 +19,14 @@ struct ReglagesLimiteur {
   std::size_t entrees_max = 4096;
 };
 
+// An account's failures, counted over every address, slow its sign-in for everyone but never
+// lock it: the lock falls on the guessing address (its own key), not on the account's owner.
+inline constexpr ReglagesLimiteur REGLAGES_COMPTES{.attente_max_ms = 2000};
+
+// A key holds at most this many bytes: a 4 MB identifier is kept as its start and a digest.
+inline constexpr std::size_t CLE_MAX_OCTETS = 96;
+std::string cle_bornee(std::string_view cle);
+
 // "Trop de tentatives …" with the wait rounded up to whole seconds.
 std::string message_trop_de_tentatives(std::uint64_t attente_ms);
 

@@ -1,5 +1,6 @@
 #pragma once
 // One answer of the team server and its exact form on the wire.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,29 @@ struct ReponseLan {
   std::string corps;
   // Further header lines, each ending in CRLF; empty for almost every answer.
   std::string entetes;
+
+  // A body shared with every other answer that serves it (an embedded file): sent from where
+  // it lives, never copied; `garde` keeps it alive (null for the executable's own data).
+  void partager(std::shared_ptr<const void> garde, std::string_view octets) {
+    corps.clear();
+    garde_partage = std::move(garde);
+    corps_partage = octets;
+    partage = true;
+  }
+  std::string_view octets_corps() const { return partage ? corps_partage : std::string_view(corps); }
+  bool partage = false;
+  std::shared_ptr<const void> garde_partage;
+  std::string_view corps_partage;
+  bool sans_corps = false;  // HEAD: the length is told, the body not sent
 };
 
 std::string_view raison(int statut);
 
-// Status line, the four fixed headers (a 304 has neither type nor length), the further headers
-// and the blank line; nothing else.
+// True when an Accept-Encoding value takes `codage` (by name or "*", with a weight above 0).
+bool codage_accepte(std::string_view accept_encoding, std::string_view codage);
+
+// Status line, the four fixed headers (a 304 has neither type nor length, an answer without a
+// media type has no type), the further headers and the blank line; nothing else.
 std::string tete_reponse(const ReponseLan& reponse);
 
 // Compact JSON, keys ascending (the default object of the JSON library keeps them sorted);

@@ -66,6 +66,8 @@ std::optional<TeteLan> analyser_tete(std::string_view tete_brute) {
   TeteLan resultat;
   resultat.requete.method = std::string(premiers[0]);
   const std::string_view cible = premiers[1];
+  resultat.requete.cible = std::string(cible);
+  if (premiers.size() > 2) resultat.requete.version = std::string(premiers[2]);
   const std::size_t question = cible.find('?');
   resultat.requete.path = decoder_pourcent(cible.substr(0, question), Plus::espace);
   if (question != std::string_view::npos) resultat.requete.query = std::string(cible.substr(question + 1));
@@ -76,6 +78,7 @@ std::optional<TeteLan> analyser_tete(std::string_view tete_brute) {
     if (deux_points == std::string_view::npos) continue;
     const std::string nom = minuscules_ascii(rogner(ligne.substr(0, deux_points)));
     const std::string_view valeur = rogner(ligne.substr(deux_points + 1));
+    resultat.requete.entetes.emplace_back(nom, valeur);
     if (nom == "authorization") {
       if (auto jeton = lire_bearer(valeur)) resultat.requete.token = std::move(*jeton);
     } else if (nom == "content-length") {

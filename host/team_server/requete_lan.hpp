@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/texte.hpp"
 
@@ -28,6 +30,11 @@ struct LanRequest {
   std::optional<std::string> accept_encoding;
   std::optional<std::string> host;
   std::string adresse;  // the peer's address, set by the listener
+  // The target as sent, the version, and every header line (name in lower case, value
+  // trimmed), for a route table that reads more than the fields above.
+  std::string cible;
+  std::string version;
+  std::vector<std::pair<std::string, std::string>> entetes;
 };
 
 // Head fields, before the body is read.
@@ -61,6 +68,11 @@ class LectureRequete {
   std::optional<std::size_t> corps_attendu() const {
     return tete_ ? std::optional<std::size_t>(tete_->content_length) : std::nullopt;
   }
+  // The head's fields once it is read (its body still to come); nothing before.
+  const LanRequest* tete() const { return tete_ ? &tete_->requete : nullptr; }
+  // The route table decides the body's length from the head (only once the head is read).
+  void attendre_corps(std::size_t octets) { tete_->content_length = octets; }
+  bool complete() const { return tete_ && tampon_.size() >= tete_->content_length; }
 
  private:
   std::string tampon_;

@@ -64,23 +64,30 @@ template <typename Route>
 ReponseLan avec_limite(const ContexteServeur& contexte, const LanRequest& requete, std::string_view compte,
                        Route&& route) {
   LimiteurEssais& limiteur = *contexte.limiteur;
+  LimiteurEssais& comptes = *contexte.limiteur_comptes;
   const std::uint64_t maintenant = ms_non_signe(contexte.horloge_ms());
   const std::string cle_adresse = cle_adresse_de(requete);
   const std::string cle_compte = compte.empty() ? std::string() : "compte:" + std::string(compte);
   auto attente = limiteur.attente(cle_adresse, maintenant);
-  if (!attente && !cle_compte.empty()) attente = limiteur.attente(cle_compte, maintenant);
+  if (!attente && !cle_compte.empty()) attente = comptes.attente(cle_compte, maintenant);
   if (attente) return refus(429, message_trop_de_tentatives(*attente));
   ReponseLan reponse = route();
   if (reponse.statut == 200) {
-    if (!cle_compte.empty()) limiteur.succes(cle_compte);
+    if (!cle_compte.empty()) comptes.succes(cle_compte);
   } else {
     limiteur.echec(cle_adresse, maintenant);
-    if (!cle_compte.empty()) limiteur.echec(cle_compte, maintenant);
+    if (!cle_compte.empty()) comptes.echec(cle_compte, maintenant);
   }
   return reponse;
 }
 
 }  // namespace
+
+TableRoutes table_equipe(ContexteServeur contexte) {
+  auto partage = std::make_shared<const ContexteServeur>(std::move(contexte));
+  return {nullptr, [partage](const LanRequest& r) { return repondre_sans_attendre(*partage, r); },
+          [partage](LanRequest r) { return repondre(*partage, r); }};
+}
 
 ContexteServeur contexte_de(const WifiRuntime& runtime) {
   return {runtime.state, runtime.horloge_ms, runtime.dossier_local, runtime.interface};
@@ -118,6 +125,8 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     });
   }
   if (methode == "POST" && chemin == "/api/wifi/logout") {
+    // A token that cannot name a session ends none: the answer is the same, without the lock.
+    if (refus_avant_verrou(requete.token)) return reponse_json(200, {{"ok", true}});
     return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_logout(etat, requete.token, o); });
   }
   if (methode == "POST" && chemin == "/api/wifi/rejoindre") {
@@ -128,6 +137,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     });
   }
   if (methode == "GET" && chemin == "/api/wifi/snapshot") {
+    if (auto refuse = refus_avant_verrou(requete.token)) return std::move(*refuse);
     auto prepare = [&] {
       const Outils outils{contexte.horloge_ms(), contexte.dossier_local};
       std::lock_guard verrou(contexte.partage->verrou);
@@ -138,11 +148,14 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     return servir_snapshot(std::get<SnapshotAServir>(prepare), requete);
   }
   if (methode == "POST" && chemin == "/api/wifi/mutate") {
+    if (auto refuse = refus_avant_verrou(requete.token)) return std::move(*refuse);
     const json mutation = corps_objet(requete.body);
     return sous_verrou(contexte,
                        [&](WifiState& etat, const Outils& o) { return route_mutate_lu(etat, requete.token, mutation, o); });
   }
-  if (methode == "GET" || methode == "HEAD") return servir_statique(contexte.interface, chemin);
+  if (methode == "GET" || methode == "HEAD") {
+    return servir_statique(contexte.interface, chemin, requete.accept_encoding.value_or(""));
+  }
   return reponse_texte(405, "Method Not Allowed");
 }
 

@@ -7,6 +7,7 @@
 #include "team_server/limiteur_essais.hpp"
 #include "team_server/reponse_lan.hpp"
 #include "team_server/requete_lan.hpp"
+#include "team_server/table_routes.hpp"
 
 namespace kovali::equipe {
 
@@ -18,6 +19,8 @@ struct ContexteServeur {
   ResolveurInterface interface;
   // Failed attempts of this server run; the owner's commands never go through it.
   std::shared_ptr<LimiteurEssais> limiteur = std::make_shared<LimiteurEssais>();
+  // Accounts' failures: a short wait at most, whoever guesses (see REGLAGES_COMPTES).
+  std::shared_ptr<LimiteurEssais> limiteur_comptes = std::make_shared<LimiteurEssais>(REGLAGES_COMPTES);
 };
 
 ContexteServeur contexte_de(const WifiRuntime& runtime);
@@ -28,5 +31,8 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete);
 // The same answer when it costs no wait (a refused Host, OPTIONS, or the info while the state
 // lock is free), so that the listener gives it at once; nothing otherwise.
 std::optional<ReponseLan> repondre_sans_attendre(const ContexteServeur& contexte, const LanRequest& requete);
+
+// The team server's routes as a table of the HTTP core.
+TableRoutes table_equipe(ContexteServeur contexte);
 
 }  // namespace kovali::equipe

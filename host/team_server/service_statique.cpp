@@ -40,7 +40,19 @@ ReponseLan page_marquee(std::string_view page) {
 ReponseLan servir_page(const ResolveurInterface& interface) {
   const auto page = interface ? interface(PAGE) : std::nullopt;
   if (!page) return reponse_texte(404, "index.html introuvable");
-  return page_marquee(page->corps);
+  return page_marquee(*page->corps);
+}
+
+ReponseLan servir_fichier(FichierInterface fichier, std::string_view accept_encoding) {
+  ReponseLan reponse(200, std::move(fichier.type_media), {});
+  if (!fichier.brotli.empty() && codage_accepte(accept_encoding, "br")) {
+    reponse.entetes = "Content-Encoding: br\r\nVary: Accept-Encoding\r\n";
+    reponse.partager(nullptr, fichier.brotli);  // the executable's own data
+  } else {
+    const std::string_view octets = *fichier.corps;
+    reponse.partager(std::move(fichier.corps), octets);
+  }
+  return reponse;
 }
 
 bool est_route_de_page(std::string_view chemin) {
@@ -54,15 +66,16 @@ bool est_route_de_page(std::string_view chemin) {
 
 }  // namespace
 
-ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view chemin) {
+ReponseLan servir_statique(const ResolveurInterface& interface, std::string_view chemin,
+                           std::string_view accept_encoding) {
   if (est_route_de_page(chemin)) return servir_page(interface);
   std::string_view fichier = chemin;
   while (!fichier.empty() && fichier.front() == '/') fichier.remove_prefix(1);
   if (fichier.find("..") != std::string_view::npos) return reponse_texte(404, "Not Found");
   if (interface) {
     if (auto trouve = interface(std::string("/") + std::string(fichier))) {
-      if (est_html(trouve->type_media)) return page_marquee(trouve->corps);
-      return {200, std::move(trouve->type_media), std::move(trouve->corps)};
+      if (est_html(trouve->type_media)) return page_marquee(*trouve->corps);
+      return servir_fichier(std::move(*trouve), accept_encoding);
     }
   }
   const std::filesystem::path repli = std::filesystem::path(DOSSIER_REPLI) / std::string(fichier);

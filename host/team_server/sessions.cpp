@@ -1,5 +1,7 @@
 #include "team_server/sessions.hpp"
 
+#include <algorithm>
+
 #include "app/texte.hpp"
 #include "platform/aleatoire.hpp"
 #include "platform/comparaison.hpp"
@@ -95,6 +97,26 @@ void enregistrer_etat(const WifiState& etat, const Outils& outils) {
 
 std::string nouveau_jeton() { return plateforme::hex_aleatoire(32); }
 
+bool jeton_bien_forme(std::string_view jeton) {
+  if (jeton.size() != LONGUEUR_JETON) return false;
+  return std::all_of(jeton.begin(), jeton.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::optional<ReponseLan> refus_avant_verrou(std::string_view jeton) {
+  if (jeton.empty()) return refus(401, MSG_JETON_MANQUANT);
+  if (!jeton_bien_forme(jeton)) return refus(401, MSG_SESSION_INCONNUE);
+  return std::nullopt;
+}
+
+void elaguer_sessions(WifiState& etat, std::uint64_t maintenant) {
+  if (!etat.sessions.is_array()) return;
+  json gardees = json::array();
+  for (auto& session : etat.sessions) {
+    if (session_active(session, maintenant)) gardees.push_back(std::move(session));
+  }
+  etat.sessions = std::move(gardees);
+}
+
 bool compte_actif(const json& compte) { return est_vrai(compte, "actif"); }
 
 json compte_public(json compte) {
@@ -123,7 +145,7 @@ json sessions_actives(const WifiState& etat, std::uint64_t maintenant) {
 
 std::variant<SessionVerifiee, ReponseLan> verifier_session(WifiState& etat, std::string_view jeton,
                                                            std::uint64_t maintenant) {
-  if (jeton.empty()) return refus(401, MSG_JETON_MANQUANT);
+  if (auto refuse = refus_avant_verrou(jeton)) return std::move(*refuse);
   std::size_t position = 0;
   json* session = nullptr;
   for (; position < etat.sessions.size(); ++position) {
@@ -236,6 +258,8 @@ ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outi
                                    ? premiers_caracteres(libelle->get_ref<const std::string&>(), LONGUEUR_LIBELLE_APPAREIL)
                                    : std::string(LIBELLE_APPAREIL_DEFAUT);
   const std::string jeton = nouveau_jeton();
+  // Every sign-in adds one: the dead ones go first, so the list holds the live ones only.
+  elaguer_sessions(etat, maintenant);
   etat.sessions.push_back({{"token", jeton},
                            {"compte_id", texte_ou_vide(*compte, "id")},
                            {"identifiant", texte_ou_vide(*compte, "identifiant")},

@@ -35,6 +35,14 @@ void enregistrer_etat(const WifiState& etat, const Outils& outils);
 
 // Session token: 32 bytes from the OS random source as 64 lower-case hex digits.
 std::string nouveau_jeton();
+inline constexpr std::size_t LONGUEUR_JETON = 64;
+// Only the form a token is made in can name a session: 64 lower-case hex digits.
+bool jeton_bien_forme(std::string_view jeton);
+// The 401 for a token that cannot name a session, decided without the state lock (a 64 KB
+// guess costs no comparison against every session); nothing when it may name one.
+std::optional<ReponseLan> refus_avant_verrou(std::string_view jeton);
+// Sessions that can no longer be used (revoked, past 24 hours, idle) leave the state.
+void elaguer_sessions(WifiState& etat, std::uint64_t maintenant);
 
 bool session_active(const json& session, std::uint64_t maintenant);
 json sessions_actives(const WifiState& etat, std::uint64_t maintenant);

@@ -59,18 +59,6 @@ void ajouter_le32(std::string& sortie, std::uint32_t valeur) {
   for (int i = 0; i < 4; ++i) sortie.push_back(static_cast<char>((valeur >> (8 * i)) & 0xFF));
 }
 
-bool gzip_accepte_par(std::string_view element) {
-  const std::size_t point_virgule = element.find(';');
-  const std::string nom = minuscules_ascii(rogner(element.substr(0, point_virgule)));
-  if (nom != "gzip" && nom != "x-gzip" && nom != "*") return false;
-  if (point_virgule == std::string_view::npos) return true;
-  // "q=0", "q=0.0", "q=0.000" refuse; any other weight accepts.
-  std::string parametre = minuscules_ascii(rogner(element.substr(point_virgule + 1)));
-  std::erase(parametre, ' ');
-  if (!parametre.starts_with("q=")) return true;
-  const std::string_view poids = std::string_view(parametre).substr(2);
-  return poids.find_first_not_of("0.") != std::string_view::npos;
-}
 
 }  // namespace
 
@@ -112,9 +100,7 @@ std::string gzip_joint(std::string_view debut, const SnapshotServi::Comprimee& s
 }
 
 bool accepte_gzip(std::string_view accept_encoding) {
-  bool accepte = false;
-  pour_chaque_element(accept_encoding, [&](std::string_view element) { accepte = accepte || gzip_accepte_par(element); });
-  return accepte;
+  return codage_accepte(accept_encoding, "gzip") || codage_accepte(accept_encoding, "x-gzip");
 }
 
 bool etag_correspond(std::string_view if_none_match, std::string_view etag) {

@@ -1,7 +1,9 @@
 // Routing table, static serving with the page marker, and the exact answer head.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "equipe_fixtures.hpp"
@@ -98,7 +100,7 @@ TEST_F(EquipeRoutage, TableDeRoutage) {
     EXPECT_EQ(reponse.statut, c.statut) << c.methode << " " << c.chemin;
     EXPECT_EQ(reponse.type_media, c.type) << c.methode << " " << c.chemin;
     if (c.corps != "*") {
-      EXPECT_EQ(reponse.corps, c.corps) << c.methode << " " << c.chemin;
+      EXPECT_EQ(reponse.octets_corps(), c.corps) << c.methode << " " << c.chemin;
     }
   }
 }
@@ -140,7 +142,7 @@ TEST_F(EquipeRoutage, MarqueurSurChaqueCheminDeLaPage) {
     EXPECT_EQ(reponse.statut, 200) << chemin;
     EXPECT_EQ(reponse.corps, PAGE_MARQUEE) << chemin;
   }
-  EXPECT_EQ(demander("GET", "/assets/app.js").corps, "console.log(1)") << "other files stay as they are";
+  EXPECT_EQ(demander("GET", "/assets/app.js").octets_corps(), "console.log(1)") << "other files stay as they are";
 }
 
 TEST(EquipeHote, SeulesLesAdressesIpEtLocalhost) {
@@ -213,6 +215,91 @@ TEST(EquipeLimiteur, TableBorneeAvecDebordementPartage) {
   EXPECT_FALSE(limiteur.attente("adresse:tardive", t + 61000 + 1000).has_value());
 }
 
+// However many answers serve an embedded file, they hold its one copy; a client that takes
+// Brotli gets the compressed body the executable carries.
+TEST_F(EquipeRoutage, FichierServiDepuisSaSeuleCopie) {
+  const auto contenu = std::make_shared<const std::string>(std::string(1U << 20, 'j'));
+  contexte.interface = [contenu](std::string_view chemin) -> std::optional<FichierInterface> {
+    if (chemin != "/assets/gros.js") return std::nullopt;
+    return FichierInterface(contenu, "application/javascript; charset=utf-8", "octets-brotli");
+  };
+  std::vector<ReponseLan> reponses;
+  for (int i = 0; i < 100; ++i) reponses.push_back(demander("GET", "/assets/gros.js"));
+  for (const auto& r : reponses) {
+    ASSERT_EQ(r.statut, 200);
+    EXPECT_EQ(r.octets_corps().data(), contenu->data());
+    EXPECT_EQ(r.octets_corps().size(), contenu->size());
+  }
+  EXPECT_EQ(contenu.use_count(), 102) << "ours, the resolver's, one share per answer: no copy";
+  EXPECT_NE(tete_reponse(reponses[0]).find("Content-Length: 1048576\r\n"), std::string::npos);
+
+  struct Cas {
+    std::string accept_encoding;
+    bool brotli;
+  };
+  for (const auto& c : std::vector<Cas>{{"gzip, deflate, br", true}, {"br;q=0, gzip", false}, {"gzip", false}, {"*", true}}) {
+    LanRequest requete = demande("GET", "/assets/gros.js");
+    requete.accept_encoding = c.accept_encoding;
+    const ReponseLan r = repondre(contexte, requete);
+    EXPECT_EQ(r.octets_corps() == "octets-brotli", c.brotli) << c.accept_encoding;
+    EXPECT_EQ(tete_reponse(r).find("Content-Encoding: br\r\n") != std::string::npos, c.brotli) << c.accept_encoding;
+  }
+}
+
+TEST(EquipeLimiteur, ClesBorneesEnOctets) {
+  const std::string immense(4U << 20, 'a');
+  const std::string autre_immense = immense.substr(0, immense.size() - 1) + "b";
+  EXPECT_EQ(cle_bornee("adresse:10.0.0.9"), "adresse:10.0.0.9") << "a short key is kept as it is";
+  EXPECT_LE(cle_bornee("compte:" + immense).size(), CLE_MAX_OCTETS);
+  EXPECT_NE(cle_bornee("compte:" + immense), cle_bornee("compte:" + autre_immense)) << "same start, other key";
+
+  LimiteurEssais limiteur({.essais_libres = 0, .attente_initiale_ms = 1000, .attente_max_ms = 1000,
+                           .oubli_ms = 60000, .entrees_max = 8});
+  limiteur.echec("compte:" + immense, 5000);
+  EXPECT_EQ(limiteur.attente("compte:" + immense, 5000), 1000U) << "the long key keeps its count";
+  EXPECT_EQ(limiteur.attente("compte:" + autre_immense, 5000), std::nullopt);
+  limiteur.succes("compte:" + immense);
+  EXPECT_EQ(limiteur.attente("compte:" + immense, 5000), std::nullopt);
+}
+
+// A token that cannot name a session is refused without the state lock: with the lock held
+// elsewhere, the answer still comes.
+TEST_F(EquipeRoutage, JetonMalFormeRefuseSansLeVerrou) {
+  struct Cas {
+    std::string jeton;
+    std::string erreur;
+  };
+  const std::vector<Cas> cas = {
+      {"", "Jeton de session manquant."},
+      {std::string(63, 'a'), "Session inconnue ou expirée."},
+      {std::string(65, 'a'), "Session inconnue ou expirée."},
+      {std::string(64, 'A'), "Session inconnue ou expirée."},
+      {std::string(63, 'a') + "g", "Session inconnue ou expirée."},
+      {std::string(64 << 10, 'a'), "Session inconnue ou expirée."},
+  };
+  for (const auto& chemin : {"/api/wifi/snapshot", "/api/wifi/mutate"}) {
+    for (const auto& c : cas) {
+      LanRequest requete = demande(chemin == std::string("/api/wifi/snapshot") ? "GET" : "POST", chemin, "{}");
+      requete.token = c.jeton;
+      std::unique_lock verrou(contexte.partage->verrou);
+      auto reponse = std::async(std::launch::async, [&] { return repondre(contexte, requete); });
+      const bool a_temps = reponse.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+      verrou.unlock();
+      EXPECT_TRUE(a_temps) << chemin << " " << c.jeton.size();
+      const ReponseLan r = reponse.get();
+      EXPECT_EQ(r.statut, 401) << chemin << " " << c.jeton.size();
+      EXPECT_EQ(corps(r)["erreur"], c.erreur) << chemin << " " << c.jeton.size();
+    }
+  }
+  LanRequest sortie = demande("POST", "/api/wifi/logout");
+  sortie.token = std::string(64 << 10, 'z');
+  std::unique_lock verrou(contexte.partage->verrou);
+  auto reponse = std::async(std::launch::async, [&] { return repondre(contexte, sortie); });
+  EXPECT_EQ(reponse.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  verrou.unlock();
+  EXPECT_EQ(reponse.get().statut, 200);
+}
+
 TEST_F(EquipeRoutage, EssaisLimitesParAdresseEtParCompte) {
   std::int64_t maintenant = T0;
   contexte.horloge_ms = [&] { return maintenant; };
@@ -230,15 +317,23 @@ TEST_F(EquipeRoutage, EssaisLimitesParAdresseEtParCompte) {
   const auto bloquee = envoyer("POST", "/api/wifi/login", "10.0.0.9", bon);
   EXPECT_EQ(bloquee.statut, 429);
   EXPECT_EQ(corps(bloquee)["erreur"], "Trop de tentatives échouées. Réessayez dans 1 seconde.");
-  // The account is locked from any address; another account from another address is not.
+  // The account is slowed from any address; another account from another address is not.
   EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10", bon).statut, 429);
   EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10",
                     R"({"identifiant":"binta","pin_hash_hex":"pin-binta","mot_de_passe_hash_hex":"mdp-binta"})")
                 .statut,
             200);
-  // After the delay the right PIN gets in.
+  // The guesser goes on as soon as each of its locks ends: its own lock doubles (2 s, then
+  // 4 s), while the account's owner never waits more than 2 s.
   maintenant += 1000;
-  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10", bon).statut, 200);
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.9", mauvais_pin).statut, 401);
+  maintenant += 2000;
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.9", mauvais_pin).statut, 401);
+  EXPECT_EQ(corps(envoyer("POST", "/api/wifi/login", "10.0.0.10", bon))["erreur"],
+            "Trop de tentatives échouées. Réessayez dans 2 secondes.");
+  maintenant += 2000;
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.10", bon).statut, 200) << "the owner gets in";
+  EXPECT_EQ(envoyer("POST", "/api/wifi/login", "10.0.0.9", bon).statut, 429) << "the guesser stays locked";
 
   // Invitation codes and salts: per address.
   for (int i = 0; i < 6; ++i) envoyer("POST", "/api/wifi/rejoindre", "10.0.0.11", R"({"code":"000000"})");

@@ -193,6 +193,19 @@ TEST_F(EquipeSessions, ControleDeSessionDansLOrdre) {
   EXPECT_EQ(verifier(jeton, T0 + 86400001).second, "Session révoquée par le Propriétaire.");
 }
 
+// A sign-in leaves only live sessions behind it: revoked, idle and 24-hour-old ones go.
+TEST_F(EquipeSessions, ConnexionElagueLesSessionsMortes) {
+  const std::string revoquee = jeton_de("awa");
+  ASSERT_TRUE(revoquer_jeton(etat, revoquee));
+  const std::string inactive = jeton_de("binta");
+  const std::string vivante = jeton_de("binta", T0 + 200'000);
+  const std::string nouvelle = jeton_de("awa", T0 + 400'000);  // 400 s after `inactive`'s last use
+  std::set<std::string> restantes;
+  for (const auto& session : etat.sessions) restantes.insert(session["token"].get<std::string>());
+  EXPECT_EQ(restantes, (std::set<std::string>{vivante, nouvelle}));
+  EXPECT_EQ(verifier(vivante, T0 + 400'000).first, 200);
+}
+
 TEST_F(EquipeSessions, InactiviteDeCinqMinutes) {
   const std::string jeton = jeton_de("binta");
   EXPECT_EQ(verifier(jeton, T0 + 300000).first, 200);

@@ -41,7 +41,7 @@ class Resolution : public testing::Test {
 
   std::string corps(std::string_view chemin) {
     auto fichier = kovali::resoudre_actif(entrees, chemin);
-    return fichier ? fichier->corps : "<rien>";
+    return fichier ? *fichier->corps : "<rien>";
   }
 };
 
@@ -119,6 +119,13 @@ TEST(TableEmbarquee, ChaqueEntreeSeDecompresseEtLAccueilExiste) {
     auto accueil = kovali::resoudre_actif_embarque("/");
     ASSERT_TRUE(accueil);
     EXPECT_TRUE(kovali::est_html(*accueil));
+    // Every answer shares the one decompressed copy, and offers the compressed body as it is.
+    const auto encore = kovali::resoudre_actif_embarque("/index.html");
+    ASSERT_TRUE(encore);
+    EXPECT_EQ(encore->corps.get(), accueil->corps.get());
+#ifndef KOVALI_ACTIFS_BRUTS
+    EXPECT_EQ(kovali::decompresser_brotli(encore->brotli, encore->corps->size()), *encore->corps);
+#endif
   }
 }
 

@@ -1,31 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <variant>
 
 #include "app/wifi_runtime.hpp"
 #include "browser_mode/aiguillage.hpp"
 #include "browser_mode/http.hpp"
-#include "platform/reseau.hpp"
 
 using kovali::navigateur::Aiguillage;
-using kovali::navigateur::analyser_entetes;
+using kovali::navigateur::ReponseHttp;
 using kovali::navigateur::RequeteHttp;
 using kovali::navigateur::TAILLE_MAX_CORPS;
 using kovali::navigateur::TAILLE_MAX_CORPS_PONT;
 
 namespace {
 
-// Two connected loopback sockets: [0] the server's side, [1] the client's.
-std::pair<kovali::plateforme::DescripteurFichier, kovali::plateforme::DescripteurFichier> paire_connectee() {
-  namespace p = kovali::plateforme;
-  auto ecoute = p::prise_tcp();
-  EXPECT_EQ(p::ecouter(ecoute, 0x7F000001, 0, 1), 0);
-  auto client = p::prise_tcp();
-  EXPECT_EQ(p::connecter(client, 0x7F000001, p::adresse_locale(ecoute)->second), 0);
-  return {p::accepter(ecoute, false), std::move(client)};
-}
-
 constexpr std::string_view JETON = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+// A head as the host's one reader parses it, seen by the bridge.
+std::optional<RequeteHttp> analyser_entetes(std::string_view bloc) {
+  const auto tete = kovali::equipe::analyser_tete(std::string(bloc) + "\r\n\r\n");
+  return tete ? kovali::navigateur::requete_de(tete->requete) : std::nullopt;
+}
 
 TEST(EntetesHttp, AnalyseOuRefuse) {
   const auto r = analyser_entetes("GET /a?jeton=x%20y&b HTTP/1.1\r\nHost: 127.0.0.1:1\r\nCookie: a=1\r\nCOOKIE: b=2");
@@ -40,8 +35,7 @@ TEST(EntetesHttp, AnalyseOuRefuse) {
   for (std::string_view refuse : {
            "GET /a HTTP/1.1\r\nHost: a\r\nHost: b",                  // two Hosts
            "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2",  // two lengths
-           "GET a HTTP/1.1", "GET /a HTTP/2", "GET /a", "GET /a HTTP/1.1\r\nSans deux-points",
-           "GET /a HTTP/1.1\r\nNom avec espace: x",
+           "GET a HTTP/1.1", "GET /a HTTP/2", "GET /a",
        }) {
     EXPECT_FALSE(analyser_entetes(refuse)) << refuse;
   }
@@ -115,7 +109,7 @@ TEST_F(ModeNavigateur, LaPageRecoitLeScriptDuPontEtLaPolitiqueDeSecurite) {
   EXPECT_EQ(entete(script, "Content-Security-Policy"), "");
   const auto tete = requete("HEAD", "/", {{"host", "localhost:47999"}});
   EXPECT_TRUE(tete.sans_corps);
-  EXPECT_EQ(tete.serialiser().find("__KOVALI_HOTE__"), std::string::npos);
+  EXPECT_TRUE(kovali::navigateur::en_reponse_lan(tete).sans_corps) << "the writer sends the length, not the page";
   EXPECT_EQ(requete("GET", "/", {{"host", "127.0.0.1:47998"}}).statut, 403);
   EXPECT_EQ(requete("DELETE", "/", {{"host", "127.0.0.1:47999"}}).statut, 405);
 }
@@ -190,12 +184,16 @@ TEST_F(ModeNavigateur, SeulLEnregistrementAuthentifieDUnFichierPasseLaLimiteGene
     return r;
   };
   EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", jeton)), TAILLE_MAX_CORPS_PONT);
-  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", "")), TAILLE_MAX_CORPS);
-  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", jeton.substr(1) + "0")), TAILLE_MAX_CORPS);
-  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/", "POST", jeton)), TAILLE_MAX_CORPS);
+  // Nothing is kept for the body of a request that is to be refused, or that takes none.
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", "")), 0U);
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/__hote/invoke", "POST", jeton.substr(1) + "0")), 0U);
+  EXPECT_EQ(aiguillage->taille_max_corps(entetes("/", "POST", jeton)), 0U);
   auto etrangere = entetes("/__hote/invoke", "POST", jeton);
   etrangere.entetes["origin"] = "http://exemple.org";
-  EXPECT_EQ(aiguillage->taille_max_corps(etrangere), TAILLE_MAX_CORPS);
+  EXPECT_EQ(aiguillage->taille_max_corps(etrangere), 0U);
+  auto autre_hote = entetes("/__hote/invoke", "POST", jeton);
+  autre_hote.entetes["host"] = "exemple.org:47999";
+  EXPECT_EQ(aiguillage->taille_max_corps(autre_hote), 0U);
 
   // Just above the general cap: the save goes through, any other command is refused.
   const std::string gros(TAILLE_MAX_CORPS, 'A');
@@ -239,52 +237,48 @@ TEST(LectureEnPlace, MemeResultatQueLAnalyseurOuRien) {
   }
 }
 
-// The cap is applied from the headers, before a byte of the body is read.
-TEST_F(ModeNavigateur, LeLecteurRefuseUnCorpsTropLongAnnonceDesLEntete) {
+// From the head alone, before a byte of the body is read or kept: a request without the token
+// gets its refusal at once, an authenticated call of the bridge names the length to read.
+TEST_F(ModeNavigateur, LaTeteDecideDuCorpsAvantQuIlSoitLu) {
   struct Cas {
     bool authentifie;
-    std::size_t longueur;
-    int statut;  // 0: the reader accepted the length and waited for a body that never came
+    std::string longueur;
+    std::variant<int, std::size_t> attendu;  // a status given at once, or the body's length to read
   };
   const std::string jeton(JETON);
   for (const Cas& c : std::vector<Cas>{
-           {false, TAILLE_MAX_CORPS, 0},
-           {false, TAILLE_MAX_CORPS + 1, 413},
-           {true, TAILLE_MAX_CORPS + 1, 0},
-           {true, TAILLE_MAX_CORPS_PONT, 0},
-           {true, TAILLE_MAX_CORPS_PONT + 1, 413},
+           {false, "1", 403},
+           {false, std::to_string(TAILLE_MAX_CORPS_PONT + 1), 403},
+           {false, "", std::size_t{0}},
+           {true, std::to_string(TAILLE_MAX_CORPS + 1), TAILLE_MAX_CORPS + 1},
+           {true, std::to_string(TAILLE_MAX_CORPS_PONT), TAILLE_MAX_CORPS_PONT},
+           {true, std::to_string(TAILLE_MAX_CORPS_PONT + 1), 413},
+           {true, "12x", 400},
+           {true, "-1", 400},
        }) {
-    auto [serveur, client] = paire_connectee();
-    const std::string tete = "POST /__hote/invoke HTTP/1.1\r\nHost: 127.0.0.1:47999\r\nContent-Type: application/json\r\n" +
-                             (c.authentifie ? "X-Kovali-Jeton: " + jeton + "\r\n" : std::string()) +
-                             "Content-Length: " + std::to_string(c.longueur) + "\r\n\r\n";
-    ASSERT_TRUE(kovali::navigateur::envoyer_tout(client.get(), tete));
-    kovali::plateforme::fermer_ecriture(client.get());
-    kovali::navigateur::LecteurRequetes lecteur(serveur.get(), [&](const RequeteHttp& r) { return aiguillage->taille_max_corps(r); });
-    const auto lecture = lecteur.lire();
-    EXPECT_FALSE(lecture.requete);
-    EXPECT_EQ(lecture.statut_erreur, c.statut) << c.authentifie << " " << c.longueur;
+    RequeteHttp tete;
+    tete.methode = "POST";
+    tete.cible = "/__hote/invoke";
+    tete.version = "HTTP/1.1";
+    tete.entetes = {{"host", "127.0.0.1:47999"}, {"content-type", "application/json"}};
+    if (c.authentifie) tete.entetes["x-kovali-jeton"] = jeton;
+    if (!c.longueur.empty()) tete.entetes["content-length"] = c.longueur;
+    const auto examen = aiguillage->examiner(tete);
+    if (const auto* statut = std::get_if<int>(&c.attendu)) {
+      ASSERT_TRUE(std::holds_alternative<ReponseHttp>(examen)) << c.authentifie << " " << c.longueur;
+      EXPECT_EQ(std::get<ReponseHttp>(examen).statut, *statut) << c.authentifie << " " << c.longueur;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::size_t>(examen)) << c.authentifie << " " << c.longueur;
+      EXPECT_EQ(std::get<std::size_t>(examen), std::get<std::size_t>(c.attendu)) << c.authentifie << " " << c.longueur;
+    }
   }
-}
-
-// A large body arrives whole, in pieces, and what follows it stays for the next request.
-TEST(LecteurRequetes, UnGrosCorpsArriveEntierEtLaRequeteSuivanteReste) {
-  auto [serveur, client] = paire_connectee();
-  const std::string corps(3 * 1024 * 1024 + 7, 'x');
-  std::thread ecrivain([&] {
-    kovali::navigateur::envoyer_tout(client.get(), "POST /a HTTP/1.1\r\nContent-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps +
-                                                   "GET /b HTTP/1.1\r\n\r\n");
-    kovali::plateforme::fermer_ecriture(client.get());
-  });
-  kovali::navigateur::LecteurRequetes lecteur(serveur.get());
-  const auto premiere = lecteur.lire();
-  ASSERT_TRUE(premiere.requete);
-  EXPECT_EQ(premiere.requete->corps, corps);
-  const auto seconde = lecteur.lire();
-  ASSERT_TRUE(seconde.requete);
-  EXPECT_EQ(seconde.requete->cible, "/b");
-  EXPECT_EQ(seconde.requete->corps, "");
-  ecrivain.join();
+  RequeteHttp morceaux;
+  morceaux.methode = "POST";
+  morceaux.cible = "/__hote/invoke";
+  morceaux.version = "HTTP/1.1";
+  morceaux.entetes = {{"host", "127.0.0.1:47999"}, {"transfer-encoding", "chunked"}};
+  ASSERT_TRUE(std::holds_alternative<ReponseHttp>(aiguillage->examiner(morceaux)));
+  EXPECT_EQ(std::get<ReponseHttp>(aiguillage->examiner(morceaux)).statut, 501);
 }
 
 }  // namespace

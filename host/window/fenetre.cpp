@@ -88,7 +88,8 @@ constexpr std::string_view SCRIPT_PONT = R"JS((() => {
   });
 })();)JS";
 
-void liberer_texte(gpointer texte) { std::unique_ptr<std::string>(static_cast<std::string*>(texte)); }
+using CorpsPartage = std::shared_ptr<const std::string>;
+void liberer_texte(gpointer corps) { std::unique_ptr<CorpsPartage>(static_cast<CorpsPartage*>(corps)); }
 
 void servir_schema(WebKitURISchemeRequest* requete, gpointer donnees) {
   const auto* contexte = static_cast<ContexteFenetre*>(donnees);
@@ -102,9 +103,10 @@ void servir_schema(WebKitURISchemeRequest* requete, gpointer donnees) {
     return;
   }
   const bool html = est_html(*fichier);
-  // The body moves into the bytes without a copy; they free it when the engine is done.
-  auto contenu = std::make_unique<std::string>(std::move(fichier->corps));
-  const OctetsG octets(g_bytes_new_with_free_func(contenu->data(), contenu->size(), liberer_texte, contenu.get()));
+  // The bytes hold a share of the body, no copy; they let it go when the engine is done.
+  auto contenu = std::make_unique<CorpsPartage>(fichier->corps);
+  const OctetsG octets(
+      g_bytes_new_with_free_func((*contenu)->data(), (*contenu)->size(), liberer_texte, contenu.get()));
   contenu.release();  // owned by `octets` from here on
   Ref<GInputStream> flux(g_memory_input_stream_new_from_bytes(octets.get()));
   const auto taille = static_cast<gint64>(g_bytes_get_size(octets.get()));

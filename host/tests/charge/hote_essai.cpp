@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
 
   WifiRuntime runtime;
   runtime.dossier_local = [dossier] { return std::optional<std::filesystem::path>(dossier); };
-  const std::string gros(4U << 20, 'k');
+  // One copy, shared by every answer, as the embedded interface's files are.
+  const auto gros = std::make_shared<const std::string>(4U << 20, 'k');
   runtime.interface = [gros](std::string_view chemin) -> std::optional<FichierInterface> {
-    if (chemin == "/gros.bin") return FichierInterface{gros, "application/octet-stream"};
+    if (chemin == "/gros.bin") return FichierInterface(gros, "application/octet-stream");
     return FichierInterface{"<html><head></head></html>", "text/html; charset=utf-8"};
   };
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
