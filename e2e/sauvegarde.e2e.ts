@@ -53,7 +53,7 @@ async function exporterPaquet(page: Page): Promise<string> {
   await page.getByTestId('btn-exporter-paquet-sync').click();
   await expect(message).not.toHaveText(avant);
   await expect(message).toHaveText(
-    /^Paquet de synchronisation exporté \(incluant \d+ suppression\(s\)\)\. Fichier « Paquet de synchronisation KOVALI \d{4}-\d\d-\d\d \d\dh\d\d\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/,
+    /^Paquet de synchronisation exporté \(incluant \d+ suppression\(s\)\)\. Fichier « Paquet de synchronisation KOVALI \d{4}-\d\d-\d\d \d\dh\d\dm\d\ds\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/,
   );
   return fichierDuMessage(await message.innerText())!;
 }
@@ -129,7 +129,7 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   const message = page.getByTestId('message-parametres');
   // The message names the file and its folder as a person finds them, not the machine's path.
   await expect(message).toHaveText(
-    /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier « Sauvegarde KOVALI \d{4}-\d\d-\d\d \d\dh\d\d\.kovali\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/,
+    /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier « Sauvegarde KOVALI \d{4}-\d\d-\d\d \d\dh\d\dm\d\ds\.kovali\.json » enregistré dans le dossier Documents › KOVALI Moziba Pro\.$/,
   );
   await expect(dialogue).toHaveCount(0);
   const chemin = fichierDuMessage(await message.innerText())!;
@@ -146,7 +146,7 @@ test('a backup exported on one device is decrypted by Python and restored on ano
   const exporte = await page.evaluate((iso) => {
     const d = new Date(iso);
     const deux = (n: number) => String(n).padStart(2, '0');
-    return `${d.getFullYear()}-${deux(d.getMonth() + 1)}-${deux(d.getDate())} ${deux(d.getHours())}h${deux(d.getMinutes())}`;
+    return `${d.getFullYear()}-${deux(d.getMonth() + 1)}-${deux(d.getDate())} ${deux(d.getHours())}h${deux(d.getMinutes())}m${deux(d.getSeconds())}s`;
   }, contenu.exporte_le as string);
   expect(basename(chemin)).toBe(`Sauvegarde KOVALI ${exporte}.kovali.json`);
 

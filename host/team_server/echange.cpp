@@ -1,6 +1,7 @@
 #include "team_server/echange.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "platform/systeme.hpp"
@@ -80,6 +81,19 @@ void mettre_en_file_differee(WifiState& etat, json entree, const Outils& outils)
   if (outils.sequence_differee != nullptr) *outils.sequence_differee = sequence;
 }
 
+// A change or a removal that starts from an older version than the one stored would replace an edit
+// made meanwhile, unseen: the phone gets the stored record to settle it.
+std::optional<ReponseLan> conflit_de_version(const WifiState& etat, const json& mutation, const json& stocke) {
+  const std::uint64_t version_actuelle = entier_non_signe(stocke, "version_enregistrement").value_or(1);
+  const auto base_version = entier_non_signe(mutation, "base_version");
+  if (!base_version || est_vrai(mutation, "force") || *base_version >= version_actuelle) return std::nullopt;
+  return reponse_json(409, {{"ok", false},
+                            {"conflict", true},
+                            {"erreur", MSG_CONFLIT},
+                            {"current", stocke},
+                            {"revision", etat.revision}});
+}
+
 ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
                   const std::string& utilisateur, const Outils& outils) {
   const auto record = mutation.find("record");
@@ -96,12 +110,8 @@ ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& tabl
   const std::uint64_t version_actuelle = existe ? entier_non_signe(*stocke, "version_enregistrement").value_or(1) : 0;
   const auto base_version = entier_non_signe(mutation, "base_version");
 
-  if (existe && base_version && !est_vrai(mutation, "force") && *base_version < version_actuelle) {
-    return reponse_json(409, {{"ok", false},
-                              {"conflict", true},
-                              {"erreur", MSG_CONFLIT},
-                              {"current", *stocke},
-                              {"revision", etat.revision}});
+  if (existe) {
+    if (auto conflit = conflit_de_version(etat, mutation, *stocke)) return std::move(*conflit);
   }
   const std::uint64_t nouvelle_version =
       existe ? std::max(version_actuelle, base_version.value_or(0)) + 1 : 1;
@@ -131,6 +141,10 @@ ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& t
   const std::string id = texte_ou_vide(mutation, "id");
   if (id.empty()) return refus(400, MSG_ID_SUPPRESSION_MANQUANT);
   if (const auto liste = etat.tables.find(table); liste != etat.tables.end() && liste->is_array()) {
+    for (const auto& f : *liste) {
+      if (id_de(f) != id) continue;
+      if (auto conflit = conflit_de_version(etat, mutation, f)) return std::move(*conflit);
+    }
     retirer_fiches(*liste, id);
   }
   retirer_tombstones(etat.tombstones, table, id);

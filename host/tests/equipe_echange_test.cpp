@@ -199,6 +199,36 @@ TEST_F(EquipeEchange, SuppressionDUnIdAbsentEtTombstones) {
   EXPECT_EQ((*fiche("module1", "f1"))["version_enregistrement"], 1);
 }
 
+TEST_F(EquipeEchange, SuppressionDepuisUneVersionPlusAncienne) {
+  struct Cas {
+    std::string nom;
+    json extra;  // base_version / force
+    int statut;
+    bool gardee;
+  };
+  // f1 is stored at version 3.
+  const std::vector<Cas> cas = {
+      {"base plus ancienne", {{"base_version", 2}}, 409, true},
+      {"base plus ancienne forcee", {{"base_version", 2}, {"force", true}}, 200, false},
+      {"base egale", {{"base_version", 3}}, 200, false},
+      {"sans base", json::object(), 200, false},
+  };
+  for (const auto& c : cas) {
+    etat = WifiState{};
+    SetUp();
+    json mutation = {{"type", "delete"}, {"table", "module1"}, {"op_uuid", "d-" + c.nom}, {"id", "f1"}};
+    for (const auto& [cle, valeur] : c.extra.items()) mutation[cle] = valeur;
+    const auto reponse = muter("awa", mutation);
+    EXPECT_EQ(reponse.statut, c.statut) << c.nom << " " << reponse.corps;
+    EXPECT_EQ(fiche("module1", "f1") != nullptr, c.gardee) << c.nom;
+    if (c.statut == 409) {
+      EXPECT_EQ(corps(reponse)["current"]["version_enregistrement"], 3);
+      EXPECT_TRUE(etat.mutations.empty()) << c.nom;
+      EXPECT_TRUE(etat.tombstones.empty() || etat.tombstones.back()["id"] != "f1") << c.nom;
+    }
+  }
+}
+
 TEST_F(EquipeEchange, SnapshotPublieAvantLeTirageGardeLesChangements) {
   muter("awa", upsert("u1", "f1", {{"montant", 9000}}));
   muter("awa", upsert("u2", "nouvelle", {{"montant", 1}}));

@@ -10,6 +10,7 @@
 #include "commands/services_fichiers.hpp"
 #include "platform/dossiers.hpp"
 #include "platform/lancement.hpp"
+#include "platform/texte_systeme.hpp"
 
 namespace fs = std::filesystem;
 using kovali::commandes::DemandeEnregistrement;

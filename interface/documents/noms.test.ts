@@ -21,10 +21,10 @@ describe('file names a person reads', () => {
   });
 
   it('lists, backups and packages carry the local date and time, to the minute', () => {
-    expect(horodatageFichier(LE_14_A_8H15)).toBe('2026-12-14 08h15');
-    expect(nomFichierListe('État — Encaissements', LE_14_A_8H15)).toBe('État — Encaissements 2026-12-14 08h15.pdf');
-    expect(nomFichierSauvegarde(LE_14_A_8H15)).toBe('Sauvegarde KOVALI 2026-12-14 08h15.kovali.json');
-    expect(nomFichierPaquet(LE_14_A_8H15)).toBe('Paquet de synchronisation KOVALI 2026-12-14 08h15.json');
+    expect(horodatageFichier(LE_14_A_8H15)).toBe('2026-12-14 08h15m42s');
+    expect(nomFichierListe('État — Encaissements', LE_14_A_8H15)).toBe('État — Encaissements 2026-12-14 08h15m42s.pdf');
+    expect(nomFichierSauvegarde(LE_14_A_8H15)).toBe('Sauvegarde KOVALI 2026-12-14 08h15m42s.kovali.json');
+    expect(nomFichierPaquet(LE_14_A_8H15)).toBe('Paquet de synchronisation KOVALI 2026-12-14 08h15m42s.json');
   });
 });
 

@@ -7,10 +7,13 @@ export const MARQUE_EXEMPLE = 'EXEMPLE';
 
 const deux = (n: number) => String(n).padStart(2, '0');
 
-/** "2026-12-14 08h15" in local time: sorts by date in a folder and reads as a time. */
+/**
+ * "2026-12-14 08h15m42s" in local time: sorts by date in a folder and reads as a time. The seconds
+ * keep two exports of one minute apart: the second would replace the first.
+ */
 export function horodatageFichier(ms: number): string {
   const d = new Date(ms);
-  return `${d.getFullYear()}-${deux(d.getMonth() + 1)}-${deux(d.getDate())} ${deux(d.getHours())}h${deux(d.getMinutes())}`;
+  return `${d.getFullYear()}-${deux(d.getMonth() + 1)}-${deux(d.getDate())} ${deux(d.getHours())}h${deux(d.getMinutes())}m${deux(d.getSeconds())}s`;
 }
 
 export const estExemple = (fiche: ValeursFiche): boolean => fiche.est_exemple === true;
