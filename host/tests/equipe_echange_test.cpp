@@ -457,6 +457,8 @@ TEST_F(EquipeEchange, FileNonTireeSurvitAuRedemarrage) {
   WifiStatePartage partage;
   partage.etat = etat;
   ASSERT_TRUE(rendre_durable(partage, dossier.dossier(), 2));
+  partage.etat.fichiers_lus = true;
+  ecrire_fichier_etat(partage.etat, dossier.dossier());  // the sessions, as a sign-in writes them
 
   // A new process: the owner publishes its store, which does not have the two changes yet.
   WifiState relance;

@@ -62,7 +62,7 @@ class EquipeFile : public ::testing::Test {
     LanRequest login;
     login.method = "POST";
     login.path = "/api/wifi/login";
-    login.body = R"({"identifiant":"binta","pin_hash_hex":"pin-binta"})";
+    login.body = R"({"identifiant":"binta","pin_hash_hex":"pin-binta","mot_de_passe_hash_hex":"mdp-binta"})";
     login.host = "127.0.0.1";
     jeton = corps(repondre(contexte, login))["token"].get<std::string>();
     return json::parse(std::get<std::string>(issue));
@@ -166,7 +166,7 @@ TEST(EquipeFilePleine, AuDelaDuPlafondLeTelephoneEstPrieDAttendre) {
     WifiState etat;
     appliquer_snapshot(etat, snapshot_de_base());
     const Outils outils{T0, DossierLocal{}};
-    const std::string jeton = corps(route_login(etat, R"({"identifiant":"binta","pin_hash_hex":"pin-binta"})", outils))["token"];
+    const std::string jeton = corps(route_login(etat, R"({"identifiant":"binta","pin_hash_hex":"pin-binta","mot_de_passe_hash_hex":"mdp-binta"})", outils))["token"];
     for (std::size_t i = 0; i < cas.nombre; ++i) mettre_en_file(etat, {{"op_uuid", "ancienne-" + std::to_string(i)}});
     etat.octets_file += cas.octets;
     const auto reponse = route_mutate(etat, jeton, mutation("op-neuve"), outils);

@@ -13,6 +13,7 @@
 #include "commands/table_commandes.hpp"
 #include "team_server/commandes_equipe.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/hote.hpp"
 
 namespace kovali::equipe {
@@ -292,10 +293,11 @@ TEST_F(EquipeServeur, DisqueLentNeBloquePasLeVerrou) {
   EXPECT_EQ(premiere.first, 200) << premiere.second;
   EXPECT_EQ(renvoi.first, 200) << renvoi.second;
   EXPECT_EQ(json::parse(renvoi.second)["idempotent"], true);
-  std::ifstream flux(*chemin_fichier_etat(runtime.state->etat, runtime.dossier_local));
-  const json fichier = json::parse(flux);
-  ASSERT_EQ(fichier["mutations"].size(), 1U);
-  EXPECT_EQ(fichier["mutations"][0]["op_uuid"], "op-lent");
+  std::ifstream flux(*chemin_file_mutations(runtime.state->etat, runtime.dossier_local));
+  std::string ligne;
+  ASSERT_TRUE(std::getline(flux, ligne));
+  EXPECT_EQ(json::parse(ligne)["op_uuid"], "op-lent");
+  EXPECT_FALSE(std::getline(flux, ligne)) << "written once";
 }
 
 // 8 phones post changes while the owner publishes snapshots and pulls: every accepted change

@@ -18,7 +18,10 @@ using namespace essai;
 
 class EquipeSessions : public ::testing::Test {
  protected:
-  void SetUp() override { appliquer_snapshot(etat, snapshot_de_base()); }
+  void SetUp() override {
+    appliquer_snapshot(etat, snapshot_de_base());
+    etat.fichiers_lus = true;  // as after the server's start: the state file may be written
+  }
 
   Outils a(std::int64_t t) const { return {t, dossier.dossier()}; }
 
