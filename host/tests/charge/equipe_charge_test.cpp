@@ -322,6 +322,7 @@ TEST_F(EquipeCharge, TelechargementsRetenusSansCopieParReponse) {
   EXPECT_EQ(statut_et_corps(*gros).second.size(), 4U << 20);
 }
 
+#ifdef KOVALI_PROGRAMME
 // The owner's program in browser mode (the window on Windows), on a port of the test's.
 class ProgrammeNavigateur : public Processus {
  public:
@@ -384,6 +385,7 @@ TEST_F(EquipeCharge, FenetreDuProprietaireRepondMalgreSoixanteQuatreConnexionsTe
   fin = true;
   egrener.join();
 }
+#endif
 
 TEST_F(EquipeCharge, ChangementAcquitteSurvitAUnArretBrutal) {
   std::string op_uuid = "op-survit-" + std::to_string(::getpid());
