@@ -63,7 +63,7 @@ bool verifier(const char* texte) {
   const auto r = nlohmann::json::parse(texte, nullptr, false);
   if (r.is_discarded()) return false;
   const std::string chemin = r.value("chemin", "");
-  const std::string fin = "/KOVALI Moziba Pro/essai fen_tre.txt";
+  const std::string fin = "/KOVALI Moziba Pro/essai fenêtre.txt";
   std::ifstream fichier(chemin, std::ios::binary);
   std::string contenu((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
   const bool ok = chemin.size() > fin.size() && chemin.compare(chemin.size() - fin.size(), fin.size(), fin) == 0 &&
