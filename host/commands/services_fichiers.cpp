@@ -16,12 +16,13 @@ Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const s
   const auto octets = decoder_base64(demande.contenu_base64);
   if (!octets) return Resultat::echec(std::string(ERREUR_BASE64));
 
-  const auto cible_dossier = base / dossier;
+  // Names are UTF-8: on Windows a path built from a narrow string would read them in the ANSI code page.
+  const auto cible_dossier = base / plateforme::chemin_utf8(dossier);
   if (auto echec = plateforme::creer_dossiers_durables(cible_dossier)) {
     return Resultat::echec("Création dossier impossible : " + *echec);
   }
 
-  const auto cible = cible_dossier / fichier;
+  const auto cible = cible_dossier / plateforme::chemin_utf8(fichier);
   if (auto echec = plateforme::ecrire_fichier_remplacant(cible, *octets)) {
     return Resultat::echec("Écriture fichier impossible : " + *echec);
   }
