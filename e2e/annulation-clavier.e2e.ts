@@ -23,6 +23,7 @@ test.describe('annuler une suppression', () => {
     // One of them at version 2, so that the version is seen to come back too.
     await page.getByTestId('modifier-ligne-module1').first().click();
     await page.getByTestId('champ-montant_verse').fill('25000');
+    await page.getByTestId('champ-statut').selectOption('Payée à temps');
     await page.getByTestId('bouton-enregistrer').click();
     await expect(message(page)).toContainText('Modifications enregistrées.');
     const avant = parId(await lireTable<{ id: string; version_enregistrement: number }>(page, 'cotisations_tontine'));

@@ -77,13 +77,13 @@ test.describe('réponse d’un export à 1366 × 768', () => {
     // The user scrolls down to the record's buttons.
     await page.getByTestId('pdf-module1').evaluate((b) => b.scrollIntoView({ block: 'end', behavior: 'instant' }));
     await page.getByTestId('pdf-module1').click();
-    await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 60_000 });
+    await expect(message(page)).toContainText(/enregistré dans le dossier |téléchargé\./, { timeout: 60_000 });
     await attendreEnVue(message(page));
     // Closed, then asked again from the page's end.
     await message(page).getByRole('button', { name: 'Fermer le message' }).click();
     await page.evaluate(() => window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'instant' }));
     await page.getByTestId('pdf-module1').click();
-    await expect(message(page)).toContainText(/Fichier enregistré dans : |téléchargé\./, { timeout: 60_000 });
+    await expect(message(page)).toContainText(/enregistré dans le dossier |téléchargé\./, { timeout: 60_000 });
     await attendreEnVue(message(page));
   });
 });
