@@ -45,7 +45,7 @@ test('la page servie par l’hôte enregistre un fichier par window.__KOVALI_HOT
       ouvrirApres: false,
     }),
   );
-  expect(chemin).toMatch(/[/\\]Documents[/\\]KOVALI Moziba Pro[/\\]Re_u n_12\.pdf$/);
+  expect(chemin).toMatch(/[/\\]Documents[/\\]KOVALI Moziba Pro[/\\]Reçu n°12\.pdf$/);
   expect(readFileSync(cheminLocal(chemin as string), 'utf8')).toBe('Bonjour depuis le navigateur');
 
   const refus = await page.evaluate(() =>
