@@ -123,7 +123,8 @@ void synchroniser_dossier(const fs::path& chemin) {
 class CoupureFs : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse inaccessible";
+    // The power-cut checks rest on this file system: a machine without FUSE must fail them, not pass them.
+    ASSERT_EQ(::access("/dev/fuse", R_OK | W_OK), 0) << "/dev/fuse inaccessible : le système de fichiers de coupure ne peut pas être monté";
   }
 };
 
