@@ -49,7 +49,7 @@ windows-croise:
 	cmake -S host -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKOVALI_GENERATEUR=$(CURDIR)/$(CMAKE_DIR)/kovali_generer_actifs >/dev/null
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kovali kovali_tests
-	makensis -V2 -DPROGRAMME=$(CURDIR)/$(BUILD)/windows/kovali.exe \
+	makensis -V2 -DPROGRAMME=$(CURDIR)/$(BUILD)/windows/kovali.exe -DVERSION_NSH=$(CURDIR)/$(BUILD)/windows/kovali-version.nsh \
 	  -DSORTIE=$(CURDIR)/$(BUILD)/windows/kovali-setup.exe host/installeur/kovali.nsi
 
 run: programme
