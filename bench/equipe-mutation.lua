@@ -1,4 +1,7 @@
--- Posts upserts, each with a fresh op_uuid (an identity already seen would only be acknowledged).
+-- Posts upserts, each with a fresh op_uuid (an identity already seen would only be acknowledged):
+-- KOVALI_BANC_SERIE names the run. With KOVALI_BANC_ARRET=N, each thread stops after N answers.
+local serie = os.getenv("KOVALI_BANC_SERIE") or "banc"
+local arret = tonumber(os.getenv("KOVALI_BANC_ARRET") or "")
 local suivant = 0
 function setup(thread)
   thread:set("fil", suivant)
@@ -7,7 +10,7 @@ end
 local compteur = 0
 request = function()
   compteur = compteur + 1
-  local op = string.format("banc-%s-%d", tostring(fil), compteur)
+  local op = string.format("%s-%s-%d", serie, tostring(fil), compteur)
   local corps = string.format(
     '{"type":"upsert","table":"module1","op_uuid":"%s","record":{"id":"fiche-%d","montant":%d}}',
     op, compteur % 5000, compteur)
@@ -16,4 +19,10 @@ request = function()
     ["Content-Type"] = "application/json",
     ["Connection"] = "close",
   }, corps)
+end
+
+local reponses = 0
+response = function(status, headers, body)
+  reponses = reponses + 1
+  if arret and reponses >= arret then wrk.thread:stop() end
 end
