@@ -1,7 +1,6 @@
 -- Posts upserts, each with a fresh op_uuid (an identity already seen would only be acknowledged):
--- KOVALI_BANC_SERIE names the run. With KOVALI_BANC_ARRET=N, each thread stops after N answers.
+-- KOVALI_BANC_SERIE names the run.
 local serie = os.getenv("KOVALI_BANC_SERIE") or "banc"
-local arret = tonumber(os.getenv("KOVALI_BANC_ARRET") or "")
 local suivant = 0
 function setup(thread)
   thread:set("fil", suivant)
@@ -19,10 +18,4 @@ request = function()
     ["Content-Type"] = "application/json",
     ["Connection"] = "close",
   }, corps)
-end
-
-local reponses = 0
-response = function(status, headers, body)
-  reponses = reponses + 1
-  if arret and reponses >= arret then wrk.thread:stop() end
 end

@@ -105,8 +105,7 @@ serveur_file=$!
 exec 6>"$temp/entree-file"
 for _ in $(seq 100); do grep -q PRET "$temp/pret-file" 2>/dev/null && break; sleep 0.1; done
 read -r _ port_file jeton_file <"$temp/pret-file"
-KOVALI_JETON_BANC="$jeton_file" KOVALI_BANC_SERIE=remplissage KOVALI_BANC_ARRET=2500 \
-  wrk -s "$temp/mutation.lua" -t4 -c4 -d300s "http://127.0.0.1:$port_file/api/wifi/mutate" >/dev/null
+python3 bench/equipe-remplir.py "$port_file" "$jeton_file" 10000 >/dev/null
 echo file >&6
 for _ in $(seq 100); do [[ $(wc -l <"$temp/pret-file") -ge 2 ]] && break; sleep 0.1; done
 file_avant=$(sed -n 2p "$temp/pret-file")

@@ -218,6 +218,7 @@ try {
   const echantillons = [];
   const tirages = [];
   const confirmations = [];
+  const publications = [];
   page.on('request', (r) => {
     if (!r.url().endsWith('/__hote/invoke')) return;
     let appel;
@@ -228,6 +229,7 @@ try {
     }
     const quand = Date.now();
     if (appel.commande === 'tirer_mutations_wifi') echantillons.push(tempsFil().then((cpu) => ({ quand, cpu })));
+    if (appel.commande === 'maj_snapshot_wifi') publications.push({ quand, octets: Buffer.byteLength(r.postData() ?? '') });
     if (appel.commande === 'confirmer_mutations_wifi') confirmations.push({ quand, jusqua: Number(appel.arguments?.jusqu_a) });
   });
   page.on('requestfinished', async (r) => {
@@ -390,6 +392,8 @@ try {
     fil_principal_ms_par_cycle_p95: centile(cyclesCharge, 95),
     fil_principal_ms_par_cycle_max: centile(cyclesCharge, 100),
     fil_principal_ms_par_cycle_inactif_moyenne: moyenne(cyclesInactifs),
+    publications_proprietaire_charge: publications.filter((p) => p.quand >= debutCharge && p.quand <= finChargeReelle).length,
+    octets_publication_max: Math.max(0, ...publications.map((p) => p.octets)),
     objectif_fil_principal_ms_par_cycle_max: CIBLE_CYCLE_MS,
     octets_reseau_charge: octets.charge,
     octets_reseau_par_minute_inactive: octetsMinuteInactif,
