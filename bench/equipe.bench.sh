@@ -84,8 +84,10 @@ snapshot=$(mesure -t1 -c2 -d"$DUREE" -H 'Connection: close' -H "Authorization: B
   "http://127.0.0.1:$port/api/wifi/snapshot")
 # The mutation script builds each request; the figures come from the same done().
 cat bench/equipe-mutation.lua bench/equipe-mesure.lua >"$temp/mutation.lua"
+cpu_mutation=$(ticks "$serveur")
 mutation=$(KOVALI_JETON_BANC="$jeton" wrk -s "$temp/mutation.lua" -t1 -c2 -d"$DUREE" \
   "http://127.0.0.1:$port/api/wifi/mutate" | grep '^{')
+cpu_mutation=$(($(ticks "$serveur") - cpu_mutation))
 taille_snapshot=$(curl -s -H "Authorization: Bearer $jeton" "http://127.0.0.1:$port/api/wifi/snapshot" | wc -c)
 
 # A phone joining (POST /api/wifi/rejoindre, answered 200) while 20 connections from four other
@@ -109,8 +111,10 @@ python3 bench/equipe-remplir.py "$port_file" "$jeton_file" 10000 >/dev/null
 echo file >&6
 for _ in $(seq 100); do [[ $(wc -l <"$temp/pret-file") -ge 2 ]] && break; sleep 0.1; done
 file_avant=$(sed -n 2p "$temp/pret-file")
+cpu_mutation_file=$(ticks "$serveur_file")
 mutation_file=$(KOVALI_JETON_BANC="$jeton_file" KOVALI_BANC_SERIE=mesure wrk -s "$temp/mutation.lua" -t1 -c2 -d"$DUREE" \
   "http://127.0.0.1:$port_file/api/wifi/mutate" | grep '^{')
+cpu_mutation_file=$(($(ticks "$serveur_file") - cpu_mutation_file))
 exec 6>&-
 wait "$serveur_file"
 
@@ -141,12 +145,12 @@ wait "$serveur_attaque"
 python3 - "$info" "$nginx" "$snapshot" "$mutation" "$taille_snapshot" "$info_attaque" "$tirage" \
   "$(cat "$temp/egrenage.json")" "$(cat "$temp/corps.json")" "$charge_debut" "$(charge)" \
   "$rejoindre" "$(cat "$temp/corps-egrenes.json")" "$file_avant" "$mutation_file" "$cpu_serveur" "$cpu_nginx" \
-  "$(getconf CLK_TCK)" <<'PY'
+  "$(getconf CLK_TCK)" "$cpu_mutation" "$cpu_mutation_file" <<'PY'
 import json, sys
 info, nginx, snapshot, mutation = (json.loads(a) for a in sys.argv[1:5])
 info_attaque, tirage, egrenage, corps = (json.loads(a) for a in sys.argv[6:10])
 rejoindre, corps_egrenes, file_avant, mutation_file = (json.loads(a) for a in sys.argv[12:16])
-cpu_serveur, cpu_nginx, tck = (int(a) for a in sys.argv[16:19])
+cpu_serveur, cpu_nginx, tck, cpu_mutation, cpu_mutation_file = (int(a) for a in sys.argv[16:21])
 ms = lambda us: round(us / 1000, 2)
 cpu_us = lambda ticks, n: round(ticks * 1e6 / tck / n, 1) if n else None
 ratio = round(info["rps"] / nginx["rps"], 3) if nginx["rps"] else None
@@ -175,6 +179,7 @@ print(json.dumps({
     "objectif_snapshot_p99_ms_max": 100,
     "mutate_p50_ms": ms(mutation["p50_us"]),
     "mutate_p99_ms": ms(mutation["p99_us"]),
+    "mutate_cpu_us_par_requete": cpu_us(cpu_mutation, mutation["requetes"]),
     "info_sous_attaque_p99_ms": ms(info_attaque["p99_us"]),
     "info_sous_attaque_requetes": info_attaque["requetes"],
     "attaque_connexions_egrenees": egrenage["connexions"],
@@ -196,6 +201,7 @@ print(json.dumps({
     "mutate_file_pleine_p50_ms": ms(mutation_file["p50_us"]),
     "mutate_file_pleine_p99_ms": ms(mutation_file["p99_us"]),
     "mutate_file_pleine_requetes": mutation_file["requetes"],
+    "mutate_file_pleine_cpu_us_par_requete": cpu_us(cpu_mutation_file, mutation_file["requetes"]),
     "objectif_mutate_file_pleine_p99_ms_max": 20,
     "erreurs": info["erreurs"] + snapshot["erreurs"] + mutation["erreurs"] + mutation_file["erreurs"],
     "erreurs_sous_attaque": info_attaque["erreurs"],
