@@ -1,13 +1,14 @@
 // A group at a meeting: the owner's program in browser mode with 5 000 records and its console
 // running in Chromium (team server started from the team screen, the records' list open), and 50
 // simulated phones signed in over HTTP. Each phone polls the snapshot every 4 s with its ETag and
-// saves one new record every 30 s; half of them go through a relay paced at Wi-Fi speed.
+// saves one new record every 30 s, each from an address of its own; half of them go through a relay
+// paced at Wi-Fi speed.
 // Measured over the load window: a save's time as the phone sees it (p50, p99), the time from a
 // phone's save to the owner's pull that carried it and to the owner's confirmation that it is stored
 // (p95), the owner page's main-thread CPU per console cycle (Chromium's ThreadTime between two
 // pulls), then the bytes phones and server exchange per idle minute once saves stop. Every load goes
 // to 127.0.0.1 and stops by itself. One JSON line; exits 1 when a target is missed.
-/* global process, console, URL, indexedDB, sessionStorage, Buffer, setTimeout, performance */
+/* global process, console, URL, Buffer, setTimeout, performance */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -17,7 +18,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { portLibre } from './harnais.mjs';
+import { portLibre, semerDonnees } from './harnais.mjs';
 
 const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
@@ -84,10 +85,10 @@ function paceur(source, destination) {
   source.on('error', () => destination.destroy());
 }
 
-/** A relay on loopback to the team server, at Wi-Fi speed in both directions. */
-async function relaisWifi(portServeur) {
+/** A relay on loopback to the team server, at Wi-Fi speed in both directions, from the phone's own address. */
+async function relaisWifi(portServeur, adresse) {
   const relais = createServer((telephone) => {
-    const serveur = connect(portServeur, '127.0.0.1');
+    const serveur = connect({ port: portServeur, host: '127.0.0.1', localAddress: adresse });
     paceur(telephone, serveur);
     paceur(serveur, telephone);
     telephone.on('close', () => serveur.destroy());
@@ -97,10 +98,12 @@ async function relaisWifi(portServeur) {
 }
 
 /** One request as a phone's browser makes it; the bytes both ways over its connection. */
-function echanger(port, methode, chemin, entetes, corps) {
+function echanger(telephone, methode, chemin, entetes, corps) {
   return new Promise((ok) => {
     const debut = performance.now();
-    const req = request({ host: '127.0.0.1', port, path: chemin, method: methode, agent: false, headers: entetes, timeout: 20_000 });
+    const req = request({
+      host: '127.0.0.1', port: telephone.port, localAddress: telephone.adresse, path: chemin, method: methode, agent: false, headers: entetes, timeout: 20_000,
+    });
     let prise = null;
     req.on('socket', (s) => (prise = s));
     let cause = '';
@@ -162,43 +165,12 @@ const ficheNouvelle = (telephone, n) => {
 };
 
 const navigateur = await lancerChromium();
-let relais = null;
+const relais = [];
 try {
   const page = await (await navigateur.newContext({ viewport: { width: 1366, height: 900 } })).newPage();
   await page.goto(`http://127.0.0.1:${port}/?jeton=${JETON}`);
   await page.getByTestId('ecran-premier-demarrage').waitFor();
-  await page.evaluate(
-    async ({ comptes, n, table }) => {
-      const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
-      const db = await new Promise((ok, ko) => {
-        const r = indexedDB.open(nom);
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => ko(r.error);
-      });
-      await new Promise((ok, ko) => {
-        const tx = db.transaction(['comptes', table], 'readwrite');
-        for (const c of comptes) tx.objectStore('comptes').put(c);
-        const magasin = tx.objectStore(table);
-        for (let i = 0; i < n; i++) {
-          const jour = String((i % 28) + 1).padStart(2, '0');
-          magasin.put({
-            id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, op_uuid: `op-${i}`, version_enregistrement: 1,
-            cree_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(), modifie_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(),
-            est_exemple: false, est_formation: false,
-            numero_recu: `REC-2026-${String(i).padStart(5, '0')}`, date_seance: `${jour}/11/2026`, date_echeance: `${jour}/12/2026`,
-            nom_membre: `Membre cotisant n° ${i}`, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: `Semaine ${i % 52}`,
-            quantite: 2, prix_unitaire: 25000, montant_total: 50000, montant_verse: 25000, reste_a_payer: 25000,
-            mode_paiement: 'Espèces (séance)', statut: 'Paiement partiel', observations: 'Cotisation de la séance du samedi, reçu remis en main propre.',
-          });
-        }
-        tx.oncomplete = () => ok();
-        tx.onerror = () => ko(tx.error);
-      });
-      db.close();
-      sessionStorage.setItem('kovali-session-uid', comptes[0].id);
-    },
-    { comptes: [proprietaire, ...collaborateurs], n: NB_FICHES, table: TABLE },
-  );
+  await semerDonnees(page, [proprietaire, ...collaborateurs], NB_FICHES);
   await page.reload();
   await page.getByTestId('accueil').waitFor();
   await page.getByTestId('nav-equipe').first().click();
@@ -208,8 +180,6 @@ try {
   // The owner watches the records' list while the group works.
   await page.getByTestId('nav-module1').click();
   await page.getByTestId('liste-module1').waitFor();
-  relais = await relaisWifi(portEquipe);
-  const portRelais = relais.address().port;
 
   // The owner's cycles: the main thread's CPU time at each pull, what each pull carried, each confirmation.
   const cdp = await page.context().newCDPSession(page);
@@ -244,15 +214,19 @@ try {
     }
   });
 
-  // The phones sign in, each with its own account, and get the whole snapshot once.
+  // The phones sign in, each with its own account and its own address (a device of its own on the
+  // network: the server's per-address limits see 50 devices, as at a meeting).
   const telephones = [];
   for (let i = 0; i < NB_TELEPHONES; i++) {
     const lent = i % 2 === 1;
-    const p = lent ? portRelais : portEquipe;
+    const adresse = `127.0.1.${i + 1}`;
+    if (lent) relais.push(await relaisWifi(portEquipe, adresse));
+    const t = { i, lent, adresse: lent ? undefined : adresse, port: lent ? relais.at(-1).address().port : portEquipe, jeton: '', etag: null };
     const corps = JSON.stringify({ identifiant: `tel${i}`, pin_hash_hex: pinCollaborateur, mot_de_passe_hash_hex: motDePasse, device_label: `Banc ${i}` });
-    const r = await echanger(p, 'POST', '/api/wifi/login', { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(corps) }, corps);
+    const r = await echanger(t, 'POST', '/api/wifi/login', { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(corps) }, corps);
     if (r.statut !== 200) throw new Error(`connexion du téléphone ${i} refusée (${r.statut} ${r.corps})`);
-    telephones.push({ i, lent, port: p, jeton: JSON.parse(r.corps).token, etag: null });
+    t.jeton = JSON.parse(r.corps).token;
+    telephones.push(t);
   }
 
   let phase = 'charge';
@@ -263,7 +237,7 @@ try {
   const sonder = async (t) => {
     const entetes = { Accept: 'application/json', 'Accept-Encoding': 'gzip, deflate', Authorization: `Bearer ${t.jeton}` };
     if (t.etag) entetes['If-None-Match'] = t.etag;
-    const r = await echanger(t.port, 'GET', '/api/wifi/snapshot', entetes);
+    const r = await echanger(t, 'GET', '/api/wifi/snapshot', entetes);
     octets[phase] += r.octets;
     const cle = `sondage_${r.statut}${r.cause ? `_${r.cause}` : ''}`;
     statuts[cle] = (statuts[cle] ?? 0) + 1;
@@ -273,7 +247,7 @@ try {
     const op = randomUUID();
     const corps = JSON.stringify({ op_uuid: op, type: 'upsert', table: TABLE, record: ficheNouvelle(t.i, n), cree_le: new Date().toISOString(), force: false });
     const envoi = Date.now();
-    const r = await echanger(t.port, 'POST', '/api/wifi/mutate', {
+    const r = await echanger(t, 'POST', '/api/wifi/mutate', {
       Accept: 'application/json', 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(corps), Authorization: `Bearer ${t.jeton}`,
     }, corps);
     octets[phase] += r.octets;
@@ -404,7 +378,7 @@ try {
   }));
   process.exitCode = Object.values(cibles).every(Boolean) ? 0 : 1;
 } finally {
-  relais?.close();
+  for (const r of relais) r.close();
   await navigateur.close();
   hote.kill('SIGTERM');
   await new Promise((ok) => (hote.exitCode !== null ? ok() : hote.once('exit', ok)));
