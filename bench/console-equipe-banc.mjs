@@ -3,17 +3,14 @@
 // (Chromium's ThreadTime) over a window with the server running less the same window with it
 // stopped, per cycle (and, as an upper bound, all of it charged to the cycles), with the tasks' wall
 // time beside; and the snapshot bytes idle cycles send to the host. Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, Buffer */
-import { spawn } from 'node:child_process';
+/* global process, console, Buffer */
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { portLibre, proprietaireBanc, semerDonnees } from './harnais.mjs';
+import { lancerHote, proprietaireBanc, semerDonnees } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
 const FENETRE_MS = 30_000;
 const REPOS_MS = 5_000;
@@ -21,15 +18,7 @@ const CIBLE_CYCLE_MS = 30;
 const JETON = randomBytes(32).toString('hex');
 
 const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-console-'));
-const port = await portLibre();
-const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
-  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((ok, ko) => {
-  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
-  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
-});
+const { hote, port } = await lancerHote(profil, JETON);
 
 const proprietaire = proprietaireBanc();
 

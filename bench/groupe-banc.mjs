@@ -9,18 +9,15 @@
 // pulls), then the bytes phones and server exchange per idle minute once saves stop. Every load goes
 // to 127.0.0.1 and stops by itself. One JSON line; exits 1 when a target is missed.
 /* global process, console, URL, Buffer, setTimeout, performance */
-import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { connect, createServer } from 'node:net';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { portLibre, semerDonnees } from './harnais.mjs';
+import { lancerHote, semerDonnees } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
 const NB_TELEPHONES = 50;
 const TABLE = 'cotisations_tontine';
@@ -128,15 +125,7 @@ function echanger(telephone, methode, chemin, entetes, corps) {
 }
 
 const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-groupe-'));
-const port = await portLibre();
-const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
-  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, HOME: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((ok, ko) => {
-  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
-  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
-});
+const { hote, port } = await lancerHote(profil, JETON);
 
 // Derived here, natively, once for every account: the benchmark measures the group, not sign-ins.
 const sel = randomBytes(16).toString('hex');

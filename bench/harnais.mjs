@@ -2,9 +2,11 @@
 // is ready, a free loopback port for a host of their own, an owner whose PIN is derived here, and
 // a database seeded with accounts and records.
 /* global Buffer, URL, console, process, indexedDB, sessionStorage */
+import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { createServer as serveurTcp } from 'node:net';
 import { loadavg } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
 import { lancerChromium } from './chromium.mjs';
@@ -111,4 +113,21 @@ export async function semerDonnees(page, comptes, n) {
     },
     { comptes, n },
   );
+}
+
+/**
+ * The owner's program in browser mode on a free port, with `jeton` and its files under `profil`, once it
+ * has printed its address.
+ */
+export async function lancerHote(profil, jeton) {
+  const port = await portLibre();
+  const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
+    env: { ...process.env, KOVALI_JETON: jeton, USERPROFILE: profil, HOME: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  await new Promise((ok, ko) => {
+    hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
+    hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
+  });
+  return { hote, port };
 }

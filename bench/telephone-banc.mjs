@@ -4,16 +4,13 @@
 // then the time from a phone's save to the record on the owner's list (p50, p95), split into its
 // phases. One JSON line, each target with whether it was met; exits 1 when a target is missed.
 /* global process, console, URL, sessionStorage, document, MutationObserver, Buffer, fetch */
-import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { portLibre, semerDonnees } from './harnais.mjs';
+import { lancerHote, semerDonnees } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
 const FENETRE_INACTIVE_MS = Number(process.env.KOVALI_BANC_FENETRE_MS ?? 60_000);
 const NB_ENREGISTREMENTS = Number(process.env.KOVALI_BANC_ENREGISTREMENTS ?? 20);
@@ -27,15 +24,7 @@ const centile = (valeurs, p) => {
 };
 
 const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-telephone-'));
-const port = await portLibre();
-const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
-  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((ok, ko) => {
-  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
-  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
-});
+const { hote, port } = await lancerHote(profil, JETON);
 
 // Derived here, natively: the benchmark measures the exchange, not the sign-in.
 const sel = randomBytes(16).toString('hex');
