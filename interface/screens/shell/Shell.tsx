@@ -73,7 +73,7 @@ import { TiroirModules } from './TiroirModules';
 import { TiroirPlus } from './TiroirPlus';
 import { stockageLocal } from '../../host/stockage';
 
-export type Tiroir = 'modules' | 'plus' | null;
+import type { Tiroir } from './etatShell';
 
 function mesurerFenetre() {
   const grossier = typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches;
