@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Compte } from '../../access/compte';
+import type { IdModule } from '../../catalogue';
 import { RAISONS_VERROUILLAGE } from '../../access/session';
 import type { CompteCollaborateur, SessionCollaborateur } from '../../team/session-collaborateur';
 import {
@@ -49,7 +50,7 @@ const ecran = (destination: EtatShell['ecran'], reinitialiser = false): ActionSh
   type: 'naviguer',
   navigation: { type: 'ecran', destination, reinitialiser },
 });
-const module = (id: string): ActionShell => ({ type: 'naviguer', navigation: { type: 'module', id } });
+const module = (id: IdModule): ActionShell => ({ type: 'naviguer', navigation: { type: 'module', id } });
 const retour = (etat: EtatShell): ActionShell[] => {
   const navigation = navigationRetour(etat);
   return navigation ? [{ type: 'naviguer', navigation }] : [];

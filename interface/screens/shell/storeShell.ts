@@ -1,6 +1,4 @@
-// The frame's store: holds the state, applies transitions, carries out their effects, and starts and
-// stops the named services each state calls for (a service runs while its key is not null and
-// restarts when the key changes). React subscribes to it; nothing here needs React.
+// The frame's store: its state, the effects of its transitions, and what screens ask of it.
 import type { IdModule } from '../../catalogue';
 import type { Compte } from '../../access/compte';
 import type { CauseExpiration } from '../../access/veille';
@@ -8,7 +6,7 @@ import type { Resultat } from '../../access/collaborateurs';
 import type { CompteActeur, ComptesParModule, DialogueRetour, EtapeRetourExterne, GenreMessage } from './contexte';
 import type { Ecran } from './ecrans';
 import { acteurDe, navigationRetour, transition, type ActionShell, type EffetShell, type EtatShell } from './etatShell';
-
+import { MagasinEtat, type Service, type Transition } from './magasin';
 import type { Theme } from './theme';
 
 /** What the store needs of the world; tests give fakes. */
@@ -24,81 +22,34 @@ export interface DependancesShell {
   readonly verrouillagePossible: boolean;
 }
 
-/** A side activity that runs while `cle` gives a key, restarted when the key changes. */
-export interface ServiceShell {
-  readonly nom: string;
-  cle(etat: EtatShell): string | null;
-  /** Starts the service; returns what stops it. */
-  lancer(store: StoreShell, etat: EtatShell): () => void;
-}
+export type ServiceShell = Service<EtatShell, StoreShell>;
 
-interface ServiceLance {
-  cle: string | null;
-  arreter: (() => void) | null;
-}
-
-export class StoreShell {
-  private etat: EtatShell;
-  private readonly abonnes = new Set<() => void>();
-  private readonly lances = new Map<string, ServiceLance>();
-  private demarre = false;
+export class StoreShell extends MagasinEtat<EtatShell, ActionShell, EffetShell> {
   private memoire = new Map<string, unknown>();
   private readonly dialoguesRetour = new Map<EtapeRetourExterne, Set<DialogueRetour>>();
 
   constructor(
     initial: EtatShell,
     private readonly dependances: DependancesShell,
-    private readonly services: readonly ServiceShell[],
+    services: readonly ServiceShell[],
   ) {
-    this.etat = initial;
+    super(initial, services);
   }
 
-  readonly lire = (): EtatShell => this.etat;
+  protected transition(etat: EtatShell, action: ActionShell): Transition<EtatShell, EffetShell> {
+    return transition(etat, action);
+  }
 
   private acteurMemorise: { mode: unknown; session: unknown; collaborateur: unknown; acteur: CompteActeur } | null = null;
 
   /** The account the screens act for; the same object while the session and mode stay, so that screens need not re-render. */
   acteur(): CompteActeur {
-    const { mode, session, compteCollaborateur: collaborateur } = this.etat;
+    const { mode, session, compteCollaborateur: collaborateur } = this.lire();
     const m = this.acteurMemorise;
     if (m && m.mode === mode && m.session === session && m.collaborateur === collaborateur) return m.acteur;
-    const acteur = acteurDe(this.etat);
+    const acteur = acteurDe(this.lire());
     this.acteurMemorise = { mode, session, collaborateur, acteur };
     return acteur;
-  }
-
-  readonly abonner = (rappel: () => void): (() => void) => {
-    this.abonnes.add(rappel);
-    return () => {
-      this.abonnes.delete(rappel);
-    };
-  };
-
-  /** Starts the services the current state calls for. */
-  demarrer(): void {
-    this.demarre = true;
-    this.accorderServices();
-  }
-
-  /** Stops every service; a later `demarrer` starts them again. */
-  arreter(): void {
-    this.demarre = false;
-    for (const lance of this.lances.values()) lance.arreter?.();
-    this.lances.clear();
-  }
-
-  estDemarre(): boolean {
-    return this.demarre;
-  }
-
-  envoyer(action: ActionShell): void {
-    const { etat, effets } = transition(this.etat, action);
-    const change = etat !== this.etat;
-    this.etat = etat;
-    for (const effet of effets) this.executer(effet);
-    if (!change) return;
-    if (this.demarre) this.accorderServices();
-    for (const rappel of [...this.abonnes]) rappel();
   }
 
   // --- what screens ask, named as they ask it
@@ -109,7 +60,7 @@ export class StoreShell {
     this.envoyer({ type: 'naviguer', navigation: { type: 'ecran', destination, reinitialiser } });
 
   revenir = (): void => {
-    const navigation = navigationRetour(this.etat);
+    const navigation = navigationRetour(this.lire());
     if (navigation) this.envoyer({ type: 'naviguer', navigation });
   };
 
@@ -149,12 +100,12 @@ export class StoreShell {
 
   /** The idle watch expired: the owner's device locks with the reason, a phone signs out. */
   expirer = (cause: CauseExpiration, raison: string): void => {
-    const session = this.etat.sessionCollaborateur;
+    const session = this.lire().sessionCollaborateur;
     if (session) void session.expirer(cause);
     else this.verrouiller(raison);
   };
 
-  private executer(effet: EffetShell): void {
+  protected executer(effet: EffetShell): void {
     const d = this.dependances;
     switch (effet.type) {
       case 'defiler-haut':
@@ -183,26 +134,8 @@ export class StoreShell {
         d.definirUtilisateurCourant(null);
         return;
       case 'deconnecter-collaborateur':
-        void this.etat.sessionCollaborateur?.deconnecter();
+        void this.lire().sessionCollaborateur?.deconnecter();
         return;
-    }
-  }
-
-  private accorderServices(): void {
-    for (const service of this.services) {
-      if (!this.demarre) return;
-      const cle = service.cle(this.etat);
-      const lance = this.lances.get(service.nom);
-      if (lance && lance.cle === cle) continue;
-      lance?.arreter?.();
-      // Recorded before the start: a start that sends an action finds itself already running.
-      const nouveau: ServiceLance = { cle, arreter: null };
-      this.lances.set(service.nom, nouveau);
-      if (cle === null) continue;
-      const arreter = service.lancer(this, this.etat);
-      // A start whose own action already replaced it stops at once.
-      if (this.lances.get(service.nom) === nouveau) nouveau.arreter = arreter;
-      else arreter();
     }
   }
 }
