@@ -3,7 +3,6 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { REFUS, type DroitsRole } from '../../access/droits';
 import {
   appliquerCalculs,
-  champStatut,
   coherenceStatut,
   dateDuJour,
   prochaineSeance,
@@ -29,23 +28,24 @@ import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche 
 import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
 import type { RevisionDonnees } from './changements';
 import type { EcrituresModule } from './ecritures';
-import { etatsListeDe, type EtatListe, type EtatsListe } from './etat-liste';
+import { etatsListeDe, type EtatsListe } from './etat-liste';
 import { lignesAvance as lignesLuesAvance } from './etatEspace';
 import { StoreEspace, type LecturesEspace } from './storeEspace';
 import { ligneCompte, valeursIndicateurs } from './indicateurs';
 import { chargerFiches, chargerPremiereTranche, type TablesExternes } from './lecture';
 import { libelleFiche } from './libelle-fiche';
-import { LIGNES_PREMIERE_LECTURE, ListeModule } from './ListeModule';
+import { MESSAGE_CHARGEMENT, MESSAGE_CREE, MESSAGE_MODIFIE, MESSAGE_NON_APPLIQUE } from './messages';
+import { LIGNES_PREMIERE_LECTURE } from './ListeModule';
+import { VueListe } from './VueListe';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
 import { actionClavier, estChampSaisie, SELECTEUR_RECOUVREMENT } from './clavier';
 import {
   etiquetteFicheCourante,
-  etiquetteSelection,
   messageRestauration,
   messageSuppression,
   messageSuppressionAnnulable,
 } from './suppression';
-import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche } from './tri';
+import { fichesTriees, filtrerAvecIndex, IndexRecherche } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
 import { partagerFicheWhatsApp } from './whatsapp';
@@ -98,11 +98,7 @@ interface SuppressionEnAttente {
   readonly etiquette: string;
 }
 
-export const MESSAGE_CHARGEMENT = 'Chargement des données locales...';
-export const MESSAGE_AUCUN_RESULTAT = 'Aucun résultat ne correspond à votre recherche ou à vos filtres.';
-export const MESSAGE_NON_APPLIQUE = 'Enregistrement non appliqué.';
-export const MESSAGE_CREE = 'Enregistrement créé avec succès.';
-export const MESSAGE_MODIFIE = 'Modifications enregistrées.';
+export { MESSAGE_AUCUN_RESULTAT, MESSAGE_CHARGEMENT, MESSAGE_CREE, MESSAGE_MODIFIE, MESSAGE_NON_APPLIQUE } from './messages';
 
 /** Resolves after the next frame has been drawn. */
 function apresAffichage(): Promise<void> {
@@ -150,7 +146,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [store] = useState(() => new StoreEspace(contexteEspace, LECTURES, p.revisionDonnees));
   store.definirContexte(contexteEspace);
   const etatEspace = useSyncExternalStore(store.abonner, store.lire);
-  const { chargees, erreurLecture, critere: etatListe, selection, message } = etatEspace;
+  const { chargees, critere: etatListe, selection, message } = etatEspace;
   const fiches = chargees?.fiches ?? null;
   const visite = useVisiteDocuments(module.id);
   const { lire: lireDocuments, modifier: modifierDocuments, recommencer: recommencerDocuments } = visite;
@@ -163,11 +159,9 @@ export function EspaceModuleVue(p: PropsEspace) {
   const [feuille, setFeuille] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const [enCours, setEnCours] = useState(false);
-  const fichierCsv = useRef<HTMLInputElement>(null);
   const groupes = useRef<readonly ValeursFiche[]>([]);
   const champRecherche = useRef<HTMLInputElement>(null);
   const defilementRetour = useRef<number | null>(null);
-  const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
   const rappels = useRef(p);
   rappels.current = p;
 
@@ -234,8 +228,6 @@ export function EspaceModuleVue(p: PropsEspace) {
   // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
   const complet = fiches !== null;
   const lignesAvance = lignesLuesAvance(etatEspace);
-  const changerListe = (changement: Partial<EtatListe>) => store.changerCritere(changement);
-  const chercher = (changement: Partial<EtatListe>) => store.changerCritere(changement, true);
   const effacerCompteRendu = () => store.envoyer({ type: 'effacer-compte-rendu' });
 
   const quitterListe = () => {
@@ -534,7 +526,6 @@ export function EspaceModuleVue(p: PropsEspace) {
     afficherMessage: afficher,
     partagerWhatsApp: (fiche) => void partagerWhatsApp(fiche),
   };
-  const statut = champStatut(module);
   const lectureSeule = !droits.peutEcrire;
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
@@ -611,178 +602,38 @@ export function EspaceModuleVue(p: PropsEspace) {
       )}
 
       {vue === 'liste' && (
-        <>
-          <div className="kovali-kpi-grid">
-            {indicateurs.map((ind) => (
-              <div className="kovali-kpi" key={ind.libelle}>
-                <span className="kovali-kpi-libelle">{ind.libelle}</span>
-                <strong className="kovali-kpi-valeur">{ind.valeur}</strong>
-              </div>
-            ))}
-          </div>
-
-          {telephone && (
-            <button
-              type="button"
-              className="kovali-bouton-secondaire kovali-outils-bascule"
-              data-testid="btn-outils-mobile"
-              aria-expanded={outilsOuverts}
-              onClick={() => setOutilsOuverts((o) => !o)}
-            >
-              {' Outils '}
-              {outilsOuverts ? '▴' : '▾'}
-            </button>
-          )}
-          {(!telephone || outilsOuverts) && (
-            <div className="kovali-outils" role="group" aria-label="Outils">
-              {droits.peutEcrire && (
-                <>
-                  <button type="button" className="kovali-bouton-secondaire" data-testid={`csv-import-${module.id}`} onClick={() => fichierCsv.current?.click()}>
-                    Importer CSV
-                  </button>
-                  <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void importerCsv(e)} />
-                </>
-              )}
-              <button
-                type="button"
-                className="kovali-bouton-secondaire"
-                data-testid={`csv-export-${module.id}`}
-                disabled={listees.length === 0}
-                onClick={() => void exporterCsv()}
-              >
-                CSV
-              </button>
-              {documents.outilsListe?.({ ...ctxDocuments, listees })}
-            </div>
-          )}
-
-          <div className="kovali-barre-liste">
-            <input
-              type="search"
-              className="kovali-recherche"
-              data-testid={`recherche-${module.id}`}
-              ref={champRecherche}
-              placeholder="Rechercher…"
-              aria-label={`Rechercher dans ${module.nom}`}
-              aria-keyshortcuts="/"
-              value={etatListe.recherche}
-              onChange={(e) => chercher({ recherche: e.target.value })}
-            />
-            {statut && (
-              <select
-                data-testid={`filtre-${module.id}`}
-                aria-label="Filtrer par statut"
-                value={etatListe.filtre}
-                onChange={(e) => chercher({ filtre: e.target.value })}
-              >
-                <option value={FILTRE_TOUS}>Tous</option>
-                {(statut.options ?? []).map((o) => (
-                  <option key={o} value={o}>
-                    {o}
-                  </option>
-                ))}
-              </select>
-            )}
-            {droits.peutEcrire && (
-              <button
-                type="button"
-                className="kovali-bouton-principal kovali-bouton-ajouter"
-                data-testid={`ajouter-${module.id}`}
-                aria-label={`Ajouter ${module.objetCentral}`}
-                aria-keyshortcuts="Control+N"
-                title="Nouvelle fiche (Ctrl+N)"
-                onClick={ouvrirNouveau}
-              >
-                +
-              </button>
-            )}
-          </div>
-
-          {selection.size > 0 && (
-            <div className="kovali-barre-selection" role="region" aria-label="Sélection">
-              {droits.peutSupprimer && (
-                <button
-                  type="button"
-                  className="kovali-bouton-danger"
-                  onClick={() => demanderSuppression([...selection], etiquetteSelection(selection.size))}
-                >
-                  Supprimer ({selection.size})
-                </button>
-              )}
-              {documents.outilsSelection?.({ ...ctxDocuments, selectionnees })}
-            </div>
-          )}
-
-          {lignesAvance ? (
-            <ListeModule
-              module={module}
-              devise={devise}
-              indicatif={indicatif}
-              listees={lignesAvance}
-              partielle
-              critere={etatListe}
-              selection={selection}
-              peutEcrire={droits.peutEcrire}
-              telephone={telephone}
-              onTrier={(cle) => changerListe(basculerTri(etatListe, cle))}
-              onBasculerTout={() => {}}
-              onBasculer={(id) => store.envoyer({ type: 'basculer-selection', id })}
-              onOuvrir={ouvrirFiche}
-              onModifier={ouvrirEdition}
-              onActions={setFeuille}
-            />
-          ) : fiches === null ? (
-            <p className="kovali-vide">{MESSAGE_CHARGEMENT}</p>
-          ) : erreurLecture !== null ? (
-            <div className="kovali-message-info kovali-message-erreur" role="alert" data-testid={`erreur-lecture-${module.id}`}>
-              <span>{erreurLecture}</span>
-              <button type="button" className="kovali-bouton-secondaire" onClick={() => void recharger()}>
-                Réessayer
-              </button>
-            </div>
-          ) : fiches.length === 0 ? (
-            <div className="kovali-vide">
-              <p>Aucun élément enregistré dans {module.nom}.</p>
-              {droits.peutEcrire && (
-                <button type="button" className="kovali-bouton-principal" onClick={ouvrirNouveau}>
-                  Créer le premier élément
-                </button>
-              )}
-            </div>
-          ) : listees.length === 0 ? (
-            <div className="kovali-vide">
-              <p>{MESSAGE_AUCUN_RESULTAT}</p>
-              <button type="button" className="kovali-bouton-secondaire" onClick={() => changerListe({ recherche: '', filtre: FILTRE_TOUS })}>
-                Effacer les filtres
-              </button>
-            </div>
-          ) : (
-            <ListeModule
-              module={module}
-              devise={devise}
-              indicatif={indicatif}
-              listees={listees}
-              critere={etatListe}
-              defilementVise={defilementRetour.current ?? 0}
-              selection={selection}
-              peutEcrire={droits.peutEcrire}
-              telephone={telephone}
-              onTrier={(cle) => {
-                triAvantClic.current = { triColonne: etatListe.triColonne, triSens: etatListe.triSens };
-                changerListe(basculerTri(etatListe, cle));
-              }}
-              onAnnulerTri={() => {
-                if (triAvantClic.current) changerListe(triAvantClic.current);
-                triAvantClic.current = null;
-              }}
-              onBasculerTout={() => store.envoyer({ type: 'basculer-tout', listees })}
-              onBasculer={(id) => store.envoyer({ type: 'basculer-selection', id })}
-              onOuvrir={ouvrirFiche}
-              onModifier={ouvrirEdition}
-              onActions={setFeuille}
-            />
-          )}
-        </>
+        <VueListe
+          module={module}
+          devise={devise}
+          indicatif={indicatif}
+          telephone={telephone}
+          droits={droits}
+          documents={documents}
+          ctxDocuments={ctxDocuments}
+          contexteAction={{
+            module,
+            droits,
+            formation,
+            devise,
+            ecritures: p.ecritures,
+            listees,
+            fiches,
+            afficher,
+            recharger,
+            signalerDonneesModifiees: () => rappels.current.onDonneesModifiees(),
+          }}
+          indicateurs={indicateurs}
+          etat={etatEspace}
+          listees={listees}
+          lignesAvance={lignesAvance}
+          selectionnees={selectionnees}
+          outilsOuverts={outilsOuverts}
+          basculerOutils={() => setOutilsOuverts((o) => !o)}
+          champRecherche={champRecherche}
+          defilementVise={defilementRetour.current ?? 0}
+          store={store}
+          actions={{ importerCsv, exporterCsv, ouvrirNouveau, demanderSuppression, ouvrirFiche, ouvrirEdition, montrerActions: setFeuille }}
+        />
       )}
 
       {vue === 'formulaire' && formulaire && (
