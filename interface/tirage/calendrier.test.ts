@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { datesDesTours, rythmeDePeriodicite } from './calendrier';
+import { datesDesTours } from './calendrier';
 
 describe('payout dates step by the group rhythm', () => {
   it.each([
@@ -14,11 +14,5 @@ describe('payout dates step by the group rhythm', () => {
     ['year 2100 is not a leap year', '28/02/2100', 'journalier', 2, ['28/02/2100', '01/03/2100']],
   ] as const)('%s', (_nom, premiere, rythme, n, attendu) => {
     expect(datesDesTours(premiere, rythme, n)).toEqual(attendu);
-  });
-
-  it('reads the group periodicity options', () => {
-    expect(
-      ['Hebdomadaire (chaque semaine)', 'Bimensuelle (tous les 15 jours)', 'Mensuelle (chaque fin de mois)', 'Journalière (marché)', 'Trimestrielle'].map(rythmeDePeriodicite),
-    ).toEqual(['hebdomadaire', 'bimensuel', 'mensuel', 'journalier', null]);
   });
 });

@@ -1,17 +1,8 @@
-// Payout dates of a rotation: the first date, then one step of the group's rhythm per turn.
+// Payout dates of a rotation: the first date, then one step of the group's rhythm per turn. Unlike the
+// next session of a contribution, a turn is counted from the first date (no drift at month ends) and a
+// fortnight of payouts is 15 days.
 import { joursDansMois } from '../catalogue/dates';
-
-export type Rythme = 'hebdomadaire' | 'bimensuel' | 'mensuel' | 'journalier';
-
-/** The group's `periodicite` option, read by its first word so a reworded option still steps right. */
-export function rythmeDePeriodicite(periodicite: string): Rythme | null {
-  const mot = periodicite.trim().toLowerCase();
-  if (mot.startsWith('hebdo')) return 'hebdomadaire';
-  if (mot.startsWith('bimens')) return 'bimensuel';
-  if (mot.startsWith('mensu')) return 'mensuel';
-  if (mot.startsWith('journ')) return 'journalier';
-  return null;
-}
+import type { Rythme } from '../catalogue/seances';
 
 const PAS_JOURS: Record<Exclude<Rythme, 'mensuel'>, number> = { hebdomadaire: 7, bimensuel: 15, journalier: 1 };
 
