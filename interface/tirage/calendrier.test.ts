@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { datesDesTours } from './calendrier';
+import { beneficiairesActifs } from './planning';
 
 describe('payout dates step by the group rhythm', () => {
   it.each([
@@ -14,5 +15,19 @@ describe('payout dates step by the group rhythm', () => {
     ['year 2100 is not a leap year', '28/02/2100', 'journalier', 2, ['28/02/2100', '01/03/2100']],
   ] as const)('%s', (_nom, premiere, rythme, n, attendu) => {
     expect(datesDesTours(premiere, rythme, n)).toEqual(attendu);
+  });
+});
+
+describe('who is prefilled for a draw', () => {
+  it('keeps every member still in the cycle, twice for a double share', () => {
+    expect(
+      beneficiairesActifs([
+        { nom_complet: 'Awa Mbemba', role_membre: 'Membre cotisant (1 part)', statut: 'Actif — À jour' },
+        { nom_complet: ' Bintou Samba ', role_membre: 'Membre double part (2 parts)', statut: 'Sous surveillance retard' },
+        { nom_complet: 'Céline Loemba', role_membre: 'Trésorière / Caissière', statut: 'Déjà servi (doit finir cycle)' },
+        { nom_complet: 'Delphine Nganga', role_membre: 'Membre cotisant (1 part)', statut: 'Sorti fin de cycle' },
+        { nom_complet: '', statut: 'Actif — À jour' },
+      ]),
+    ).toEqual(['Awa Mbemba', 'Bintou Samba', 'Bintou Samba', 'Céline Loemba']);
   });
 });

@@ -1,5 +1,6 @@
 // The draw dialog's state and steps: choose the group and the beneficiaries, draw, then write the turns.
 import { validerDate } from '../catalogue';
+import type { Orientation } from '../documents/preferences';
 import type { ResultatStore } from '../store';
 import { EtatObservable } from './observable';
 import { toursDuTirage, type GroupeTirage, type TourTire } from './planning';
@@ -33,13 +34,17 @@ export interface EtatTirage {
   readonly empreinteJournal: string | null;
   readonly message: string | null;
   readonly enCours: boolean;
+  /** Practice mode: turns written as practice records, nothing journalled. */
+  readonly formation: boolean;
+  readonly apercu: boolean;
+  readonly orientation: Orientation;
 }
 
 export interface ServicesTirage {
-  lireGroupes(): Promise<GroupeTirage[]>;
-  lireMembresActifs(): Promise<string[]>;
-  /** Writes the turns and the draw's journal entry as one act; gives the entry's fingerprint. */
-  enregistrerTours(groupe: GroupeTirage, tirage: ResultatTirage): Promise<ResultatStore<{ empreinte: string | null }>>;
+  lireGroupes(formation: boolean): Promise<GroupeTirage[]>;
+  lireMembresActifs(formation: boolean): Promise<string[]>;
+  /** Writes the turns and the draw's journal entry as one act; gives the journal's printed fingerprint after it. */
+  enregistrerTours(groupe: GroupeTirage, tirage: ResultatTirage, formation: boolean): Promise<ResultatStore<{ empreinte: string | null }>>;
   aujourdhui(): string;
 }
 
@@ -55,6 +60,9 @@ const FERME: EtatTirage = {
   empreinteJournal: null,
   message: null,
   enCours: false,
+  formation: false,
+  apercu: false,
+  orientation: 'portrait',
 };
 
 export type ChampTirage = 'groupeId' | 'beneficiaires' | 'premiereDate' | 'numeros';
@@ -64,10 +72,10 @@ export class DialogueTirage extends EtatObservable<EtatTirage> {
     super(FERME);
   }
 
-  async ouvrir(): Promise<void> {
+  async ouvrir(formation = false): Promise<void> {
     const aujourdhui = this.services.aujourdhui();
-    this.changer({ ...FERME, ouvert: true, enCours: true, dateTirage: aujourdhui, premiereDate: aujourdhui });
-    const [groupes, membres] = await Promise.all([this.services.lireGroupes(), this.services.lireMembresActifs()]);
+    this.changer({ ...FERME, ouvert: true, enCours: true, formation, dateTirage: aujourdhui, premiereDate: aujourdhui });
+    const [groupes, membres] = await Promise.all([this.services.lireGroupes(formation), this.services.lireMembresActifs(formation)]);
     if (!this.lire().ouvert) return;
     this.changer({
       groupes,
@@ -80,6 +88,14 @@ export class DialogueTirage extends EtatObservable<EtatTirage> {
 
   fermer(): void {
     this.changer(FERME);
+  }
+
+  montrerApercu(apercu: boolean): void {
+    this.changer({ apercu });
+  }
+
+  changerOrientation(orientation: Orientation): void {
+    this.changer({ orientation });
   }
 
   /** Any change after a draw voids it: the printed order must come from what is on screen. */
@@ -123,7 +139,7 @@ export class DialogueTirage extends EtatObservable<EtatTirage> {
     const groupe = this.groupe();
     if (!e.tirage || !groupe || e.enCours || e.empreinteJournal !== null) return false;
     this.changer({ enCours: true });
-    const r = await this.services.enregistrerTours(groupe, e.tirage);
+    const r = await this.services.enregistrerTours(groupe, e.tirage, e.formation);
     if (!r.ok) {
       this.changer({ enCours: false, message: r.message });
       return false;

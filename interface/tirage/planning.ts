@@ -62,3 +62,14 @@ export function fichesDesTours(groupe: GroupeTirage, tours: readonly TourTire[])
     }),
   );
 }
+
+export const STATUT_MEMBRE_SORTI = 'Sorti fin de cycle';
+
+/** The members who take part in a new draw, in the directory's order; a double share is listed twice. */
+export function beneficiairesActifs(membres: readonly ValeursFiche[]): string[] {
+  return membres.flatMap((m) => {
+    const nom = texteDe(m.nom_complet).trim();
+    if (nom === '' || texteDe(m.statut) === STATUT_MEMBRE_SORTI) return [];
+    return /\b2 parts\b/.test(texteDe(m.role_membre)) ? [nom, nom] : [nom];
+  });
+}

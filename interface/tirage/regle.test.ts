@@ -94,3 +94,17 @@ describe('rejection keeps every position equally likely', () => {
     expect(ordreDepuisGraine(graine, ['seule'])).toEqual({ ordre: ['seule'], blocsTires: 0 });
   });
 });
+
+describe('the help screen worked example', () => {
+  it('ends on the order the rule gives, each step a counter, a block and j = block mod (i + 1)', async () => {
+    const { exempleTirage, ENTREE_EXEMPLE } = await import('./exemple');
+    const ex = exempleTirage();
+    const attendu = tirageNode(ENTREE_EXEMPLE.titreGroupe, ENTREE_EXEMPLE.dateTirage, ENTREE_EXEMPLE.numerosAnnonces, [...ENTREE_EXEMPLE.beneficiaires]);
+    expect(ex.graine).toBe(attendu.graine);
+    expect(ex.etapes.at(-1)!.apres).toEqual(attendu.ordre);
+    expect(ex.etapes.map((e) => [e.i, e.compteur, e.j === Number(e.bloc % BigInt(e.i + 1))])).toEqual([
+      [2, 0, true],
+      [1, 1, true],
+    ]);
+  });
+});

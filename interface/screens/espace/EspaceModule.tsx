@@ -50,6 +50,7 @@ import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherch
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
 import { partagerFicheWhatsApp } from './whatsapp';
+import { DialoguesMetier, OutilsMetier, SelectionMetier } from '../actions-metier/ActionsMetier';
 import './espace.css';
 
 export type VueEspaceModule = 'liste' | 'formulaire' | 'fiche';
@@ -621,6 +622,15 @@ export function EspaceModuleVue(p: PropsEspace) {
   };
   const statut = champStatut(module);
   const lectureSeule = !droits.peutEcrire;
+  // A module's own actions write several records at once: only where they are stored here.
+  const actionsMetier = droits.peutEcrire && !p.tablesExternes;
+  const apresActionMetier = async (texte: string, ok: boolean) => {
+    afficher(texte);
+    if (!ok) return;
+    setSelection(new Set());
+    await recharger();
+    rappels.current.onDonneesModifiees();
+  };
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
   // The cards sum every listed record: a keystroke draws the list and its count first, the cards
@@ -738,6 +748,7 @@ export function EspaceModuleVue(p: PropsEspace) {
                 CSV
               </button>
               {documents.outilsListe?.({ ...ctxDocuments, listees })}
+              <OutilsMetier module={module} formation={formation} actif={actionsMetier} />
             </div>
           )}
 
@@ -795,6 +806,7 @@ export function EspaceModuleVue(p: PropsEspace) {
                 </button>
               )}
               {documents.outilsSelection?.({ ...ctxDocuments, selectionnees })}
+              <SelectionMetier module={module} formation={formation} actif={actionsMetier} selectionnees={selectionnees} afficher={afficher} />
             </div>
           )}
 
@@ -944,6 +956,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       )}
 
       {documents.apercu?.(ctxDocuments)}
+      <DialoguesMetier module={module} devise={devise} telephone={telephone} onEcrit={(texte, ok) => void apresActionMetier(texte, ok)} />
     </section>
     </ContexteVisiteDocuments.Provider>
   );
