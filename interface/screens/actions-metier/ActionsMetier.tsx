@@ -2,6 +2,7 @@
 // gets its own buttons and dialogs; their state lives in their own stores.
 import type { ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
+import { BoutonMobileMoney, DialogueMobileMoney } from '../mobile-money/DialogueMobileMoney';
 import { BoutonEchange, BoutonTirage, DialoguesRotation } from '../tirage/ActionsRotation';
 
 interface Commun {
@@ -14,6 +15,7 @@ interface Commun {
 export function OutilsMetier({ module, formation, actif }: Commun) {
   if (!actif) return null;
   if (module.id === 'module3') return <BoutonTirage formation={formation} />;
+  if (module.id === 'module1') return <BoutonMobileMoney formation={formation} />;
   return null;
 }
 
@@ -32,5 +34,6 @@ interface PropsDialogues {
 
 export function DialoguesMetier({ module, devise, telephone, onEcrit }: PropsDialogues) {
   if (module.id === 'module3') return <DialoguesRotation devise={devise} telephone={telephone} onEcrit={onEcrit} />;
+  if (module.id === 'module1') return <DialogueMobileMoney onEcrit={onEcrit} />;
   return null;
 }
