@@ -132,10 +132,16 @@ const aUneReference = (ligne: string): boolean => referenceDe(ligne) !== null;
 export function decouperMessages(colle: string): string[] {
   const messages: string[] = [];
   for (const bloc of colle.replace(/\r\n?/g, '\n').split(/\n\s*\n/)) {
+    const lignes = bloc.split('\n').map((l) => l.trim()).filter((l) => l !== '');
+    // A block of one line is one message: nothing to cut.
+    if (lignes.length <= 1) {
+      messages.push(...lignes);
+      continue;
+    }
     let courant: string[] = [];
     let montant = false;
     let reference = false;
-    for (const ligne of bloc.split('\n').map((l) => l.trim()).filter((l) => l !== '')) {
+    for (const ligne of lignes) {
       const m = aUnMontant(ligne);
       const r = aUneReference(ligne);
       if (courant.length > 0 && montant && reference && (m || r)) {

@@ -1,6 +1,6 @@
 // Payments matched to members, and the receipts they become.
 import { appliquerCalculs, cleDate, nombreOuZero, prochaineSeance, rythmeDuGroupe, texteDe, trouverModule, type ValeursFiche } from '../catalogue';
-import { cleNom, nommeMembre } from '../membres/noms';
+import { cleNom } from '../membres/noms';
 import { chiffresNationaux, type Operateur, type PaiementLu } from './lecture';
 
 export const MODULE_RECUS = trouverModule('module1')!;
@@ -20,6 +20,10 @@ export function referencesEnregistrees(recus: Iterable<ValeursFiche>): Set<strin
   return refs;
 }
 
+/** The words of a name as compared: no case, no accents, no bracketed note. */
+const motsDe = (nom: string): Set<string> => new Set(cleNom(nom).split(/[^\p{L}\p{N}]+/u).filter((m) => m !== ''));
+const inclus = (petit: ReadonlySet<string>, grand: ReadonlySet<string>): boolean => petit.size > 0 && [...petit].every((m) => grand.has(m));
+
 interface DernierRecu {
   readonly cle: number;
   readonly groupe: string;
@@ -31,14 +35,14 @@ interface DernierRecu {
 /** The members as payments are matched against them: by national phone digits, else by name. */
 export class RepertoirePaiements {
   private readonly parTelephone = new Map<string, string[]>();
-  private readonly noms: { nom: string; cle: string }[] = [];
+  private readonly noms: { nom: string; mots: ReadonlySet<string> }[] = [];
   private readonly derniers = new Map<string, DernierRecu>();
 
   constructor(membres: readonly ValeursFiche[], recus: readonly ValeursFiche[], private readonly indicatif = '242') {
     for (const m of membres) {
       const nom = texteDe(m.nom_complet).trim();
       if (nom === '') continue;
-      this.noms.push({ nom, cle: cleNom(nom) });
+      this.noms.push({ nom, mots: motsDe(nom) });
       const tel = chiffresNationaux(texteDe(m.telephone), indicatif);
       if (tel.length >= 8) this.parTelephone.set(tel, [...(this.parTelephone.get(tel) ?? []), nom]);
     }
@@ -65,8 +69,9 @@ export class RepertoirePaiements {
       if (parTel && parTel.length === 1) return { nom: parTel[0]!, par: 'telephone' };
     }
     if (p.nom) {
-      const cle = cleNom(p.nom);
-      const trouves = this.noms.filter((m) => m.cle === cle || nommeMembre(m.nom, cle) || nommeMembre(p.nom!, m.cle));
+      const mots = motsDe(p.nom);
+      // Whole words either way: "FULBERT SAMBA" is "M. Fulbert Samba", and "Awa" is no one when two Awa exist.
+      const trouves = mots.size === 0 ? [] : this.noms.filter((m) => inclus(mots, m.mots) || inclus(m.mots, mots));
       const uniques = [...new Set(trouves.map((m) => m.nom))];
       if (uniques.length === 1) return { nom: uniques[0]!, par: 'nom' };
     }
