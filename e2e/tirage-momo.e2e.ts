@@ -88,7 +88,7 @@ test('a draw of twelve writes twelve turns whose order anyone recomputes from th
   const graine = /Graine \(SHA-256\)\s+([0-9a-f]{64})/.exec(texte)?.[1];
   const date = /Date du tirage\s+(\d{2}\/\d{2}\/\d{4})/.exec(texte)?.[1];
   const numeros = /Numéros annoncés\s+(.+)/.exec(texte)?.[1]?.trim();
-  const listes = [...texte.matchAll(/^(\d+)\. (.+)$/gm)].map((m) => m[2]!.trim());
+  const listes = [...texte.matchAll(/(?:^|\(ordre saisi\) )(\d+)\. (.+)$/gm)].map((m) => m[2]!.trim());
   const imprimes = [...texte.matchAll(/^Tour #(\d+) (.+?) (\d{2}\/\d{2}\/\d{4}) ([\d  ]+ FCFA)$/gm)].map((m) => [Number(m[1]), m[2]!, m[3]!]);
   expect([graine, numeros, listes]).toEqual([graineAffichee, '17 4 32', NOMS]);
   const recalcul = ordreRecalcule(['KOVALI-TIRAGE-1', GROUPE, date!, numeros!, ...listes]);
@@ -104,8 +104,8 @@ test('a draw of twelve writes twelve turns whose order anyone recomputes from th
   // The swap: turns 1 and 2 exchange their beneficiaries, each date staying with its turn.
   const [premier, second] = [recalcul.ordre[0]!, recalcul.ordre[1]!];
   const liste = page.getByTestId('liste-module3');
-  await liste.locator('tr', { hasText: /Tour #1(?!\d)/ }).locator('input[type=checkbox]').first().check();
-  await liste.locator('tr', { hasText: 'Tour #2' }).locator('input[type=checkbox]').first().check();
+  await liste.getByRole('checkbox', { name: 'Sélectionner Tour #1', exact: true }).check();
+  await liste.getByRole('checkbox', { name: 'Sélectionner Tour #2', exact: true }).check();
   await page.getByTestId('btn-echanger-tours').click();
   await expect(page.getByTestId('question-echange')).toContainText(`Tour #1 de ${premier} (levée du 31/01/2027)`);
   await expect(page.getByTestId('question-echange')).toContainText(`Tour #2 de ${second} (levée du 28/02/2027)`);
@@ -153,7 +153,7 @@ test('five pasted payments make four receipts and one unmatched line; a second p
     } else {
       await expect(d.getByTestId('momo-message')).toHaveText('5 paiement(s) lu(s) : 0 à enregistrer, 1 sans membre reconnu, 4 déjà enregistré(s).');
       await expect(d.getByTestId('momo-creer')).toBeDisabled();
-      await expect(d.getByText('déjà enregistré')).toHaveCount(4);
+      await expect(lignes.and(d.locator('[data-etat="deja"]'))).toHaveCount(4);
     }
     await d.getByTestId('momo-fermer').click();
   }
