@@ -1,11 +1,10 @@
 // The Mobile Money dialog: a thin view over RAPPROCHEMENT_MOBILE_MONEY.
 import { useRef, useSyncExternalStore, type ChangeEvent } from 'react';
-import { createPortal } from 'react-dom';
 import { formaterMontant, NOMS_GROUPES } from '../../catalogue';
 import { OPERATEURS, type Operateur } from '../../mobile-money/lecture';
 import { COLONNES_RELEVE, LIBELLES_COLONNES } from '../../mobile-money/releve';
 import { decoderUtf8, lireLignesCsv } from '../espace/csv';
-import { useFocusDialogue } from '../espace/VueFiche';
+import { FenetreModale } from '../actions-metier/FenetreModale';
 import { RAPPROCHEMENT_MOBILE_MONEY as R } from './services';
 import '../tirage/tirage.css';
 
@@ -19,7 +18,6 @@ export function BoutonMobileMoney({ formation }: { readonly formation: boolean }
 
 function Fenetre({ onEcrit }: { readonly onEcrit: (message: string, ok: boolean) => void }) {
   const e = useSyncExternalStore(R.abonner, R.lire);
-  const ref = useFocusDialogue();
   const fichier = useRef<HTMLInputElement>(null);
 
   const choisirFichier = async (ev: ChangeEvent<HTMLInputElement>) => {
@@ -37,19 +35,8 @@ function Fenetre({ onEcrit }: { readonly onEcrit: (message: string, ok: boolean)
   const entetes = e.releve?.lignes[0] ?? [];
   const aCreer = e.lignes.filter((l) => l.coche).length;
 
-  return createPortal(
-    <div className="kovali-voile" role="presentation">
-      <div
-        ref={ref}
-        className="kovali-dialogue kovali-dialogue-tirage kovali-dialogue-momo"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="titre-momo"
-        data-testid="dialogue-mobile-money"
-        onKeyDown={(ev) => {
-          if (ev.key === 'Escape') R.fermer();
-        }}
-      >
+  return (
+    <FenetreModale className="kovali-dialogue-tirage kovali-dialogue-momo" titre={{ id: 'titre-momo' }} testid="dialogue-mobile-money" onEchap={() => R.fermer()}>
         <h3 id="titre-momo">Rapprocher Mobile Money</h3>
         <div className="kovali-tirage-champs">
           <label>
@@ -147,9 +134,7 @@ function Fenetre({ onEcrit }: { readonly onEcrit: (message: string, ok: boolean)
             Créer les reçus ({aCreer})
           </button>
         </div>
-      </div>
-    </div>,
-    document.body,
+    </FenetreModale>
   );
 }
 

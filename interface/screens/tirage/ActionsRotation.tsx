@@ -1,9 +1,8 @@
 // The payout module's own actions: the draw (tools group) and the swap of two turns (selection bar).
 import { useSyncExternalStore } from 'react';
-import { createPortal } from 'react-dom';
 import type { Fiche } from '../../store';
 import { questionEchange } from '../../tirage/etat-echange';
-import { useFocusDialogue } from '../espace/VueFiche';
+import { FenetreModale } from '../actions-metier/FenetreModale';
 import { DialogueTirageVue } from './DialogueTirage';
 import { DIALOGUE_TIRAGE, ECHANGE_TOURS } from './services';
 
@@ -41,21 +40,9 @@ export function BoutonEchange({ selectionnees, formation, afficher }: PropsEchan
 
 function ConfirmationEchange({ onEcrit }: { readonly onEcrit: (message: string, ok: boolean) => void }) {
   const e = useSyncExternalStore(ECHANGE_TOURS.abonner, ECHANGE_TOURS.lire);
-  const ref = useFocusDialogue();
   if (!e.tours) return null;
-  return createPortal(
-    <div className="kovali-voile" role="presentation">
-      <div
-        ref={ref}
-        className="kovali-dialogue"
-        role="alertdialog"
-        aria-modal="true"
-        aria-label="Confirmer l'échange des tours"
-        data-testid="dialogue-echange"
-        onKeyDown={(ev) => {
-          if (ev.key === 'Escape') ECHANGE_TOURS.annuler();
-        }}
-      >
+  return (
+    <FenetreModale role="alertdialog" titre={{ libelle: "Confirmer l'échange des tours" }} testid="dialogue-echange" onEchap={() => ECHANGE_TOURS.annuler()}>
         <h3>Échanger les tours</h3>
         <p data-testid="question-echange">{questionEchange(e.tours)}</p>
         <div className="kovali-dialogue-actions">
@@ -72,9 +59,7 @@ function ConfirmationEchange({ onEcrit }: { readonly onEcrit: (message: string, 
             Confirmer l'échange
           </button>
         </div>
-      </div>
-    </div>,
-    document.body,
+    </FenetreModale>
   );
 }
 

@@ -1,6 +1,5 @@
 // The draw dialog: a thin view over DIALOGUE_TIRAGE; the minutes open in the A4 preview.
 import { useContext, useSyncExternalStore } from 'react';
-import { createPortal } from 'react-dom';
 import { formaterMontant } from '../../catalogue';
 import { ApercuA4 } from '../../documents/ApercuA4';
 import { genererPdf } from '../../documents/generateur';
@@ -9,7 +8,7 @@ import { enregistrerFichier, imprimerPage, partagerFichier } from '../../host';
 import { structureParDefaut } from '../../profil/structure';
 import { procesVerbalTirage, TITRE_PROCES_VERBAL } from '../../tirage/proces-verbal';
 import { cagnotte } from '../../tirage/planning';
-import { useFocusDialogue } from '../espace/VueFiche';
+import { FenetreModale } from '../actions-metier/FenetreModale';
 import { ContexteShell } from '../shell/contexte';
 import { DIALOGUE_TIRAGE } from './services';
 import './tirage.css';
@@ -26,7 +25,6 @@ export function DialogueTirageVue({ devise, telephone, onEcrit }: Props) {
   const d = DIALOGUE_TIRAGE;
   const e = useSyncExternalStore(d.abonner, d.lire);
   const structure = useContext(ContexteShell)?.structure ?? structureParDefaut();
-  const ref = useFocusDialogue();
   const groupe = d.groupe();
   const enregistre = e.empreinteJournal !== null;
   const nomFichier = avecExtensionPdf(`${TITRE_PROCES_VERBAL} ${groupe?.titre ?? ''} ${e.dateTirage.replace(/\//g, '-')}`.trim());
@@ -39,19 +37,31 @@ export function DialogueTirageVue({ devise, telephone, onEcrit }: Props) {
     if (await d.enregistrer()) onEcrit(d.lire().message ?? '');
   };
 
-  return createPortal(
-    <div className="kovali-voile" role="presentation">
-      <div
-        ref={ref}
-        className="kovali-dialogue kovali-dialogue-tirage"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="titre-tirage"
-        data-testid="dialogue-tirage"
-        onKeyDown={(ev) => {
-          if (ev.key === 'Escape' && !e.apercu) d.fermer();
-        }}
-      >
+  const apercu = doc && e.apercu && (
+    <ApercuA4
+      doc={doc}
+      typeDocument="liste"
+      telephone={telephone}
+      nomFichierPdf={nomFichier}
+      genererPdfBase64={async () => (await genererPdf(doc)).base64}
+      partagerFichier={SERVICES_DOCUMENTS.partagerFichier}
+      onChangerOrientation={(o) => d.changerOrientation(o)}
+      onImprimer={() => imprimerDepuisEspace(doc, SERVICES_DOCUMENTS)}
+      onTelechargerPdf={async () => onEcrit((await exporterDepuisEspace(doc, nomFichier, SERVICES_DOCUMENTS)).message)}
+      onFermer={() => d.montrerApercu(false)}
+    />
+  );
+
+  return (
+    <FenetreModale
+      className="kovali-dialogue-tirage"
+      titre={{ id: 'titre-tirage' }}
+      testid="dialogue-tirage"
+      onEchap={() => {
+        if (!e.apercu) d.fermer();
+      }}
+      apres={apercu}
+    >
         <h3 id="titre-tirage">Tirage au sort des tours</h3>
         <div className="kovali-tirage-champs">
           <label>
@@ -123,23 +133,7 @@ export function DialogueTirageVue({ devise, telephone, onEcrit }: Props) {
             </button>
           )}
         </div>
-      </div>
-      {doc && e.apercu && (
-        <ApercuA4
-          doc={doc}
-          typeDocument="liste"
-          telephone={telephone}
-          nomFichierPdf={nomFichier}
-          genererPdfBase64={async () => (await genererPdf(doc)).base64}
-          partagerFichier={SERVICES_DOCUMENTS.partagerFichier}
-          onChangerOrientation={(o) => d.changerOrientation(o)}
-          onImprimer={() => imprimerDepuisEspace(doc, SERVICES_DOCUMENTS)}
-          onTelechargerPdf={async () => onEcrit((await exporterDepuisEspace(doc, nomFichier, SERVICES_DOCUMENTS)).message)}
-          onFermer={() => d.montrerApercu(false)}
-        />
-      )}
-    </div>,
-    document.body,
+    </FenetreModale>
   );
 }
 
