@@ -254,6 +254,16 @@ export function ApercuA4(p: ProprietesApercu) {
                 Format {LIBELLE_ORIENTATION[orientation]} ({orientation === 'portrait' ? '210 × 297 mm' : '297 × 210 mm'})
                 {doc.entetes.length > 0 ? ` · ${doc.entetes.length} colonnes` : ''}
               </p>
+              {pageAffichee === 0 && doc.rubriques && doc.rubriques.length > 0 && (
+                <dl className="kovali-feuille-rubriques" data-testid="apercu-rubriques">
+                  {doc.rubriques.map((r) => (
+                    <div key={r.libelle}>
+                      <dt>{r.libelle}</dt>
+                      <dd>{r.valeur}</dd>
+                    </div>
+                  ))}
+                </dl>
+              )}
               {doc.entetes.length > 0 && (
                 <table className="kovali-feuille-table">
                   <thead>
@@ -294,7 +304,16 @@ export function ApercuA4(p: ProprietesApercu) {
                   </tbody>
                 </table>
               )}
-              {dernierePage && doc.signable && (
+              {dernierePage && doc.signataires && doc.signataires.length > 0 ? (
+                <div className="kovali-feuille-signataires" data-testid="apercu-signataires">
+                  {doc.signataires.map((role) => (
+                    <div key={role}>
+                      <strong>{role}</strong>
+                      <span>Nom et signature</span>
+                    </div>
+                  ))}
+                </div>
+              ) : dernierePage && doc.signable && (
                 <div className="kovali-feuille-signature" data-testid="apercu-signature">
                   <div className="kovali-feuille-lieu">
                     Fait à {(s.villeSignature ?? '').trim() || SANS_VILLE}, le {doc.dateDocument || dateDuJour()}

@@ -100,6 +100,36 @@ function blocSignature(doc: DocumentA4): Content {
   };
 }
 
+function blocRubriques(doc: DocumentA4): Content {
+  return {
+    table: {
+      widths: [150, '*'],
+      body: (doc.rubriques ?? []).map((r) => [
+        { text: r.libelle, bold: true, color: COULEURS.bleu },
+        { text: r.valeur },
+      ]),
+    },
+    layout: 'noBorders',
+    margin: [0, 0, 0, 12],
+  };
+}
+
+function blocSignataires(roles: readonly string[]): Content {
+  return {
+    unbreakable: true,
+    margin: [0, 24, 0, 0],
+    columns: roles.map((role) => ({
+      width: '*',
+      stack: [
+        { text: role, bold: true, fontSize: 9, alignment: 'center' },
+        { canvas: [{ type: 'line', x1: 10, y1: 40, x2: 110, y2: 40, lineWidth: 0.6, lineColor: COULEURS.regleExterieure }], alignment: 'center' },
+        { text: 'Nom et signature', fontSize: 7, color: COULEURS.pied, alignment: 'center', margin: [0, 3, 0, 0] },
+      ],
+    })),
+    columnGap: 10,
+  };
+}
+
 function alignementColonne(doc: DocumentA4, i: number): AlignementH {
   return doc.alignements[i] ?? 'left';
 }
@@ -162,8 +192,10 @@ export function construireDefinitionPdf(doc: DocumentA4): TDocumentDefinitions {
     },
     { text: doc.titre.toUpperCase(), style: 'titre', alignment: 'center', margin: [0, 0, 0, 12] },
   ];
+  if (doc.rubriques && doc.rubriques.length > 0) contenu.push(blocRubriques(doc));
   if (doc.entetes.length > 0) contenu.push(tableau(doc, m.orientation));
-  if (doc.signable) contenu.push(blocSignature(doc));
+  if (doc.signataires && doc.signataires.length > 0) contenu.push(blocSignataires(doc.signataires));
+  else if (doc.signable) contenu.push(blocSignature(doc));
   const format = FORMAT_COURT[m.orientation];
   return {
     pageSize: 'A4',

@@ -34,6 +34,10 @@ export interface DocumentA4 {
   largeursColonnes?: string[];
   densiteTableau?: Densite;
   signable: boolean;
+  /** Labelled lines printed between the title and the table (minutes: what was decided and how). */
+  rubriques?: readonly { readonly libelle: string; readonly valeur: string }[];
+  /** One signature line per role, in place of the organisation's single signature block. */
+  signataires?: readonly string[];
   /** The journal's fingerprint when the document was generated, printed small in the footer. */
   empreinteJournal?: string;
 }

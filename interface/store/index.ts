@@ -49,6 +49,8 @@ export {
   messageTableInconnue,
   MESSAGE_FICHE_INVALIDE,
 } from './fiches';
+export { enregistrerLot } from './lot';
+export type { DemandeLot, LotEnregistre } from './lot';
 export type { BilanRestaurationFiches, EnveloppeFiche, Fiche, FicheEntrante, SuppressionGardee } from './fiches';
 
 export {

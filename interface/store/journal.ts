@@ -29,6 +29,10 @@ export const ACTIONS_JOURNAL = {
   INVITATION_VALIDEE: 'INVITATION_VALIDEE',
   // One summary per sync package import, so the journal explains the rows it added or replaced.
   IMPORT_PAQUET_SYNC: 'IMPORT_PAQUET_SYNC',
+  // The payout order drawn and its turns written; two turns swapped by agreement; receipts made from Mobile Money payments.
+  TIRAGE_TOURS: 'TIRAGE_TOURS',
+  ECHANGE_TOURS: 'ECHANGE_TOURS',
+  IMPORT_MOBILE_MONEY: 'IMPORT_MOBILE_MONEY',
 } as const;
 
 export type ActionJournal = (typeof ACTIONS_JOURNAL)[keyof typeof ACTIONS_JOURNAL];

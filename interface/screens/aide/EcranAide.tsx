@@ -6,6 +6,7 @@ import { EDITEUR } from '../../documents/editeur';
 import { documentAide, libellesChampsAide } from '../../formation';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
+import { AideTirage } from '../tirage/AideTirage';
 
 type Onglet = 'prise-en-main' | IdModule;
 
@@ -102,6 +103,7 @@ export function EcranAide() {
         ))}
       </div>
       {module ? <PageModule module={module} ouvrir={() => shell.ouvrirModule(module.id)} /> : <PriseEnMain />}
+      {module?.id === 'module3' && <AideTirage />}
     </section>
   );
 }

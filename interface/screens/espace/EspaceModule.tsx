@@ -49,6 +49,7 @@ import { fichesTriees, filtrerAvecIndex, IndexRecherche } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
 import { partagerFicheWhatsApp } from './whatsapp';
+import { DialoguesMetier } from '../actions-metier/ActionsMetier';
 import './espace.css';
 
 export type VueEspaceModule = 'liste' | 'formulaire' | 'fiche';
@@ -527,6 +528,15 @@ export function EspaceModuleVue(p: PropsEspace) {
     partagerWhatsApp: (fiche) => void partagerWhatsApp(fiche),
   };
   const lectureSeule = !droits.peutEcrire;
+  // A module's own actions write several records at once: only where they are stored here.
+  const actionsMetier = droits.peutEcrire && !p.tablesExternes;
+  const apresActionMetier = async (texte: string, ok: boolean) => {
+    afficher(texte);
+    if (!ok) return;
+    store.envoyer({ type: 'retirer-selection', ids: [...selection] });
+    await recharger();
+    rappels.current.onDonneesModifiees();
+  };
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
   // The cards sum every listed record: a keystroke draws the list and its count first, the cards
@@ -610,18 +620,9 @@ export function EspaceModuleVue(p: PropsEspace) {
           droits={droits}
           documents={documents}
           ctxDocuments={ctxDocuments}
-          contexteAction={{
-            module,
-            droits,
-            formation,
-            devise,
-            ecritures: p.ecritures,
-            listees,
-            fiches,
-            afficher,
-            recharger,
-            signalerDonneesModifiees: () => rappels.current.onDonneesModifiees(),
-          }}
+          formation={formation}
+          actionsMetier={actionsMetier}
+          afficher={afficher}
           indicateurs={indicateurs}
           etat={etatEspace}
           listees={listees}
@@ -710,6 +711,7 @@ export function EspaceModuleVue(p: PropsEspace) {
       )}
 
       {documents.apercu?.(ctxDocuments)}
+      <DialoguesMetier module={module} devise={devise} telephone={telephone} onEcrit={(texte, ok) => void apresActionMetier(texte, ok)} />
     </section>
     </ContexteVisiteDocuments.Provider>
   );

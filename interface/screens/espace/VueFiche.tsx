@@ -72,7 +72,7 @@ const FOCALISABLES = 'button:not([disabled]), a[href], input:not([disabled]), se
  * Keeps keyboard focus inside an open dialog: it gets the first button, Tab and Shift+Tab go round
  * its controls, and the focus goes back where it was when the dialog closes.
  */
-function useFocusDialogue() {
+export function useFocusDialogue() {
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const dialogue = ref.current;

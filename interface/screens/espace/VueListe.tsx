@@ -4,7 +4,7 @@ import { useRef, type ChangeEvent, type RefObject } from 'react';
 import type { DroitsRole } from '../../access/droits';
 import { champStatut, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
-import { ACTIONS_MODULE, type ContexteActionModule } from './actions-module';
+import { OutilsMetier, SelectionMetier } from '../actions-metier/ActionsMetier';
 import type { EtatListe } from './etat-liste';
 import type { EtatEspace } from './etatEspace';
 import { ListeModule } from './ListeModule';
@@ -33,7 +33,10 @@ interface ProprietesVueListe {
   readonly droits: DroitsRole;
   readonly documents: DocumentsEspace;
   readonly ctxDocuments: ContexteDocuments;
-  readonly contexteAction: ContexteActionModule;
+  readonly formation: boolean;
+  /** The module's own actions (the draw, Mobile Money…): only where its records are stored here. */
+  readonly actionsMetier: boolean;
+  afficher(texte: string): void;
   readonly indicateurs: readonly { readonly libelle: string; readonly valeur: string }[];
   readonly etat: EtatEspace;
   readonly listees: readonly Fiche[];
@@ -57,7 +60,6 @@ export function VueListe(p: ProprietesVueListe) {
   const statut = champStatut(module);
   const changerListe = (changement: Partial<EtatListe>) => store.changerCritere(changement);
   const chercher = (changement: Partial<EtatListe>) => store.changerCritere(changement, true);
-  const ActionModule = ACTIONS_MODULE[module.id];
   return (
     <>
       <div className="kovali-kpi-grid">
@@ -101,7 +103,7 @@ export function VueListe(p: ProprietesVueListe) {
             CSV
           </button>
           {documents.outilsListe?.({ ...ctxDocuments, listees })}
-          {ActionModule && <ActionModule {...p.contexteAction} />}
+          <OutilsMetier module={module} formation={p.formation} actif={p.actionsMetier} />
         </div>
       )}
 
@@ -159,6 +161,7 @@ export function VueListe(p: ProprietesVueListe) {
             </button>
           )}
           {documents.outilsSelection?.({ ...ctxDocuments, selectionnees })}
+          <SelectionMetier module={module} formation={p.formation} actif={p.actionsMetier} selectionnees={selectionnees} afficher={p.afficher} />
         </div>
       )}
 

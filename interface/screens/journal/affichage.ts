@@ -61,6 +61,9 @@ export const ACTIONS_EN_MOTS: Readonly<Record<ActionJournal, string>> = {
   REVOCATION_APPAREIL_WIFI: 'Appareil déconnecté',
   INVITATION_VALIDEE: 'Invitation validée',
   IMPORT_PAQUET_SYNC: 'Paquet de synchronisation importé',
+  TIRAGE_TOURS: 'Tirage au sort des tours',
+  ECHANGE_TOURS: 'Tours échangés',
+  IMPORT_MOBILE_MONEY: 'Reçus Mobile Money créés',
 };
 
 export const actionEnMots = (action: string): string => (ACTIONS_EN_MOTS as Readonly<Record<string, string>>)[action] ?? action;
