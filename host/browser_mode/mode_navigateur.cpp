@@ -22,8 +22,8 @@ int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::u
                            const commandes::TableCommandes& commandes, WifiRuntime& runtime,
                            const AdressePrete& pret) {
   EcouteLocale ecoute;
-  if (auto erreur = ecoute.ouvrir(port)) {
-    std::cerr << *erreur << std::endl;
+  if (auto ouverte = ecoute.ouvrir(port); !ouverte.ok()) {
+    std::cerr << ouverte.erreur() << std::endl;
     return 3;
   }
   const std::string jeton = jeton_de_session();
@@ -36,14 +36,14 @@ int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::u
   // Never cleared: the loop ends only when it fails.
   auto en_marche = std::make_shared<std::atomic<bool>>(true);
   auto preparee = equipe::preparer_boucle(ecoute.ceder(), en_marche, table_pont(std::move(aiguillage)), reglages_pont());
-  if (auto* message = std::get_if<std::string>(&preparee)) {
-    std::cerr << *message << std::endl;
+  if (!preparee.ok()) {
+    std::cerr << preparee.erreur() << std::endl;
     return 3;
   }
   const std::string adresse = "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton;
   std::cout << "Adresse : " << adresse << std::endl;
   if (pret) pret(adresse);
-  equipe::executer_boucle(std::move(std::get<equipe::BoucleEcoute>(preparee)));
+  equipe::executer_boucle(std::move(preparee).valeur());
   std::cerr << "Le serveur local s'est arrêté de façon inattendue." << std::endl;
   return 1;
 }

@@ -598,22 +598,22 @@ BoucleEcoute::BoucleEcoute(std::unique_ptr<Boucle> b) : boucle(std::move(b)) {}
 BoucleEcoute::BoucleEcoute(BoucleEcoute&&) noexcept = default;
 BoucleEcoute::~BoucleEcoute() = default;
 
-std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
-                                                        TableRoutes routes, ReglagesEcoute reglages) {
+Resultat<BoucleEcoute> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, TableRoutes routes,
+                                       ReglagesEcoute reglages) {
   try {
     auto boucle = std::make_unique<Boucle>(std::move(ecoute), std::move(running), std::move(routes), reglages);
     if (!boucle->valide()) {
-      return "Impossible de surveiller les connexions Wi-Fi : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
+      return Echec{"Impossible de surveiller les connexions Wi-Fi : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau())};
     }
     return BoucleEcoute(std::move(boucle));
   } catch (const std::system_error& e) {
-    return std::string("Impossible de démarrer les fils du serveur Wi-Fi : ") + e.what();
+    return Echec{std::string("Impossible de démarrer les fils du serveur Wi-Fi : ") + e.what()};
   }
 }
 
 void executer_boucle(BoucleEcoute boucle) { boucle.boucle->executer(); }
 
-std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port) {
+Resultat<EcouteOuverte> ouvrir_ecoute(std::uint16_t port) {
   const std::uint16_t depart = port == 0 ? 47820 : port;
   const unsigned fin = std::min(static_cast<unsigned>(depart) + 10U, 65535U);
   std::optional<Prise> ouverte;
@@ -624,12 +624,12 @@ std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port) {
   if (!ouverte) {
     auto resultat = ecouter_sur(0);
     if (auto* prise = std::get_if<Prise>(&resultat)) ouverte = std::move(*prise);
-    else return "Impossible d'ouvrir le port Wi-Fi local : " + pf::description_erreur_reseau(std::get<int>(resultat));
+    else return Echec{"Impossible d'ouvrir le port Wi-Fi local : " + pf::description_erreur_reseau(std::get<int>(resultat))};
   }
   const auto locale = pf::adresse_locale(*ouverte);
-  if (!locale) return "Adresse locale indisponible : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
+  if (!locale) return Echec{"Adresse locale indisponible : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau())};
   if (!pf::rendre_non_bloquante(ouverte->get(), true)) {
-    return "Configuration socket impossible : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau());
+    return Echec{"Configuration socket impossible : " + pf::description_erreur_reseau(pf::derniere_erreur_reseau())};
   }
   return EcouteOuverte{std::move(*ouverte), locale->second};
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "platform/descripteur_fichier.hpp"
+#include "platform/resultat.hpp"
 #include "team_server/budget_corps.hpp"
 #include "team_server/table_routes.hpp"
 
@@ -45,9 +45,9 @@ struct BoucleEcoute {
   ~BoucleEcoute();
 };
 
-// Makes the loop for `ecoute`: the French message to reject the command with on failure.
-std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
-                                                        TableRoutes routes, ReglagesEcoute reglages = {});
+// Makes the loop for `ecoute`; a failure says why, to reject the command with.
+Resultat<BoucleEcoute> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, TableRoutes routes,
+                                       ReglagesEcoute reglages = {});
 
 // Runs until `running` is cleared or the loop fails (then `running` is cleared too); then
 // closes the listener and waits for the answers in hand.
@@ -59,8 +59,7 @@ struct EcouteOuverte {
 };
 
 // Listens on 0.0.0.0 at `port` and the next nine, then on a port the system chooses.
-// On failure, the French message to reject the command with.
-std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port);
+Resultat<EcouteOuverte> ouvrir_ecoute(std::uint16_t port);
 
 // The local address of the interface that leads to the usual gateways, or "127.0.0.1".
 std::string adresse_annoncee();
