@@ -216,16 +216,17 @@ json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {
   return resultat;
 }
 
-std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, std::string_view jeton,
-                                                         const Outils& outils) {
+std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, CacheSnapshot& cache,
+                                                         std::string_view jeton, const Outils& outils) {
   auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
   if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
   const auto& session = std::get<SessionVerifiee>(verifiee);
-  return SnapshotAServir{snapshot_de_la_revision(etat), "{\"compte\":" + json_compact(compte_public(session.compte))};
+  return SnapshotAServir{snapshot_de_la_revision(etat, cache), "{\"compte\":" + json_compact(compte_public(session.compte))};
 }
 
 ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils) {
-  auto prepare = preparer_snapshot(etat, jeton, outils);
+  CacheSnapshot une_fois;
+  auto prepare = preparer_snapshot(etat, une_fois, jeton, outils);
   if (auto* reponse = std::get_if<ReponseLan>(&prepare)) return std::move(*reponse);
   return servir_snapshot(std::get<SnapshotAServir>(prepare), LanRequest{});
 }

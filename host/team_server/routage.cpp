@@ -141,7 +141,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     auto prepare = [&] {
       const Outils outils{contexte.horloge_ms(), contexte.dossier_local};
       std::lock_guard verrou(contexte.partage->verrou);
-      return preparer_snapshot(contexte.partage->etat, requete.token, outils);
+      return preparer_snapshot(contexte.partage->etat, contexte.partage->snapshot_servi, requete.token, outils);
     }();
     // Joining and compressing happen after the lock, so phones reading never hold the owner up.
     if (auto* refus_session = std::get_if<ReponseLan>(&prepare)) return std::move(*refus_session);
