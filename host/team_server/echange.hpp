@@ -31,6 +31,8 @@ std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, Cac
 // Both steps at once, without negotiation: the plain JSON answer.
 ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils);
 ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils);
-ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils);
+// An accepted change is queued; its number, in the answer's change, names the log line that must
+// be on disk before the phone hears that it is saved.
+Traitement traiter_mutation(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils);
 
 }  // namespace kovali::equipe
