@@ -29,14 +29,17 @@ Boucle::Boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, TableRo
   const std::size_t limite = plateforme::relever_limite_fichiers();
   const std::size_t disponibles = limite > reglages_.reserve_descripteurs ? limite - reglages_.reserve_descripteurs : 0;
   cap_ = std::max<std::size_t>(1, std::min({reglages_.connexions_max, disponibles, limite / 2}));
+  // The listener is watched from here on: whatever can fail is known before anyone is told
+  // the server runs.
+  prete_ = boucle_.valide() && ecoute_.valide() && boucle_.ajouter(ecoute_.get(), BoucleEvenements::lecture);
+  ecoute_armee_ = prete_;
 }
 
 void Boucle::executer() {
-  if (!boucle_.ajouter(ecoute_.get(), BoucleEvenements::lecture)) {
+  if (!prete_) {
     running_->store(false);
     return;
   }
-  ecoute_armee_ = true;
   std::vector<BoucleEvenements::Evenement> evenements;
   auto prochaines_echeances = Horloge::now();
   while (running_->load()) {

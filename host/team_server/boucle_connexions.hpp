@@ -30,7 +30,8 @@ class Boucle {
 
  public:
   Boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, TableRoutes routes, ReglagesEcoute reglages);
-  bool valide() const { return boucle_.valide(); }
+  // False when the event loop could not be made or could not watch the listener.
+  bool valide() const { return prete_; }
 
   void executer();
 
@@ -130,6 +131,7 @@ class Boucle {
   std::list<Fd> en_lecture_;  // connections still receiving, oldest first
   std::unordered_map<std::string, std::size_t> compte_par_adresse_;  // open connections per peer address
   std::uint64_t numero_ = 0;
+  bool prete_ = false;
   bool ecoute_armee_ = false;
   Horloge::time_point pause_accept_jusqua_{};
   // Last: destroyed first, so answers in hand finish before the connections go.
