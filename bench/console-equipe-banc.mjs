@@ -3,17 +3,14 @@
 // (Chromium's ThreadTime) over a window with the server running less the same window with it
 // stopped, per cycle (and, as an upper bound, all of it charged to the cycles), with the tasks' wall
 // time beside; and the snapshot bytes idle cycles send to the host. Prints one JSON line; exits 1 when a target is missed.
-/* global process, console, URL, indexedDB, sessionStorage, Buffer */
-import { spawn } from 'node:child_process';
+/* global process, console, Buffer */
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { portLibre, proprietaireBanc } from './harnais.mjs';
+import { lancerHote, proprietaireBanc, semerDonnees } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
 const FENETRE_MS = 30_000;
 const REPOS_MS = 5_000;
@@ -21,15 +18,7 @@ const CIBLE_CYCLE_MS = 30;
 const JETON = randomBytes(32).toString('hex');
 
 const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-console-'));
-const port = await portLibre();
-const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
-  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((ok, ko) => {
-  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
-  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
-});
+const { hote, port } = await lancerHote(profil, JETON);
 
 const proprietaire = proprietaireBanc();
 
@@ -38,38 +27,7 @@ try {
   const page = await (await navigateur.newContext({ viewport: { width: 1366, height: 900 } })).newPage();
   await page.goto(`http://127.0.0.1:${port}/?jeton=${JETON}`);
   await page.getByTestId('ecran-premier-demarrage').waitFor();
-  await page.evaluate(
-    async ({ proprietaire, n }) => {
-      const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
-      const db = await new Promise((ok, ko) => {
-        const r = indexedDB.open(nom);
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => ko(r.error);
-      });
-      await new Promise((ok, ko) => {
-        const tx = db.transaction(['comptes', 'cotisations_tontine'], 'readwrite');
-        tx.objectStore('comptes').put(proprietaire);
-        const table = tx.objectStore('cotisations_tontine');
-        for (let i = 0; i < n; i++) {
-          const jour = String((i % 28) + 1).padStart(2, '0');
-          table.put({
-            id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, op_uuid: `op-${i}`, version_enregistrement: 1,
-            cree_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(), modifie_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(),
-            est_exemple: false, est_formation: false,
-            numero_recu: `REC-2026-${String(i).padStart(5, '0')}`, date_seance: `${jour}/11/2026`, date_echeance: `${jour}/12/2026`,
-            nom_membre: `Membre cotisant n° ${i}`, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: `Semaine ${i % 52}`,
-            quantite: 2, prix_unitaire: 25000, montant_total: 50000, montant_verse: 25000, reste_a_payer: 25000,
-            mode_paiement: 'Espèces (séance)', statut: 'Paiement partiel', observations: 'Cotisation de la séance du samedi, reçu remis en main propre.',
-          });
-        }
-        tx.oncomplete = () => ok();
-        tx.onerror = () => ko(tx.error);
-      });
-      db.close();
-      sessionStorage.setItem('kovali-session-uid', proprietaire.id);
-    },
-    { proprietaire, n: NB_FICHES },
-  );
+  await semerDonnees(page, [proprietaire], NB_FICHES);
   await page.reload();
   await page.getByTestId('accueil').waitFor();
 

@@ -4,6 +4,9 @@
 egrenage PORT SECONDES [CONNEXIONS] [LECTEURS]: connections that send one byte of a head every
   second, and slow readers that ask for /gros.bin and never read.
 corps PORT SECONDES [CLIENTS]: clients posting 4 MB bodies to /api/wifi/login in a loop.
+corps-egrenes PORT SECONDES [CONNEXIONS] [APPAREILS]: connections from APPAREILS loopback addresses
+  (127.0.0.2 and on, as devices of their own) that announce a 4 MiB sign-in body and send one byte of
+  it every 3 seconds, coming back when pushed out.
 Prints one JSON line of what it did when the time is up."""
 import json
 import socket
@@ -77,7 +80,51 @@ def corps(port, secondes, clients=8):
     return {"clients": clients, **compte}
 
 
+def corps_egrenes(port, secondes, connexions=20, appareils=4):
+    fin = time.monotonic() + secondes
+    tete = (f"POST /api/wifi/login HTTP/1.1\r\nHost: {HOTE}\r\nContent-Length: {4 * 1024 * 1024}\r\n\r\n{{").encode()
+
+    def ouvrir(i):
+        try:
+            s = socket.socket()
+            s.bind((f"127.0.0.{2 + i % appareils}", 0))
+            s.settimeout(2)
+            s.connect((HOTE, port))
+            s.sendall(tete)
+            s.setblocking(False)
+            return s
+        except OSError:
+            return None
+
+    prises = [ouvrir(i) for i in range(connexions)]
+    ouvertures, octets = sum(p is not None for p in prises), 0
+    while time.monotonic() < fin:
+        for i, s in enumerate(prises):
+            try:
+                if s is None:
+                    raise OSError
+                try:
+                    s.recv(4096)
+                    raise OSError  # an answer or a close: the server pushed this body out
+                except BlockingIOError:
+                    pass  # nothing to read: still held
+                s.send(b" ")
+                octets += 1
+            except OSError:
+                if s is not None:
+                    s.close()
+                prises[i] = ouvrir(i)
+                ouvertures += prises[i] is not None
+        time.sleep(3)
+    for s in prises:
+        if s is not None:
+            s.close()
+    return {"connexions": connexions, "appareils": appareils, "ouvertures": ouvertures, "octets_egrenes": octets}
+
+
+MODES = {"egrenage": egrenage, "corps": corps, "corps-egrenes": corps_egrenes}
+
 if __name__ == "__main__":
     mode, port, secondes = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
     extra = [int(a) for a in sys.argv[4:]]
-    print(json.dumps(egrenage(port, secondes, *extra) if mode == "egrenage" else corps(port, secondes, *extra)))
+    print(json.dumps(MODES[mode](port, secondes, *extra)))

@@ -1,7 +1,9 @@
-// Benchmark driver: a team server holding a 5 000-record snapshot and one signed-in session.
+// Benchmark driver: a team server holding a 5 000-record snapshot, one signed-in session and one
+// invitation (code 482913).
 // Prints "PRET <port> <token>" once listening, then serves until its standard input closes.
 // A line "tirer N" on its input pulls N times as the owner's console does, 20 ms apart, and
-// prints the latencies' p50 and p99 in microseconds as one JSON line.
+// prints the latencies' p50 and p99 in microseconds as one JSON line; a line "file" prints the
+// number of changes queued and not yet confirmed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
   const json snapshot = {{"structure", {{"nomOrganisme", "Tontine du banc"}}},
                          {"comptes", {{{"id", "c1"}, {"identifiant", "awa"}, {"role", "gestionnaire"},
                                        {"actif", true}, {"pin_hash_hex", "p"}}}},
+                         // An invitation that never expires: phones join with it as often as they like.
+                         {"invitations", {{{"code", "482913"}, {"collaborateur_id", "c1"}, {"statut", "active"}}}},
                          {"tables", {{"module1", fiches}}}};
   auto issue =
       equipe::demarrer_serveur_wifi(runtime, static_cast<std::uint16_t>(std::stoi(argv[1])), snapshot.dump(), reglages);
@@ -68,6 +72,11 @@ int main(int argc, char** argv) {
   std::cout << "PRET " << statut["port"] << ' ' << jeton << std::endl;
   std::string ligne;
   while (std::getline(std::cin, ligne)) {
+    if (ligne == "file") {
+      std::lock_guard verrou(runtime.state->verrou);
+      std::cout << "{\"en_file\":" << runtime.state->etat.mutations.size() << "}" << std::endl;
+      continue;
+    }
     if (!ligne.starts_with("tirer ")) continue;
     std::vector<long> durees;
     for (int i = std::stoi(ligne.substr(6)); i > 0; --i) {

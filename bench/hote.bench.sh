@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The host in browser mode: time from process start to the first page answered, requests per
 # second for index.html and the main script over loopback (wrk), and the embedded interface's
-# compressed and uncompressed sizes. One JSON line.
+# compressed and uncompressed sizes, and how long a second `make run` with nothing changed takes to
+# the first page (goal under 3 s). One JSON line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PORT=${KOVALI_PORT_BANC:-47931}
@@ -12,6 +13,11 @@ for f in build/cmake/interface_embarquee_tailles.json build/cmake-*/interface_em
   [[ -f "$f" ]] && { tailles="$f"; break; }
 done
 [[ -x build/kovali && -n "$tailles" ]] || { echo "banc hôte : construisez d'abord (make build)" >&2; exit 1; }
+
+# A second `make run` with nothing changed: its build, then the program up to the first page.
+debut_construction=$(date +%s%N)
+make --no-print-directory programme >/dev/null
+fin_construction=$(date +%s%N)
 
 profil=$(mktemp -d)
 serveur=""
@@ -40,10 +46,16 @@ rps_script=$(debit "http://127.0.0.1:$PORT$script")
 
 node -e '
 const t = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-const [debut, fin, rpsIndex, rpsScript, tailleScript] = process.argv.slice(2);
+const [debut, fin, rpsIndex, rpsScript, tailleScript, debutC, finC, charge] = process.argv.slice(2);
+const ms = (a, b) => Math.round((Number(BigInt(b) - BigInt(a)) / 1e6) * 10) / 10;
+const secondRun = ms(debutC, finC) + ms(debut, fin);
 console.log(JSON.stringify({
   banc: "hote",
-  demarrage_premiere_page_ms: Math.round((Number(BigInt(fin) - BigInt(debut)) / 1e6) * 10) / 10,
+  demarrage_premiere_page_ms: ms(debut, fin),
+  seconde_construction_make_run_ms: ms(debutC, finC),
+  seconde_make_run_jusqu_a_la_page_ms: secondRun,
+  seconde_make_run_objectif_3_s_atteint: secondRun < 3000,
+  charge_machine: Number(charge),
   requetes_par_seconde_index_html: Number(rpsIndex),
   requetes_par_seconde_script_principal: Number(rpsScript),
   script_principal_octets: Number(tailleScript),
@@ -51,4 +63,5 @@ console.log(JSON.stringify({
   interface_corps_distincts: t.corps_distincts,
   interface_octets_non_compresses: t.octets_non_compresses,
   interface_octets_compresses: t.octets_compresses,
-}));' "$tailles" "$debut" "$fin" "$rps_index" "$rps_script" "$taille_script"
+}));' "$tailles" "$debut" "$fin" "$rps_index" "$rps_script" "$taille_script" \
+  "$debut_construction" "$fin_construction" "$(cut -d' ' -f1 /proc/loadavg)"

@@ -16,6 +16,8 @@ const CIBLE_UPSERTS_PAR_S = 500;
 const NB_UPSERTS_DISQUE = 500;
 const CIBLE_UPSERTS_DISQUE_STRICT_PAR_S = 200;
 const CIBLE_VERIFICATION_MS = 2000;
+// Verification against the bare read of the same journal: hashing must hide behind the reading.
+const CIBLE_VERIFICATION_SUR_LECTURE_MAX = 1.1;
 
 const { serveur, adresse } = await servirPage(PAGE, 'store-banc', ['idb', '@noble/hashes/sha2.js', '@noble/hashes/utils.js']);
 
@@ -111,7 +113,9 @@ try {
 
   const upsertsParS = Math.round((NB_UPSERTS / mesures.dureeUpserts) * 1000);
   const verificationMs = Math.round(mesures.dureeVerification);
+  const verificationSurLecture = Math.round((mesures.dureeVerification / mesures.dureeLecture) * 100) / 100;
   const atteintes = upsertsParS >= CIBLE_UPSERTS_PAR_S && verificationMs < CIBLE_VERIFICATION_MS
+    && verificationSurLecture <= CIBLE_VERIFICATION_SUR_LECTURE_MAX
     && upsertsDisqueStrict >= CIBLE_UPSERTS_DISQUE_STRICT_PAR_S
     && mesures.verification.intact && mesures.verification.total === NB_ENTREES;
   console.log(JSON.stringify({
@@ -127,6 +131,8 @@ try {
     verification_ms: verificationMs,
     lecture_brute_journal_ms: Math.round(mesures.dureeLecture),
     cible_verification_ms_max: CIBLE_VERIFICATION_MS,
+    verification_sur_lecture: verificationSurLecture,
+    cible_verification_sur_lecture_max: CIBLE_VERIFICATION_SUR_LECTURE_MAX,
     cibles_atteintes: atteintes,
     // Figures taken on a busy machine are not comparable: the load is printed beside them.
     charge_moyenne_1min: Number(loadavg()[0].toFixed(2)),

@@ -3,17 +3,14 @@
 // Bytes the idle phone receives per minute (its 4-second poll, the owner's 2-second cycles running),
 // then the time from a phone's save to the record on the owner's list (p50, p95), split into its
 // phases. One JSON line, each target with whether it was met; exits 1 when a target is missed.
-/* global process, console, URL, indexedDB, sessionStorage, document, MutationObserver, Buffer, fetch */
-import { spawn } from 'node:child_process';
+/* global process, console, URL, sessionStorage, document, MutationObserver, Buffer, fetch */
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { lancerChromium } from './chromium.mjs';
-import { portLibre } from './harnais.mjs';
+import { lancerHote, semerDonnees } from './harnais.mjs';
 
-const RACINE = fileURLToPath(new URL('..', import.meta.url));
 const NB_FICHES = 5_000;
 const FENETRE_INACTIVE_MS = Number(process.env.KOVALI_BANC_FENETRE_MS ?? 60_000);
 const NB_ENREGISTREMENTS = Number(process.env.KOVALI_BANC_ENREGISTREMENTS ?? 20);
@@ -27,15 +24,7 @@ const centile = (valeurs, p) => {
 };
 
 const profil = mkdtempSync(join(tmpdir(), 'kovali-banc-telephone-'));
-const port = await portLibre();
-const hote = spawn(`${RACINE}build/kovali`, ['--navigateur', '--port', String(port)], {
-  env: { ...process.env, KOVALI_JETON: JETON, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '' },
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((ok, ko) => {
-  hote.once('exit', (code) => ko(new Error(`hôte arrêté (${code})`)));
-  hote.stdout.on('data', (d) => String(d).includes('Adresse') && ok());
-});
+const { hote, port } = await lancerHote(profil, JETON);
 
 // Derived here, natively: the benchmark measures the exchange, not the sign-in.
 const sel = randomBytes(16).toString('hex');
@@ -56,38 +45,7 @@ try {
   const page = await (await navigateur.newContext({ viewport: { width: 1366, height: 900 } })).newPage();
   await page.goto(`http://127.0.0.1:${port}/?jeton=${JETON}`);
   await page.getByTestId('ecran-premier-demarrage').waitFor();
-  await page.evaluate(
-    async ({ comptes, n }) => {
-      const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
-      const db = await new Promise((ok, ko) => {
-        const r = indexedDB.open(nom);
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => ko(r.error);
-      });
-      await new Promise((ok, ko) => {
-        const tx = db.transaction(['comptes', 'cotisations_tontine'], 'readwrite');
-        for (const c of comptes) tx.objectStore('comptes').put(c);
-        const table = tx.objectStore('cotisations_tontine');
-        for (let i = 0; i < n; i++) {
-          const jour = String((i % 28) + 1).padStart(2, '0');
-          table.put({
-            id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`, op_uuid: `op-${i}`, version_enregistrement: 1,
-            cree_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(), modifie_le: new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString(),
-            est_exemple: false, est_formation: false,
-            numero_recu: `REC-2026-${String(i).padStart(5, '0')}`, date_seance: `${jour}/11/2026`, date_echeance: `${jour}/12/2026`,
-            nom_membre: `Membre cotisant n° ${i}`, nom_groupe: 'Tontine Femmes Marché Total', numero_tour: `Semaine ${i % 52}`,
-            quantite: 2, prix_unitaire: 25000, montant_total: 50000, montant_verse: 25000, reste_a_payer: 25000,
-            mode_paiement: 'Espèces (séance)', statut: 'Paiement partiel', observations: 'Cotisation de la séance du samedi, reçu remis en main propre.',
-          });
-        }
-        tx.oncomplete = () => ok();
-        tx.onerror = () => ko(tx.error);
-      });
-      db.close();
-      sessionStorage.setItem('kovali-session-uid', comptes[0].id);
-    },
-    { comptes: [proprietaire, collaborateur], n: NB_FICHES },
-  );
+  await semerDonnees(page, [proprietaire, collaborateur], NB_FICHES);
   await page.reload();
   await page.getByTestId('accueil').waitFor();
   await page.getByTestId('nav-equipe').first().click();

@@ -38,7 +38,33 @@ target_include_directories(kovali_core SYSTEM PUBLIC ${KOVALI_INCLUSIONS})
 target_link_libraries(kovali_core PUBLIC Threads::Threads ZLIB::ZLIB ws2_32 bcrypt shell32)
 
 set(KOVALI_SORTIE "${CMAKE_CURRENT_SOURCE_DIR}/../build/windows" CACHE PATH "where kovali.exe goes")
-add_executable(kovali src/main.cpp window/windows/fenetre_edge.cpp)
+
+# The program's icon, drawn from the logo at the sizes Explorer asks for (256 stored as PNG).
+enable_language(RC)
+set(KOVALI_LOGO ${CMAKE_CURRENT_SOURCE_DIR}/../interface/assets/logos/application.svg)
+set(KOVALI_ICONE ${CMAKE_CURRENT_BINARY_DIR}/kovali.ico)
+set(images_icone)
+foreach(taille 16 24 32 48 64 256)
+  set(image ${CMAKE_CURRENT_BINARY_DIR}/icone-${taille}.png)
+  add_custom_command(OUTPUT ${image} COMMAND rsvg-convert -w ${taille} -h ${taille} -o ${image} ${KOVALI_LOGO}
+    DEPENDS ${KOVALI_LOGO} VERBATIM)
+  list(APPEND images_icone ${image})
+endforeach()
+list(POP_BACK images_icone image_256)
+add_custom_command(OUTPUT ${KOVALI_ICONE} COMMAND icotool -c -o ${KOVALI_ICONE} ${images_icone} -r ${image_256}
+  DEPENDS ${images_icone} ${image_256} COMMENT "Drawing kovali.ico from the logo" VERBATIM)
+string(REPLACE "." "," KOVALI_VERSION_VIRGULES "${KOVALI_VERSION},0")
+configure_file(window/windows/kovali.rc.in ${CMAKE_CURRENT_BINARY_DIR}/kovali.rc @ONLY)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/kovali.rc PROPERTIES OBJECT_DEPENDS ${KOVALI_ICONE})
+# What the installer shows of the same program.
+file(WRITE ${KOVALI_SORTIE}/kovali-version.nsh
+  "!ifndef VERSION\n!define VERSION \"${KOVALI_VERSION}\"\n!endif\n"
+  "!define EDITEUR \"${KOVALI_EDITEUR}\"\n!define ICONE \"${KOVALI_ICONE}\"\n")
+
+add_executable(kovali src/main.cpp window/windows/fenetre_edge.cpp ${CMAKE_CURRENT_BINARY_DIR}/kovali.rc)
+target_compile_definitions(kovali PRIVATE KOVALI_VERSION="${KOVALI_VERSION}")
+# A windowed program: no console opens beside the browser's window (--console asks for one).
+set_target_properties(kovali PROPERTIES WIN32_EXECUTABLE TRUE)
 target_link_libraries(kovali PRIVATE kovali_navigateur)
 set_target_properties(kovali PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KOVALI_SORTIE})
 
@@ -56,7 +82,8 @@ target_compile_options(gtest_main PRIVATE -Wno-error -O0)
 set(KOVALI_TESTS_WINDOWS
   base64_test.cpp boucle_evenements_test.cpp nettoyer_nom_test.cpp table_commandes_test.cpp plateforme_test.cpp
   navigateur_test.cpp equipe_requete_test.cpp equipe_echange_test.cpp equipe_routage_test.cpp
-  equipe_sessions_test.cpp equipe_snapshot_test.cpp equipe_serveur_test.cpp type_media_test.cpp)
+  equipe_sessions_test.cpp equipe_snapshot_test.cpp equipe_serveur_test.cpp type_media_test.cpp
+  sorties_programme_test.cpp)
 list(TRANSFORM KOVALI_TESTS_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
 add_executable(kovali_tests ${KOVALI_TESTS_WINDOWS})
 target_link_libraries(kovali_tests PRIVATE kovali_core kovali_navigateur gtest gtest_main)

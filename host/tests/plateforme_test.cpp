@@ -2,8 +2,11 @@
 // nor Latin-1, atomic replacement, and text crossing the OS boundary intact.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "platform/donnees_locales.hpp"
 #include "platform/dossiers.hpp"
 #include "platform/fichiers.hpp"
+#include "platform/instance_unique.hpp"
 #include "platform/lancement.hpp"
 #include "platform/texte_systeme.hpp"
 
@@ -130,6 +134,34 @@ TEST(LigneDeCommande, ChaqueArgumentEstCiteSelonLesReglesDeWindows) {
       {"", L"\"\""},
   };
   for (const auto& c : cas) EXPECT_EQ(pf::argument_ligne_commande(c.argument), c.attendu) << c.argument;
+}
+
+// A later start finds the first, and its request reaches the first's listener, once per request.
+TEST(InstanceUnique, UnSecondLancementDemandeLaFenetreAuPremier) {
+  pf::InstanceUnique premiere;
+  ASSERT_FALSE(premiere.seconde());
+  std::mutex verrou;
+  std::condition_variable signal;
+  int demandes = 0;
+  premiere.ecouter([&] {
+    std::lock_guard garde(verrou);
+    ++demandes;
+    signal.notify_all();
+  });
+  for (int attendu = 1; attendu <= 2; ++attendu) {
+    pf::InstanceUnique seconde;
+    ASSERT_TRUE(seconde.seconde());
+    ASSERT_TRUE(seconde.demander_affichage());
+    std::unique_lock attente(verrou);
+    ASSERT_TRUE(signal.wait_for(attente, std::chrono::seconds(10), [&] { return demandes == attendu; }));
+  }
+}
+#else
+TEST(InstanceUnique, ChaqueLancementEstLePremierHorsDeWindows) {
+  pf::InstanceUnique a, b;
+  EXPECT_FALSE(a.seconde());
+  EXPECT_FALSE(b.seconde());
+  EXPECT_FALSE(b.demander_affichage());
 }
 #endif
 

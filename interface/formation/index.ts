@@ -9,8 +9,9 @@ export {
   idResultat,
   noterEvaluation,
   resultatApresTentative,
-  suivisDeLignes,
 } from './resultats';
-export type { ChargementFormation, EtatFormation, ReponsesQuiz, ResultatFormation, ResultatNotation, SuiviModule } from './resultats';
+export { suivisDeLignes } from './suivi';
+export type { ChargementFormation, EtatFormation, ReponsesQuiz, ResultatFormation, ResultatNotation } from './resultats';
+export type { SuiviModule } from './suivi';
 export { referenceCertificat, referenceCertificatSansHorodatage, referenceDiplome, titreCertificat, titreDiplome } from './titres';
 export { libellesChampsAide, documentAide } from './aide';

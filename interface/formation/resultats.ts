@@ -11,6 +11,7 @@ import {
   NB_QUESTIONS,
   POINTS_PAR_BONNE_REPONSE,
 } from './regles';
+import { suiviDeLigne, suivisDeLignes, type SuiviModule } from './suivi';
 import { referenceCertificat } from './titres';
 
 /** One row of the formation table. */
@@ -26,15 +27,6 @@ export interface ResultatFormation {
   reference: string;
 }
 
-/** What the training screen shows of one module for the learner. */
-export interface SuiviModule {
-  /** The best note, or null when none is known. */
-  readonly note: number | null;
-  readonly dateReussite?: string;
-  readonly dateDelivrance?: string;
-  readonly reference?: string;
-}
-
 /** Answers by question id ("q1" to "q5"): the index of the chosen option. */
 export type ReponsesQuiz = Readonly<Record<string, number | undefined>>;
 
@@ -47,31 +39,6 @@ export function apprenantDuCompte(compte: { readonly nomComplet: string; readonl
 }
 
 export const idResultat = (apprenant: string, moduleId: string): string => `${apprenant}::${moduleId}`;
-
-const texte = (v: unknown): string | undefined => (typeof v === 'string' && v !== '' ? v : undefined);
-const nombre = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-
-/** A stored row read defensively: a note that is not a number counts as none. */
-export function suiviDeLigne(ligne: Readonly<Record<string, unknown>> | undefined): SuiviModule {
-  return {
-    note: nombre(ligne?.note),
-    dateReussite: texte(ligne?.date_reussite),
-    dateDelivrance: texte(ligne?.date_delivrance),
-    reference: texte(ligne?.reference),
-  };
-}
-
-/** The learner's follow-up per module id, from the rows of the formation table; other learners' rows are ignored. */
-export function suivisDeLignes(lignes: readonly unknown[], apprenant: string): Record<string, SuiviModule> {
-  const suivis: Record<string, SuiviModule> = {};
-  for (const brute of lignes) {
-    if (typeof brute !== 'object' || brute === null) continue;
-    const ligne = brute as Record<string, unknown>;
-    if (ligne.apprenant_id !== apprenant || typeof ligne.module_id !== 'string') continue;
-    suivis[ligne.module_id] = suiviDeLigne(ligne);
-  }
-  return suivis;
-}
 
 export type Correction = { complete: false } | { complete: true; bonnes: number; score: number };
 

@@ -3,7 +3,7 @@
 import type { ModuleMetier } from '../catalogue';
 import { DESCRIPTEUR_APPLICATION } from '../descripteur';
 import type { TitreFormation } from '../documents/titreFormation';
-import type { SuiviModule } from './resultats';
+import type { SuiviModule } from './suivi';
 
 /** The last four digits of an instant in milliseconds: what tells two references of one day apart. */
 const quatreDerniersChiffres = (ms: number): string => String(Math.trunc(ms)).padStart(4, '0').slice(-4);

@@ -6,7 +6,7 @@ import { cumulerCotisations, cumulerPart, partCotisation, type CumulCotisations,
 import { dansTransaction, enLecture, TABLE_CUMULS, type TransactionEcriture } from './base';
 import { lireToutDans } from './lecture';
 import { executer, type ResultatStore } from './resultat';
-import type { Fiche } from './fiches';
+import type { Fiche } from './fiche';
 
 /** The contributions' table: the only one the totals follow. */
 export const TABLE_COTISATIONS = trouverModule('module1')!.table;

@@ -3,7 +3,7 @@ import { appliquerCalculs, CATALOGUE, TABLES_MODULES, type ModuleMetier } from '
 import { dansTransaction, TABLE_CUMULS, TABLE_JOURNAL } from './base';
 import { invaliderCumuls } from './cumuls';
 import { avecClesIndex } from './cleListe';
-import type { Fiche } from './fiches';
+import type { Fiche } from './fiche';
 import { instantIso } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal } from './journal';
 import { executer, type ResultatStore } from './resultat';

@@ -1,10 +1,12 @@
 // The record write path: idempotent upsert and bulk delete, each with its journal entry in the same transaction.
-import { estTableModule, type ValeursFiche } from '../catalogue';
+import { estTableModule } from '../catalogue';
 import { dansTransaction, envoyerDernieresRequetes, envoyerRequetes, TABLE_JOURNAL, TABLE_META, type LigneCleValeur } from './base';
 import { ecrituresCumuls, tablesCumuls } from './cumuls';
 import { avecClesIndex } from './cleListe';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ACTIONS_JOURNAL, ajouterEntreeJournal, construireEntree, insererEntree, lireDerniereEntree } from './journal';
+import type { Fiche, FicheEntrante } from './fiche';
+export type { EnveloppeFiche, Fiche, FicheEntrante } from './fiche';
 import { echec, ErreurStore, executer, type ResultatStore } from './resultat';
 import {
   cleTombstone,
@@ -16,23 +18,6 @@ import {
   type Tombstone,
 } from './tombstones';
 import { utilisateurCourant } from './utilisateur';
-
-/** The bookkeeping properties every stored record carries. */
-export interface EnveloppeFiche {
-  id: string;
-  op_uuid: string;
-  version_enregistrement: number;
-  cree_le: string;
-  modifie_le: string;
-  est_exemple: boolean;
-  est_formation: boolean;
-}
-
-/** One stored record: the module's field values under their keys, any other properties, and the envelope. */
-export type Fiche = EnveloppeFiche & Record<string, unknown>;
-
-/** A record as handed to the upsert: any envelope property may be missing. */
-export type FicheEntrante = ValeursFiche & Partial<Record<keyof EnveloppeFiche, unknown>>;
 
 export const messageTableInconnue = (table: string): string => `La table « ${table} » n'est pas une table de module.`;
 export const MESSAGE_FICHE_INVALIDE = "La fiche à enregistrer n'est pas un objet.";

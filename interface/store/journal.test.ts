@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TABLE_JOURNAL } from './base';
+import { positionsAlterees, type ControleurContenu, type LotAControler } from './controle-journal';
 import { empreinteSha256 } from './empreinte';
 import {
   ACTIONS_JOURNAL,
@@ -10,6 +11,7 @@ import {
   texteChaine,
   verifierChaineJournal,
   verifierEntrees,
+  verifierJournalEtTete,
   type EntreeJournal,
 } from './journal';
 import { baseVierge, ecrireBrut, supprimerBrut, valeurDe } from './outils-test';
@@ -160,6 +162,41 @@ describe('verification finds tampering', () => {
     await ecrireBrut(TABLE_JOURNAL, entrees[1]!);
     await supprimerBrut(TABLE_JOURNAL, entrees[0]!.id);
     for (const r of await parPages()) expect(r).toEqual({ intact: false, total: 2, anomalieIndex: 0 });
+  });
+
+  it('a checker that answers late and out of order gives the plain verdict, and is ended', async () => {
+    // Batches answered last-asked-first, each after a pause: the worker's timing at its worst.
+    const tardif = (): ControleurContenu & { fini: boolean } => {
+      const attente: { lot: LotAControler; resoudre: (p: number[]) => void }[] = [];
+      const c = {
+        fini: false,
+        controler: (lot: LotAControler) =>
+          new Promise<number[]>((resoudre) => {
+            attente.push({ lot, resoudre });
+            setTimeout(() => { for (const a of attente.splice(0).reverse()) a.resoudre(positionsAlterees(a.lot)); }, 5);
+          }),
+        fin: () => { c.fini = true; },
+      };
+      return c;
+    };
+    const entrees = await journalDeTrois();
+    const alterations: [string, () => Promise<void>][] = [
+      ['intact', async () => {}],
+      ['details changed', () => ecrireBrut(TABLE_JOURNAL, { ...entrees[2]!, details: 'falsifié' })],
+      ['hash not text', () => ecrireBrut(TABLE_JOURNAL, { ...entrees[0]!, hash_courant: 42 })],
+      ['entry removed', () => supprimerBrut(TABLE_JOURNAL, entrees[1]!.id)],
+    ];
+    for (const [, alterer] of alterations) {
+      await alterer();
+      const attendu = verifierEntrees(valeurDe(await lireJournal()));
+      for (const taille of [1, 2, 4]) {
+        const c = tardif();
+        const { tete, ...verdict } = valeurDe(await verifierJournalEtTete(taille, c));
+        expect(verdict).toEqual(attendu);
+        expect(tete).not.toBeUndefined();
+        expect(c.fini).toBe(true);
+      }
+    }
   });
 
   it('verification through the store reports the same for stored entries', async () => {

@@ -1,5 +1,6 @@
 // The append-only audit journal: each entry carries the SHA-256 of its content chained to its predecessor's.
 import { dansTransaction, enLecture, TABLE_JOURNAL, type TransactionEcriture, type TransactionLecture } from './base';
+import { nouveauControleur, type ControleurContenu } from './controle-journal';
 import { empreinteSha256 } from './empreinte';
 import { instantIso, nouvelUuid } from './identifiants';
 import { ErreurStore, executer, type ResultatStore } from './resultat';
@@ -181,8 +182,8 @@ export const PAGE_VERIFICATION_JOURNAL = 4000;
 
 /**
  * Reads the whole journal in one read transaction and checks every link of the chain. Never
- * modifies it. The store hands the entries over page by page; each page is hashed while the next
- * one is being read, so that reading and hashing, the two long parts, overlap. An entry's own hash
+ * modifies it. The store hands the entries over page by page; each page is hashed (in a worker
+ * where the page can start one) while the next one is being read, so that reading and hashing, the two long parts, overlap. An entry's own hash
  * does not depend on its place, so the pages can come in key order and be put in journal order after.
  */
 export async function verifierChaineJournal(taillePage = PAGE_VERIFICATION_JOURNAL): Promise<ResultatStore<ResultatVerificationJournal>> {
@@ -196,28 +197,41 @@ export async function verifierChaineJournal(taillePage = PAGE_VERIFICATION_JOURN
 export type VerificationDatee = ResultatVerificationJournal & { readonly tete: string | null };
 
 /** The same check, telling which journal it read: a verdict holds for that journal only. */
-export function verifierJournalEtTete(taillePage = PAGE_VERIFICATION_JOURNAL): Promise<ResultatStore<VerificationDatee>> {
-  return executer("Lecture du journal d'audit impossible", () =>
-    enLecture([TABLE_JOURNAL], async (tx) => {
-      const table = tx.objectStore(TABLE_JOURNAL);
-      const entrees: EntreeJournal[] = [];
-      const alterees = new Set<EntreeJournal>();
-      let page = (await table.getAll(null, taillePage)) as EntreeJournal[];
-      while (page.length > 0) {
-        // The next request is issued before this page is hashed: it also keeps the transaction alive.
-        const cle = page[page.length - 1]!.id as IDBValidKey;
-        const suivante = page.length === taillePage ? table.getAll(IDBKeyRange.lowerBound(cle, true), taillePage) : null;
-        suivante?.catch(() => {});
-        for (const e of page) {
-          if (!contenuIntact(e)) alterees.add(e);
-          entrees.push(e);
+export function verifierJournalEtTete(
+  taillePage = PAGE_VERIFICATION_JOURNAL,
+  controleur: ControleurContenu = nouveauControleur(),
+): Promise<ResultatStore<VerificationDatee>> {
+  return executer("Lecture du journal d'audit impossible", async () => {
+    const entrees: EntreeJournal[] = [];
+    const alterees = new Set<EntreeJournal>();
+    const controles: Promise<void>[] = [];
+    try {
+      await enLecture([TABLE_JOURNAL], async (tx) => {
+        const table = tx.objectStore(TABLE_JOURNAL);
+        let page = (await table.getAll(null, taillePage)) as EntreeJournal[];
+        while (page.length > 0) {
+          // The next request is issued before this page is handed over: it also keeps the transaction alive.
+          const cle = page[page.length - 1]!.id as IDBValidKey;
+          const suivante = page.length === taillePage ? table.getAll(IDBKeyRange.lowerBound(cle, true), taillePage) : null;
+          suivante?.catch(() => {});
+          controles.push(controlerPage(controleur, page, alterees));
+          for (const e of page) entrees.push(e);
+          page = suivante ? ((await suivante) as EntreeJournal[]) : [];
         }
-        page = suivante ? ((await suivante) as EntreeJournal[]) : [];
-      }
-      entrees.sort(comparerOrdreJournal);
-      return { ...verifierEntrees(entrees, (e) => !alterees.has(e)), tete: entrees[entrees.length - 1]?.hash_courant ?? null };
-    }),
-  );
+      });
+      await Promise.all(controles);
+    } finally {
+      controleur.fin();
+    }
+    entrees.sort(comparerOrdreJournal);
+    return { ...verifierEntrees(entrees, (e) => !alterees.has(e)), tete: entrees[entrees.length - 1]?.hash_courant ?? null };
+  });
+}
+
+async function controlerPage(controleur: ControleurContenu, page: readonly EntreeJournal[], alterees: Set<EntreeJournal>): Promise<void> {
+  // A recorded hash that is not text never matches a digest.
+  const lot = { textes: page.map(texteChaine), hashes: page.map((e) => (typeof e.hash_courant === 'string' ? e.hash_courant : '')) };
+  for (const i of await controleur.controler(lot)) alterees.add(page[i]!);
 }
 
 /** The `nombre` newest entries, newest first. */

@@ -5,7 +5,7 @@ import { TABLES_MODULES, type ModuleMetier } from '../catalogue';
 import { enLecture, type TransactionLecture } from './base';
 import { CLE_FORMATION } from './cleFormation';
 import { CLE_LISTE, modeListe, ordreListe, placeListe, type CleListe } from './cleListe';
-import type { Fiche } from './fiches';
+import type { Fiche } from './fiche';
 import { pagesIndex } from './pagesIndex';
 import { executer, type ResultatStore } from './resultat';
 

@@ -1,7 +1,7 @@
 // An index range read in order by pages of records, in either direction: a few requests per page
 // where a cursor makes one per record, each a round trip to the store's process.
 import type { CleListe } from './cleListe';
-import type { Fiche } from './fiches';
+import type { Fiche } from './fiche';
 
 export interface LueIndex {
   readonly cle: CleListe;

@@ -22,7 +22,7 @@ import { ouvrirWhatsApp } from '../../host';
 import { rechercherPays } from '../../profil/pays';
 import { numeroInternational } from '../../profil/telephone';
 import { useShell } from '../shell/contexte';
-import type { ProprietesEmplacement } from './emplacements';
+import type { ProprietesEmplacement } from './proprietesEmplacement';
 import { abonnerInvitationAffichee, definirInvitationAffichee, invitationAffichee } from './invitation-affichee';
 import { TableauDefilant } from '../shell/TableauDefilant';
 

@@ -5,7 +5,7 @@ import { enregistrerFichier } from '../../host';
 import { exporterPaquetSync, importerPaquetSync, MESSAGES_PAQUET } from '../../store/sauvegarde';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
-import type { ProprietesEmplacement } from './emplacements';
+import type { ProprietesEmplacement } from './proprietesEmplacement';
 import { useConflitsSync } from './FenetreConflits';
 
 export function PaquetsSync({ afficher }: ProprietesEmplacement) {

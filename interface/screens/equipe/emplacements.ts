@@ -3,11 +3,7 @@
 import type { ComponentType } from 'react';
 import { PanneauServeur } from './PanneauServeur';
 import { PaquetsSync } from './PaquetsSync';
-
-export interface ProprietesEmplacement {
-  /** Writes to the screen's message line. */
-  afficher: (texte: string, genre?: 'info' | 'succes' | 'erreur') => void;
-}
+import type { ProprietesEmplacement } from './proprietesEmplacement';
 
 export const EMPLACEMENTS_EQUIPE: {
   serveur: ComponentType<ProprietesEmplacement> | null;

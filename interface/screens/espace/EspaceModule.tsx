@@ -1,9 +1,8 @@
 // The module workspace: indicators, the record list, the detail view and the entry form of one module.
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
 import { REFUS, type DroitsRole } from '../../access/droits';
 import {
   appliquerCalculs,
-  champStatut,
   coherenceStatut,
   dateDuJour,
   prochaineSeance,
@@ -18,7 +17,6 @@ import {
   type ValeursFiche,
 } from '../../catalogue';
 import type { Fiche } from '../../store';
-import type { ChangementStocke } from '../../team/tirage';
 import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/etatDocuments';
 import type { ResultatSortie } from '../../host/sorties';
 import { rechercherPays } from '../../profil/pays';
@@ -28,25 +26,26 @@ import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueIncoherence, DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouvelleFiche } from '../formulaire/brouillon';
 import { TYPE_CSV, base64Utf8, decoderUtf8, fichesDepuisCsv, lireLignesCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, texteCsv } from './csv';
-import { appliquerChangements, type RevisionDonnees } from './changements';
+import type { RevisionDonnees } from './changements';
 import type { EcrituresModule } from './ecritures';
-import { etatsListeDe, type EtatListe, type EtatsListe } from './etat-liste';
+import { etatsListeDe, type EtatsListe } from './etat-liste';
+import { lignesAvance as lignesLuesAvance } from './etatEspace';
+import { StoreEspace, type LecturesEspace } from './storeEspace';
 import { ligneCompte, valeursIndicateurs } from './indicateurs';
-import { chargerFiches, chargerPremiereTranche, type PremiereTranche, type TablesExternes } from './lecture';
+import { chargerFiches, chargerPremiereTranche, type TablesExternes } from './lecture';
 import { libelleFiche } from './libelle-fiche';
-import { LIGNES_PREMIERE_LECTURE, ListeModule } from './ListeModule';
+import { MESSAGE_CHARGEMENT, MESSAGE_CREE, MESSAGE_MODIFIE, MESSAGE_NON_APPLIQUE } from './messages';
+import { LIGNES_PREMIERE_LECTURE } from './ListeModule';
+import { VueListe } from './VueListe';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
-import { basculerSelection, basculerToutSelectionner } from './selection';
 import { actionClavier, estChampSaisie, SELECTEUR_RECOUVREMENT } from './clavier';
 import {
-  DELAI_ANNULATION_MS,
   etiquetteFicheCourante,
-  etiquetteSelection,
   messageRestauration,
   messageSuppression,
   messageSuppressionAnnulable,
 } from './suppression';
-import { basculerTri, fichesTriees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, TextesRecherche, type CritereListe } from './tri';
+import { fichesTriees, filtrerAvecIndex, IndexRecherche } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
 import { partagerFicheWhatsApp } from './whatsapp';
@@ -99,23 +98,7 @@ interface SuppressionEnAttente {
   readonly etiquette: string;
 }
 
-interface MessageEspace {
-  readonly texte: string;
-  readonly n: number;
-  /** The records of the deletion this message reports, while it can still be undone. */
-  readonly annulation?: readonly Fiche[];
-  /** What the message says once the deletion can no longer be undone. */
-  readonly apresDelai?: string;
-}
-
-export const MESSAGE_CHARGEMENT = 'Chargement des données locales...';
-export const MESSAGE_AUCUN_RESULTAT = 'Aucun résultat ne correspond à votre recherche ou à vos filtres.';
-export const MESSAGE_NON_APPLIQUE = 'Enregistrement non appliqué.';
-export const MESSAGE_CREE = 'Enregistrement créé avec succès.';
-export const MESSAGE_MODIFIE = 'Modifications enregistrées.';
-
-const memeCritere = (a: CritereListe, b: CritereListe): boolean =>
-  a.recherche === b.recherche && a.filtre === b.filtre && a.triColonne === b.triColonne && a.triSens === b.triSens;
+export { MESSAGE_AUCUN_RESULTAT, MESSAGE_CHARGEMENT, MESSAGE_CREE, MESSAGE_MODIFIE, MESSAGE_NON_APPLIQUE } from './messages';
 
 /** Resolves after the next frame has been drawn. */
 function apresAffichage(): Promise<void> {
@@ -137,6 +120,12 @@ function avecEcheance(valeurs: Record<string, unknown>, groupes: readonly Valeur
   return suivante === null ? valeurs : { ...valeurs, [CLE_ECHEANCE]: suivante };
 }
 
+const LECTURES: LecturesEspace = {
+  chargerFiches,
+  chargerPremiereTranche: (module, formation, critere) => chargerPremiereTranche(module, formation, critere, LIGNES_PREMIERE_LECTURE),
+  apresAffichage,
+};
+
 function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean): string {
   if (vue === 'formulaire') return `${edition ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
   if (vue === 'fiche') return `Fiche — ${module.objetCentral}`;
@@ -153,130 +142,56 @@ export function EspaceModuleVue(p: PropsEspace) {
   });
   const etatsListe = p.etatsListe ?? etatsPropres;
   const [vue, setVue] = useState<VueEspaceModule>('liste');
-  // The whole load; until it lands, the first rows read ahead through the store's list index.
-  // Each load comes with the searchable texts of its records, prepared as its pages arrive.
-  const [chargees, setChargees] = useState<{ fiches: Fiche[]; textes: TextesRecherche } | null>(null);
+  const contexteEspace = { module, formation, tablesExternes: p.tablesExternes, etatsListe };
+  const [store] = useState(() => new StoreEspace(contexteEspace, LECTURES, p.revisionDonnees));
+  store.definirContexte(contexteEspace);
+  const etatEspace = useSyncExternalStore(store.abonner, store.lire);
+  const { chargees, critere: etatListe, selection, message } = etatEspace;
   const fiches = chargees?.fiches ?? null;
-  const [tranche, setTranche] = useState<PremiereTranche | null>(null);
-  const [erreurLecture, setErreurLecture] = useState<string | null>(null);
   const visite = useVisiteDocuments(module.id);
   const { lire: lireDocuments, modifier: modifierDocuments, recommencer: recommencerDocuments } = visite;
-  const [etatListe, setEtatListe] = useState<EtatListe>(() => etatsListe.lire(module));
-  const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [formulaire, setFormulaire] = useState<EtatFormulaire | null>(null);
   const [garde, setGarde] = useState(false);
   const [incoherence, setIncoherence] = useState<Extract<CoherenceStatut, { coherent: false }> | null>(null);
   const [suppression, setSuppression] = useState<SuppressionEnAttente | null>(null);
-  const [message, setMessage] = useState<MessageEspace | null>(null);
   const refMessage = useEnVue<HTMLDivElement>(message?.n);
   const [courante, setCourante] = useState<Fiche | null>(null);
   const [feuille, setFeuille] = useState<Fiche | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const [enCours, setEnCours] = useState(false);
-  const fichierCsv = useRef<HTMLInputElement>(null);
   const groupes = useRef<readonly ValeursFiche[]>([]);
   const champRecherche = useRef<HTMLInputElement>(null);
   const defilementRetour = useRef<number | null>(null);
-  const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
-  // Each opening of a module or mode: a read that lands after the next opening is dropped.
-  const ouverture = useRef(0);
   const rappels = useRef(p);
   rappels.current = p;
 
-  const afficher = useCallback((texte: string) => setMessage((m) => ({ texte, n: (m?.n ?? 0) + 1 })), []);
-  // A report belongs to what was on screen: searching or opening a record clears it. An offer to
-  // undo a deletion stays for its few seconds.
-  const effacerCompteRendu = useCallback(() => setMessage((m) => (m?.annulation ? m : null)), []);
+  const afficher = store.afficher;
+  const recharger = store.recharger;
   useEffect(() => {
-    if (!message?.annulation) return;
-    const n = message.n;
-    const minuterie = window.setTimeout(() => setMessage((m) => (m?.n === n ? { texte: m.apresDelai ?? m.texte, n } : m)), DELAI_ANNULATION_MS);
-    return () => window.clearTimeout(minuterie);
-  }, [message]);
-
-  // Changes taken in place while a load reads: its read may predate them, so they are laid over it.
-  const chargementsEnCours = useRef(new Set<ChangementStocke[]>());
-
-  const recharger = useCallback(async () => {
-    const visite = ouverture.current;
-    const textes = new TextesRecherche();
-    const pendant: ChangementStocke[] = [];
-    chargementsEnCours.current.add(pendant);
-    let r: Awaited<ReturnType<typeof chargerFiches>>;
-    try {
-      r = await chargerFiches(module, formation, rappels.current.tablesExternes, (page) => textes.preparerTout(page));
-    } finally {
-      chargementsEnCours.current.delete(pendant);
-    }
-    if (visite !== ouverture.current) return;
-    // A failed read is shown as such: never as an empty module inviting a first record.
-    if (r.ok) {
-      setChargees({ fiches: appliquerChangements(r.fiches, module.table, formation, pendant) ?? r.fiches, textes });
-      setErreurLecture(null);
-    } else {
-      setChargees({ fiches: [], textes });
-      setErreurLecture(r.message);
-    }
-  }, [module, formation]);
+    store.demarrer();
+    return () => store.arreter();
+  }, [store]);
 
   // A new module or mode starts from its list, with the list state it was left in.
   useEffect(() => {
-    const visite = ++ouverture.current;
-    const etat = etatsListe.lire(module);
-    // On a first opening these are the states as they began: no second render of the empty list
-    // while the first rows are read.
-    setEtatListe((e) => (memeCritere(e, etat) && e.defilement === etat.defilement ? e : etat));
     setVue('liste');
     setFormulaire(null);
-    setSelection((s) => (s.size === 0 ? s : new Set()));
     setSuppression(null);
-    setMessage(null);
     setCourante(null);
     setFeuille(null);
     setGarde(false);
-    setChargees(null);
-    setTranche(null);
-    setErreurLecture(null);
     if (lireDocuments().moduleId !== module.id) recommencerDocuments(module.id);
-    defilementRetour.current = etat.defilement;
-    void (async () => {
-      // The snapshot of a phone is in memory already: only the store is worth reading ahead.
-      if (!rappels.current.tablesExternes || formation) {
-        const premiere = await chargerPremiereTranche(module, formation, etat, LIGNES_PREMIERE_LECTURE);
-        if (visite !== ouverture.current) return;
-        setTranche(premiere);
-        // The whole load starts once the first rows are on screen: its first page, decoded on the
-        // page's thread, would otherwise hold back the frame that shows them.
-        if (premiere) await apresAffichage();
-        if (visite !== ouverture.current) return;
-      }
-      await recharger();
-    })();
-  }, [module, formation, recharger, lireDocuments, recommencerDocuments, etatsListe]);
+    defilementRetour.current = etatsListe.lire(module).defilement;
+    void store.ouvrir();
+  }, [store, module, formation, lireDocuments, recommencerDocuments, etatsListe]);
 
   // The snapshot of a collaborator's phone changes under the workspace: reload with it.
   useEffect(() => {
-    if (p.tablesExternes && !formation) void recharger();
-  }, [p.tablesExternes, formation, recharger]);
+    if (p.tablesExternes && !formation) void store.recharger();
+  }, [store, p.tablesExternes, formation]);
 
-  // Records stored by the team console: the list takes them in place when it knows them all and has
-  // seen every revision before, else reloads; an open form is left alone.
-  const revisionVue = useRef(p.revisionDonnees?.numero ?? 0);
-  useEffect(() => {
-    const revision = p.revisionDonnees;
-    if (!revision || revision.numero === revisionVue.current) return;
-    const suivante = revision.numero === revisionVue.current + 1;
-    revisionVue.current = revision.numero;
-    if (p.tablesExternes) return;
-    const changements = suivante ? revision.changements : null;
-    if (!changements) return void recharger();
-    // Stored before this news came: a load started since has them, one under way may not.
-    for (const pendant of chargementsEnCours.current) pendant.push(...changements);
-    setChargees((c) => {
-      const fiches = c && appliquerChangements(c.fiches, module.table, formation, changements);
-      return c && fiches ? { fiches, textes: c.textes } : c;
-    });
-  }, [p.revisionDonnees, p.tablesExternes, recharger, module.table, formation]);
+  // Records stored by the team console: taken in place or reloaded; an open form is left alone.
+  useEffect(() => store.recevoirRevision(p.revisionDonnees), [store, p.revisionDonnees]);
 
   const edition = formulaire?.id != null;
   useEffect(() => {
@@ -312,12 +227,8 @@ export function EspaceModuleVue(p: PropsEspace) {
   );
   // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
   const complet = fiches !== null;
-  const lignesAvance = !complet && tranche && tranche.lignes.length > 0 && memeCritere(tranche.critere, etatListe) ? tranche.lignes : null;
-  const changerListe = (changement: Partial<EtatListe>) => setEtatListe(etatsListe.memoriser(module, changement));
-  const chercher = (changement: Partial<EtatListe>) => {
-    effacerCompteRendu();
-    changerListe(changement);
-  };
+  const lignesAvance = lignesLuesAvance(etatEspace);
+  const effacerCompteRendu = () => store.envoyer({ type: 'effacer-compte-rendu' });
 
   const quitterListe = () => {
     effacerCompteRendu();
@@ -453,18 +364,14 @@ export function EspaceModuleVue(p: PropsEspace) {
       const r = await p.ecritures.supprimer(suppression.ids);
       const ids = suppression.ids.slice(0, r.ok ? suppression.ids.length : r.supprimes);
       setSuppression(null);
-      setSelection((s) => {
-        const suivante = new Set(s);
-        for (const id of ids) suivante.delete(id);
-        return suivante;
-      });
+      store.envoyer({ type: 'retirer-selection', ids });
       if (courante && ids.includes(courante.id) && vue === 'fiche') revenirListe();
       await recharger();
       if (ids.length > 0) rappels.current.onDonneesModifiees();
       const annulation = r.ok && p.ecritures.restaurer && r.supprimees && r.supprimees.length > 0 ? r.supprimees : undefined;
       if (annulation) {
         const apresDelai = messageSuppression(ids.length);
-        setMessage((m) => ({ texte: messageSuppressionAnnulable(ids.length), n: (m?.n ?? 0) + 1, annulation, apresDelai }));
+        store.envoyer({ type: 'message-annulable', texte: messageSuppressionAnnulable(ids.length), annulation, apresDelai });
       } else afficher(r.ok ? messageSuppression(ids.length) : (r.message ?? MESSAGE_NON_APPLIQUE));
     } finally {
       setEnCours(false);
@@ -619,7 +526,6 @@ export function EspaceModuleVue(p: PropsEspace) {
     afficherMessage: afficher,
     partagerWhatsApp: (fiche) => void partagerWhatsApp(fiche),
   };
-  const statut = champStatut(module);
   const lectureSeule = !droits.peutEcrire;
   // The selection's documents hold the listed selected records, in the list's order.
   const selectionnees = useMemo(() => (selection.size > 0 ? listees.filter((f) => selection.has(f.id)) : []), [listees, selection]);
@@ -689,185 +595,45 @@ export function EspaceModuleVue(p: PropsEspace) {
               Annuler
             </button>
           )}
-          <button type="button" aria-label="Fermer le message" onClick={() => setMessage(null)}>
+          <button type="button" aria-label="Fermer le message" onClick={() => store.envoyer({ type: 'fermer-message' })}>
             Fermer
           </button>
         </div>
       )}
 
       {vue === 'liste' && (
-        <>
-          <div className="kovali-kpi-grid">
-            {indicateurs.map((ind) => (
-              <div className="kovali-kpi" key={ind.libelle}>
-                <span className="kovali-kpi-libelle">{ind.libelle}</span>
-                <strong className="kovali-kpi-valeur">{ind.valeur}</strong>
-              </div>
-            ))}
-          </div>
-
-          {telephone && (
-            <button
-              type="button"
-              className="kovali-bouton-secondaire kovali-outils-bascule"
-              data-testid="btn-outils-mobile"
-              aria-expanded={outilsOuverts}
-              onClick={() => setOutilsOuverts((o) => !o)}
-            >
-              {' Outils '}
-              {outilsOuverts ? '▴' : '▾'}
-            </button>
-          )}
-          {(!telephone || outilsOuverts) && (
-            <div className="kovali-outils" role="group" aria-label="Outils">
-              {droits.peutEcrire && (
-                <>
-                  <button type="button" className="kovali-bouton-secondaire" data-testid={`csv-import-${module.id}`} onClick={() => fichierCsv.current?.click()}>
-                    Importer CSV
-                  </button>
-                  <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void importerCsv(e)} />
-                </>
-              )}
-              <button
-                type="button"
-                className="kovali-bouton-secondaire"
-                data-testid={`csv-export-${module.id}`}
-                disabled={listees.length === 0}
-                onClick={() => void exporterCsv()}
-              >
-                CSV
-              </button>
-              {documents.outilsListe?.({ ...ctxDocuments, listees })}
-            </div>
-          )}
-
-          <div className="kovali-barre-liste">
-            <input
-              type="search"
-              className="kovali-recherche"
-              data-testid={`recherche-${module.id}`}
-              ref={champRecherche}
-              placeholder="Rechercher…"
-              aria-label={`Rechercher dans ${module.nom}`}
-              aria-keyshortcuts="/"
-              value={etatListe.recherche}
-              onChange={(e) => chercher({ recherche: e.target.value })}
-            />
-            {statut && (
-              <select
-                data-testid={`filtre-${module.id}`}
-                aria-label="Filtrer par statut"
-                value={etatListe.filtre}
-                onChange={(e) => chercher({ filtre: e.target.value })}
-              >
-                <option value={FILTRE_TOUS}>Tous</option>
-                {(statut.options ?? []).map((o) => (
-                  <option key={o} value={o}>
-                    {o}
-                  </option>
-                ))}
-              </select>
-            )}
-            {droits.peutEcrire && (
-              <button
-                type="button"
-                className="kovali-bouton-principal kovali-bouton-ajouter"
-                data-testid={`ajouter-${module.id}`}
-                aria-label={`Ajouter ${module.objetCentral}`}
-                aria-keyshortcuts="Control+N"
-                title="Nouvelle fiche (Ctrl+N)"
-                onClick={ouvrirNouveau}
-              >
-                +
-              </button>
-            )}
-          </div>
-
-          {selection.size > 0 && (
-            <div className="kovali-barre-selection" role="region" aria-label="Sélection">
-              {droits.peutSupprimer && (
-                <button
-                  type="button"
-                  className="kovali-bouton-danger"
-                  onClick={() => demanderSuppression([...selection], etiquetteSelection(selection.size))}
-                >
-                  Supprimer ({selection.size})
-                </button>
-              )}
-              {documents.outilsSelection?.({ ...ctxDocuments, selectionnees })}
-            </div>
-          )}
-
-          {lignesAvance ? (
-            <ListeModule
-              module={module}
-              devise={devise}
-              indicatif={indicatif}
-              listees={lignesAvance}
-              partielle
-              critere={etatListe}
-              selection={selection}
-              peutEcrire={droits.peutEcrire}
-              telephone={telephone}
-              onTrier={(cle) => changerListe(basculerTri(etatListe, cle))}
-              onBasculerTout={() => {}}
-              onBasculer={(id) => setSelection(basculerSelection(selection, id))}
-              onOuvrir={ouvrirFiche}
-              onModifier={ouvrirEdition}
-              onActions={setFeuille}
-            />
-          ) : fiches === null ? (
-            <p className="kovali-vide">{MESSAGE_CHARGEMENT}</p>
-          ) : erreurLecture !== null ? (
-            <div className="kovali-message-info kovali-message-erreur" role="alert" data-testid={`erreur-lecture-${module.id}`}>
-              <span>{erreurLecture}</span>
-              <button type="button" className="kovali-bouton-secondaire" onClick={() => void recharger()}>
-                Réessayer
-              </button>
-            </div>
-          ) : fiches.length === 0 ? (
-            <div className="kovali-vide">
-              <p>Aucun élément enregistré dans {module.nom}.</p>
-              {droits.peutEcrire && (
-                <button type="button" className="kovali-bouton-principal" onClick={ouvrirNouveau}>
-                  Créer le premier élément
-                </button>
-              )}
-            </div>
-          ) : listees.length === 0 ? (
-            <div className="kovali-vide">
-              <p>{MESSAGE_AUCUN_RESULTAT}</p>
-              <button type="button" className="kovali-bouton-secondaire" onClick={() => changerListe({ recherche: '', filtre: FILTRE_TOUS })}>
-                Effacer les filtres
-              </button>
-            </div>
-          ) : (
-            <ListeModule
-              module={module}
-              devise={devise}
-              indicatif={indicatif}
-              listees={listees}
-              critere={etatListe}
-              defilementVise={defilementRetour.current ?? 0}
-              selection={selection}
-              peutEcrire={droits.peutEcrire}
-              telephone={telephone}
-              onTrier={(cle) => {
-                triAvantClic.current = { triColonne: etatListe.triColonne, triSens: etatListe.triSens };
-                changerListe(basculerTri(etatListe, cle));
-              }}
-              onAnnulerTri={() => {
-                if (triAvantClic.current) changerListe(triAvantClic.current);
-                triAvantClic.current = null;
-              }}
-              onBasculerTout={() => setSelection(basculerToutSelectionner(selection, listees))}
-              onBasculer={(id) => setSelection(basculerSelection(selection, id))}
-              onOuvrir={ouvrirFiche}
-              onModifier={ouvrirEdition}
-              onActions={setFeuille}
-            />
-          )}
-        </>
+        <VueListe
+          module={module}
+          devise={devise}
+          indicatif={indicatif}
+          telephone={telephone}
+          droits={droits}
+          documents={documents}
+          ctxDocuments={ctxDocuments}
+          contexteAction={{
+            module,
+            droits,
+            formation,
+            devise,
+            ecritures: p.ecritures,
+            listees,
+            fiches,
+            afficher,
+            recharger,
+            signalerDonneesModifiees: () => rappels.current.onDonneesModifiees(),
+          }}
+          indicateurs={indicateurs}
+          etat={etatEspace}
+          listees={listees}
+          lignesAvance={lignesAvance}
+          selectionnees={selectionnees}
+          outilsOuverts={outilsOuverts}
+          basculerOutils={() => setOutilsOuverts((o) => !o)}
+          champRecherche={champRecherche}
+          defilementVise={defilementRetour.current ?? 0}
+          store={store}
+          actions={{ importerCsv, exporterCsv, ouvrirNouveau, demanderSuppression, ouvrirFiche, ouvrirEdition, montrerActions: setFeuille }}
+        />
       )}
 
       {vue === 'formulaire' && formulaire && (

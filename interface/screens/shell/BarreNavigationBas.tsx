@@ -2,7 +2,7 @@
 import { CATALOGUE } from '../../catalogue';
 import { useShell } from './contexte';
 import { Icone } from './Icone';
-import type { Tiroir } from './Shell';
+import type { Tiroir } from './etatShell';
 import { MODULES_BARRE_BAS } from './TiroirPlus';
 
 export function BarreNavigationBas({ tiroir, setTiroir }: { tiroir: Tiroir; setTiroir: (t: Tiroir) => void }) {

@@ -7,7 +7,7 @@ import { useShell } from './contexte';
 import { ajusterTitre, type Gabarit } from './gabarit';
 import { Icone } from './Icone';
 import { ecranPermis } from './offre';
-import type { Tiroir } from './Shell';
+import type { Tiroir } from './etatShell';
 
 function useTitreAjuste(actif: boolean) {
   const ref = useRef<HTMLHeadingElement>(null);
