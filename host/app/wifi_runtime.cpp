@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/donnees_locales.hpp"
+#include "team_server/etat_partage.hpp"
 
 namespace kovali {
 
@@ -11,7 +12,8 @@ std::int64_t horloge_systeme_ms() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-WifiRuntime::WifiRuntime() : dossier_local(plateforme::dossier_donnees_locales) {}
+WifiRuntime::WifiRuntime()
+    : state(std::make_shared<WifiStatePartage>()), dossier_local(plateforme::dossier_donnees_locales) {}
 
 WifiRuntime::~WifiRuntime() {
   running->store(false);

@@ -18,10 +18,6 @@
 
 namespace kovali {
 
-namespace equipe {
-struct SnapshotServi;
-}
-
 // Names the state file's folder when no snapshot has given the interface's identifier.
 inline constexpr std::string_view IDENTIFIANT_PAQUET_REPLI = "com.kovali.app";
 inline constexpr std::uint16_t PORT_WIFI_DEFAUT = 47820;
@@ -55,21 +51,10 @@ struct WifiState {
   std::uint16_t port = PORT_WIFI_DEFAUT;
   bool comptes_maj = false;
   bool invitations_maj = false;
-  // The served snapshot of the last revision a phone read, kept until the revision moves.
-  std::shared_ptr<const equipe::SnapshotServi> snapshot_servi;
 };
 
-// The single lock and the state it guards, shared between commands and server threads.
-struct WifiStatePartage {
-  std::mutex verrou;
-  WifiState etat;
-  // The state file is written after `verrou` is released, in the order its copies were taken.
-  std::uint64_t copies_etat = 0;  // under `verrou`
-  // Taken before `verrou` when both are needed.
-  std::mutex verrou_fichier;
-  std::uint64_t copie_ecrite = 0;     // under `verrou_fichier`
-  std::uint64_t sequence_ecrite = 0;  // under `verrou_fichier`: the queue log holds every line up to it
-};
+// The state with its lock and the team server's own bookkeeping (team_server/etat_partage.hpp).
+struct WifiStatePartage;
 
 // One file of the embedded interface, decompressed, with its media type. The body is shared
 // and immutable: every answer that serves it holds the one copy, none of its own.
@@ -104,7 +89,7 @@ class WifiRuntime {
 
   // True while the team server's accept thread must keep running; false at start.
   std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<WifiStatePartage> state = std::make_shared<WifiStatePartage>();
+  std::shared_ptr<WifiStatePartage> state;
 
   // Handles the server needs from its surroundings, replaceable by tests.
   ResolveurInterface interface;  // set by whoever registers the team commands

@@ -18,14 +18,10 @@ std::string jeton_de_session() {
 
 }  // namespace
 
-int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
-                           const commandes::TableCommandes& commandes, WifiRuntime& runtime,
-                           const AdressePrete& pret) {
+Resultat<ModeNavigateurPret> preparer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
+                                                      const commandes::TableCommandes& commandes, WifiRuntime& runtime) {
   EcouteLocale ecoute;
-  if (auto erreur = ecoute.ouvrir(port)) {
-    std::cerr << *erreur << std::endl;
-    return 3;
-  }
+  if (auto ouverte = ecoute.ouvrir(port); !ouverte.ok()) return ouverte.echec();
   const std::string jeton = jeton_de_session();
   // The embedded table goes through the cache of decompressed bodies.
   const TableActifs table = configuration.interface;
@@ -36,14 +32,22 @@ int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::u
   // Never cleared: the loop ends only when it fails.
   auto en_marche = std::make_shared<std::atomic<bool>>(true);
   auto preparee = equipe::preparer_boucle(ecoute.ceder(), en_marche, table_pont(std::move(aiguillage)), reglages_pont());
-  if (auto* message = std::get_if<std::string>(&preparee)) {
-    std::cerr << *message << std::endl;
+  if (!preparee.ok()) return preparee.echec();
+  return ModeNavigateurPret{std::move(preparee).valeur(), "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton};
+}
+
+int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,
+                           const commandes::TableCommandes& commandes, WifiRuntime& runtime,
+                           const AdressePrete& pret) {
+  auto prepare = preparer_mode_navigateur(configuration, port, commandes, runtime);
+  if (!prepare.ok()) {
+    std::cerr << prepare.erreur() << std::endl;
     return 3;
   }
-  const std::string adresse = "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton;
-  std::cout << "Adresse : " << adresse << std::endl;
-  if (pret) pret(adresse);
-  equipe::executer_boucle(std::move(std::get<equipe::BoucleEcoute>(preparee)));
+  auto& mode = prepare.valeur();
+  std::cout << "Adresse : " << mode.adresse << std::endl;
+  if (pret) pret(mode.adresse);
+  equipe::executer_boucle(std::move(mode.boucle));
   std::cerr << "Le serveur local s'est arrêté de façon inattendue." << std::endl;
   return 1;
 }

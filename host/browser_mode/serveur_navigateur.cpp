@@ -12,18 +12,18 @@ std::string message_port_indisponible(std::uint16_t port, int numero_erreur) {
   return "Impossible d'écouter sur " + adresse + " : " + plateforme::description_erreur_reseau(numero_erreur);
 }
 
-std::optional<std::string> EcouteLocale::ouvrir(std::uint16_t port) {
+Resultat<void> EcouteLocale::ouvrir(std::uint16_t port) {
   plateforme::DescripteurFichier s = plateforme::prise_tcp();
-  if (!s.valide()) return message_port_indisponible(port, plateforme::derniere_erreur_reseau());
+  if (!s.valide()) return Echec{message_port_indisponible(port, plateforme::derniere_erreur_reseau())};
   constexpr std::uint32_t BOUCLE_LOCALE = 0x7F000001;  // 127.0.0.1
   if (const int erreur = plateforme::ecouter(s, BOUCLE_LOCALE, port, 64); erreur != 0) {
-    return message_port_indisponible(port, erreur);
+    return Echec{message_port_indisponible(port, erreur)};
   }
   if (!plateforme::rendre_non_bloquante(s.get(), true)) {
-    return message_port_indisponible(port, plateforme::derniere_erreur_reseau());
+    return Echec{message_port_indisponible(port, plateforme::derniere_erreur_reseau())};
   }
   socket_ = std::move(s);
-  return std::nullopt;
+  return {};
 }
 
 equipe::TableRoutes table_pont(std::shared_ptr<const Aiguillage> aiguillage) {

@@ -18,8 +18,8 @@ inline constexpr std::uint16_t PORT_NAVIGATEUR_DEFAUT = 47819;
 // origin would show the user an empty database.
 class EcouteLocale {
  public:
-  // The French message to show when the port cannot be taken, or nothing.
-  std::optional<std::string> ouvrir(std::uint16_t port);
+  // A failure says, in French, why the port cannot be taken.
+  Resultat<void> ouvrir(std::uint16_t port);
   plateforme::DescripteurFichier ceder() { return std::move(socket_); }
 
  private:

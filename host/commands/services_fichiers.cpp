@@ -9,35 +9,35 @@
 
 namespace kovali::commandes {
 
-Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
+Resultat<nlohmann::json> enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
                                    const Ouvreur& ouvrir) {
   const std::string dossier = nettoyer_nom(demande.dossier_app, REPLI_DOSSIER_APP);
   const std::string fichier = nettoyer_nom_fichier(demande.nom_fichier, REPLI_NOM_FICHIER);
   const auto octets = decoder_base64(demande.contenu_base64);
-  if (!octets) return Resultat::echec(std::string(ERREUR_BASE64));
+  if (!octets) return Echec{std::string(ERREUR_BASE64)};
 
   // Names are UTF-8: on Windows a path built from a narrow string would read them in the ANSI code page.
   const auto cible_dossier = base / plateforme::chemin_utf8(dossier);
-  if (auto echec = plateforme::creer_dossiers_durables(cible_dossier)) {
-    return Resultat::echec("Création dossier impossible : " + *echec);
+  if (auto cree = plateforme::creer_dossiers_durables(cible_dossier); !cree.ok()) {
+    return Echec{"Création dossier impossible : " + cree.erreur()};
   }
 
   const auto cible = cible_dossier / plateforme::chemin_utf8(fichier);
-  if (auto echec = plateforme::ecrire_fichier_remplacant(cible, *octets)) {
-    return Resultat::echec("Écriture fichier impossible : " + *echec);
+  if (auto ecrit = plateforme::ecrire_fichier_remplacant(cible, *octets); !ecrit.ok()) {
+    return Echec{"Écriture fichier impossible : " + ecrit.erreur()};
   }
   // The document is saved; a viewer that will not start does not undo that.
   const std::string chemin = plateforme::texte_utf8(cible);
   if (demande.ouvrir_apres) (void)ouvrir(chemin);
-  return Resultat::succes(chemin);
+  return nlohmann::json(chemin);
 }
 
 bool url_externe_autorisee(std::string_view url) { return url.substr(0, PREFIXE_WHATSAPP.size()) == PREFIXE_WHATSAPP; }
 
-Resultat ouvrir_url_externe(std::string_view url, const Ouvreur& ouvrir) {
-  if (!url_externe_autorisee(url)) return Resultat::echec(std::string(REFUS_URL_EXTERNE));
-  if (auto echec = ouvrir(url)) return Resultat::echec("Ouverture externe impossible : " + *echec);
-  return Resultat::succes();
+Resultat<nlohmann::json> ouvrir_url_externe(std::string_view url, const Ouvreur& ouvrir) {
+  if (!url_externe_autorisee(url)) return Echec{std::string(REFUS_URL_EXTERNE)};
+  if (auto ouvert = ouvrir(url); !ouvert.ok()) return Echec{"Ouverture externe impossible : " + ouvert.erreur()};
+  return nlohmann::json();
 }
 
 void enregistrer_commandes_fichiers(TableCommandes& table) {

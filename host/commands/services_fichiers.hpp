@@ -3,7 +3,6 @@
 // WhatsApp link to the system. Both are stateless.
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,8 @@ inline constexpr std::string_view PREFIXE_WHATSAPP = "https://wa.me/";
 inline constexpr std::string_view REFUS_URL_EXTERNE =
     "Ouverture refusée : seule l'ouverture de WhatsApp à votre demande est autorisée.";
 
-// Opens a file or URL with the system; the failure's description, or nothing.
-using Ouvreur = std::function<std::optional<std::string>(std::string_view cible)>;
+// Opens a file or URL with the system; on failure, the system's description of why.
+using Ouvreur = std::function<Resultat<void>(std::string_view cible)>;
 
 struct DemandeEnregistrement {
   std::string_view dossier_app;
@@ -26,9 +25,9 @@ struct DemandeEnregistrement {
 };
 
 // Result: the full path written, as text.
-Resultat enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
+Resultat<nlohmann::json> enregistrer_fichier_local(const DemandeEnregistrement& demande, const std::filesystem::path& base,
                                    const Ouvreur& ouvrir);
-Resultat ouvrir_url_externe(std::string_view url, const Ouvreur& ouvrir);
+Resultat<nlohmann::json> ouvrir_url_externe(std::string_view url, const Ouvreur& ouvrir);
 
 bool url_externe_autorisee(std::string_view url);
 

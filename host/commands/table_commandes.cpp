@@ -101,9 +101,9 @@ Reponse TableCommandes::appeler(std::string_view nom, const nlohmann::json& argu
   if (auto refus = verifier_arguments(*commande, arguments); !refus.empty()) return {Issue::refusee, nullptr, refus};
   try {
     const nlohmann::json vide = nlohmann::json::object();
-    Resultat r = commande->executer(arguments.is_null() ? vide : arguments, runtime);
-    if (r.ok) return {Issue::reussie, std::move(r.valeur), {}};
-    return {Issue::echouee, nullptr, std::move(r.erreur)};
+    auto r = commande->executer(arguments.is_null() ? vide : arguments, runtime);
+    if (r.ok()) return {Issue::reussie, std::move(r).valeur(), {}};
+    return {Issue::echouee, nullptr, r.erreur()};
   } catch (const std::exception& e) {
     return {Issue::echouee, nullptr, std::string("Erreur interne de l'hôte : ") + e.what()};
   }

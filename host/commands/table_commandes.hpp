@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/resultat.hpp"
+
 namespace kovali {
 class WifiRuntime;
 }
@@ -27,18 +29,9 @@ struct Argument {
   TypeArgument type;
 };
 
-// What a handler answers: a result (JSON null for "nothing"), or the French failure message.
-struct Resultat {
-  bool ok = true;
-  nlohmann::json valeur;
-  std::string erreur;
-
-  static Resultat succes(nlohmann::json valeur = nullptr) { return {true, std::move(valeur), {}}; }
-  static Resultat echec(std::string message) { return {false, nullptr, std::move(message)}; }
-};
-
-// Arguments are already checked against the declaration when the handler runs.
-using Gestionnaire = std::function<Resultat(const nlohmann::json& arguments, WifiRuntime& runtime)>;
+// Arguments are already checked against the declaration when the handler runs. It answers a
+// result (JSON null for "nothing"), or the French failure message.
+using Gestionnaire = std::function<Resultat<nlohmann::json>(const nlohmann::json& arguments, WifiRuntime& runtime)>;
 
 struct Commande {
   std::string nom;

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   etat.fichiers_lus = true;
   ecrire_fichier_etat(etat, local);
   if (const auto log = chemin_file_mutations(etat, local)) {
-    verifier(!kovali::plateforme::ecrire_fichier_remplacant(*log, texte_file(etat)));
+    verifier(kovali::plateforme::ecrire_fichier_remplacant(*log, texte_file(etat)).ok());
   }
   WifiState relance;
   relance.identifiant_paquet = etat.identifiant_paquet;

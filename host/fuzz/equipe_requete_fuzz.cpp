@@ -1,13 +1,13 @@
-// Fuzzes the request reader as the network feeds it (arbitrary chunking), then routes what it
-// parsed through every handler against a small published state.
+// Fuzzes the team server as the HTTP core serves it: the core's reader fed in arbitrary chunks,
+// then the team routes (the answers the loop gives itself, and the pool's) against a small
+// published state.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "coeur_http_fuzz.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/limiteur_essais.hpp"
-#include "team_server/requete_lan.hpp"
 #include "team_server/routage.hpp"
 
 using namespace kovali;
@@ -41,34 +41,19 @@ ContexteServeur contexte_essai() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   if (taille == 0) return 0;
-  // The first byte picks the chunk size the "network" delivers.
-  const std::size_t morceau = 1 + donnees[0] % 64;
-  std::string_view reste(reinterpret_cast<const char*>(donnees + 1), taille - 1);
-  const std::size_t recu = reste.size();
-  auto lire = [&](std::span<char> destination) -> long {
-    if (reste.empty()) return 0;
-    const std::size_t n = std::min({morceau, destination.size(), reste.size()});
-    std::copy_n(reste.data(), n, destination.data());
-    reste.remove_prefix(n);
-    return static_cast<long>(n);
-  };
-  const auto requete = lire_requete(lire);
-  if (!requete) return 0;
-  if (requete->body.size() > CORPS_MAX || requete->body.size() > recu) std::abort();
-
-  static ContexteServeur contexte = contexte_essai();
+  static const TableRoutes table = table_equipe(contexte_essai());
   maintenant_ms += 1000;
-  // The chunk byte also names the peer, among a few more addresses than the table holds.
-  LanRequest avec_adresse = *requete;
-  avec_adresse.adresse = "10.0.0." + std::to_string(donnees[0] % 24);
-  const ReponseLan reponse = repondre(contexte, avec_adresse);
-  const std::string tete = tete_reponse(reponse);
-  if (!tete.starts_with("HTTP/1.1 ") || !tete.ends_with("\r\n\r\n")) std::abort();
-  const bool comprime = reponse.entetes.find("Content-Encoding: gzip") != std::string::npos;
-  if (reponse.type_media.starts_with("application/json") && reponse.statut != 304 && !comprime &&
-      !nlohmann::json::accept(reponse.corps)) {
-    std::abort();
+  // The first byte picks the chunk size the "network" delivers; it also names the peer, among a
+  // few more addresses than the throttle table holds.
+  const std::size_t morceau = 1 + donnees[0] % 64;
+  const std::string_view octets(reinterpret_cast<const char*>(donnees + 1), taille - 1);
+  const auto reponse = fuzz::passer_par_le_coeur(table, octets, morceau, "10.0.0." + std::to_string(donnees[0] % 24));
+  if (!reponse) return 0;
+  fuzz::verifier_reponse(*reponse);
+  const bool comprime = reponse->entetes.find("Content-Encoding: gzip") != std::string::npos;
+  if (reponse->type_media.starts_with("application/json") && reponse->statut != 304 && !comprime) {
+    fuzz::verifier(nlohmann::json::accept(reponse->corps));
   }
-  if (comprime && (reponse.corps.size() < 18 || reponse.corps[0] != '\x1f')) std::abort();
+  if (comprime) fuzz::verifier(reponse->corps.size() >= 18 && reponse->corps[0] == '\x1f');
   return 0;
 }

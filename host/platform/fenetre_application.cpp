@@ -28,9 +28,9 @@ OuvertureFenetre ouvrir_fenetre_application(std::string_view adresse, const std:
     const std::vector<std::string> arguments = {
         "--app=" + std::string(adresse), "--user-data-dir=" + texte_utf8(profil), "--no-first-run",
         "--no-default-browser-check"};
-    if (!lancer_detache(texte_utf8(*edge), arguments)) return {Ouverture::fenetre_edge, {}};
+    if (lancer_detache(texte_utf8(*edge), arguments).ok()) return {Ouverture::fenetre_edge, {}};
   }
-  if (auto erreur = ouvrir_avec_le_systeme(adresse)) return {std::nullopt, *erreur};
+  if (auto ouvert = ouvrir_avec_le_systeme(adresse); !ouvert.ok()) return {std::nullopt, ouvert.erreur()};
   return {Ouverture::navigateur_par_defaut, {}};
 }
 

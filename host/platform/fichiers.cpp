@@ -33,7 +33,7 @@ std::filesystem::path chemin_temporaire(const std::filesystem::path& cible) {
   return temporaire;
 }
 
-std::string etape(std::string_view nom, const std::string& cause) { return std::string(nom) + " : " + cause; }
+Echec etape(std::string_view nom, const std::string& cause) { return Echec{std::string(nom) + " : " + cause}; }
 
 // "." for a bare name: the folder a relative file lives in.
 std::filesystem::path dossier_de(const std::filesystem::path& chemin) {
@@ -51,39 +51,39 @@ class CoucheWindows final : public CoucheFichiers {
   bool existe(const std::filesystem::path& chemin) override {
     return ::GetFileAttributesW(chemin.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
-  EchecFichier creer_dossier(const std::filesystem::path& dossier) override {
-    if (::CreateDirectoryW(dossier.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) return std::nullopt;
-    return erreur_systeme();
+  Resultat<void> creer_dossier(const std::filesystem::path& dossier) override {
+    if (::CreateDirectoryW(dossier.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) return {};
+    return Echec{erreur_systeme()};
   }
   // A file under the user's own profile is already private to that user: `prive` asks nothing more.
-  std::variant<DescripteurFichier, std::string> ouvrir(const std::filesystem::path& chemin, bool ajout, bool) override {
+  Resultat<DescripteurFichier> ouvrir(const std::filesystem::path& chemin, bool ajout, bool) override {
     DescripteurFichier fichier(reinterpret_cast<DescripteurNatif>(::CreateFileW(
                                    chemin.c_str(), GENERIC_WRITE, 0, nullptr, ajout ? OPEN_ALWAYS : CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr)),
                                DescripteurFichier::Sorte::fichier);
-    if (!fichier.valide()) return erreur_systeme();
+    if (!fichier.valide()) return Echec{erreur_systeme()};
     if (ajout) {
       LARGE_INTEGER zero{};
-      if (!::SetFilePointerEx(poignee(fichier), zero, nullptr, FILE_END)) return erreur_systeme();
+      if (!::SetFilePointerEx(poignee(fichier), zero, nullptr, FILE_END)) return Echec{erreur_systeme()};
     }
     return fichier;
   }
-  EchecFichier ecrire(DescripteurFichier& fichier, std::string_view octets) override {
+  Resultat<void> ecrire(DescripteurFichier& fichier, std::string_view octets) override {
     while (!octets.empty()) {
       const auto morceau = static_cast<DWORD>(std::min<std::size_t>(octets.size(), 1U << 24));
       DWORD ecrits = 0;
-      if (!::WriteFile(poignee(fichier), octets.data(), morceau, &ecrits, nullptr)) return erreur_systeme();
+      if (!::WriteFile(poignee(fichier), octets.data(), morceau, &ecrits, nullptr)) return Echec{erreur_systeme()};
       octets.remove_prefix(ecrits);
     }
-    return std::nullopt;
+    return {};
   }
-  EchecFichier synchroniser(DescripteurFichier& fichier) override {
-    if (!::FlushFileBuffers(poignee(fichier))) return erreur_systeme();
-    return std::nullopt;
+  Resultat<void> synchroniser(DescripteurFichier& fichier) override {
+    if (!::FlushFileBuffers(poignee(fichier))) return Echec{erreur_systeme()};
+    return {};
   }
-  EchecFichier fermer(DescripteurFichier& fichier) override {
-    if (fichier.fermer() != 0) return erreur_systeme();
-    return std::nullopt;
+  Resultat<void> fermer(DescripteurFichier& fichier) override {
+    if (fichier.fermer() != 0) return Echec{erreur_systeme()};
+    return {};
   }
   void tronquer(DescripteurFichier& fichier, std::uint64_t taille) override {
     LARGE_INTEGER position{};
@@ -94,14 +94,14 @@ class CoucheWindows final : public CoucheFichiers {
     LARGE_INTEGER taille{};
     return ::GetFileSizeEx(poignee(fichier), &taille) ? static_cast<std::uint64_t>(taille.QuadPart) : 0;
   }
-  EchecFichier renommer(const std::filesystem::path& source, const std::filesystem::path& cible) override {
+  Resultat<void> renommer(const std::filesystem::path& source, const std::filesystem::path& cible) override {
     // Write-through: the replacement itself is on disk before the call returns.
     if (!::MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return erreur_systeme();
+      return Echec{erreur_systeme()};
     }
-    return std::nullopt;
+    return {};
   }
-  EchecFichier synchroniser_dossier(const std::filesystem::path&) override { return std::nullopt; }
+  Resultat<void> synchroniser_dossier(const std::filesystem::path&) override { return {}; }
   void supprimer(const std::filesystem::path& chemin) override { ::DeleteFileW(chemin.c_str()); }
 };
 
@@ -115,36 +115,35 @@ class CouchePosix final : public CoucheFichiers {
     struct stat infos {};
     return ::lstat(chemin.c_str(), &infos) == 0;
   }
-  EchecFichier creer_dossier(const std::filesystem::path& dossier) override {
-    if (::mkdir(dossier.c_str(), 0755) == 0 || errno == EEXIST) return std::nullopt;
-    return erreur_systeme();
+  Resultat<void> creer_dossier(const std::filesystem::path& dossier) override {
+    if (::mkdir(dossier.c_str(), 0755) == 0 || errno == EEXIST) return {};
+    return Echec{erreur_systeme()};
   }
-  std::variant<DescripteurFichier, std::string> ouvrir(const std::filesystem::path& chemin, bool ajout,
-                                                       bool prive) override {
+  Resultat<DescripteurFichier> ouvrir(const std::filesystem::path& chemin, bool ajout, bool prive) override {
     const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (ajout ? O_APPEND : O_EXCL);
     DescripteurFichier fd(::open(chemin.c_str(), drapeaux, prive ? 0600 : 0644));
-    if (!fd.valide()) return erreur_systeme();
+    if (!fd.valide()) return Echec{erreur_systeme()};
     return fd;
   }
-  EchecFichier ecrire(DescripteurFichier& fichier, std::string_view octets) override {
+  Resultat<void> ecrire(DescripteurFichier& fichier, std::string_view octets) override {
     while (!octets.empty()) {
       const ssize_t n = ::write(fichier.get(), octets.data(), octets.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return erreur_systeme();
+        return Echec{erreur_systeme()};
       }
       octets.remove_prefix(static_cast<std::size_t>(n));
     }
-    return std::nullopt;
+    return {};
   }
-  EchecFichier synchroniser(DescripteurFichier& fichier) override {
+  Resultat<void> synchroniser(DescripteurFichier& fichier) override {
     // fdatasync: the size is data too, so an appended line is covered; the times are not needed.
-    if (::fdatasync(fichier.get()) != 0) return erreur_systeme();
-    return std::nullopt;
+    if (::fdatasync(fichier.get()) != 0) return Echec{erreur_systeme()};
+    return {};
   }
-  EchecFichier fermer(DescripteurFichier& fichier) override {
-    if (fichier.fermer() != 0) return erreur_systeme();
-    return std::nullopt;
+  Resultat<void> fermer(DescripteurFichier& fichier) override {
+    if (fichier.fermer() != 0) return Echec{erreur_systeme()};
+    return {};
   }
   void tronquer(DescripteurFichier& fichier, std::uint64_t taille) override {
     (void)::ftruncate(fichier.get(), static_cast<off_t>(taille));
@@ -153,18 +152,18 @@ class CouchePosix final : public CoucheFichiers {
     struct stat infos {};
     return ::fstat(fichier.get(), &infos) == 0 ? static_cast<std::uint64_t>(infos.st_size) : 0;
   }
-  EchecFichier renommer(const std::filesystem::path& source, const std::filesystem::path& cible) override {
-    if (::rename(source.c_str(), cible.c_str()) != 0) return erreur_systeme();
-    return std::nullopt;
+  Resultat<void> renommer(const std::filesystem::path& source, const std::filesystem::path& cible) override {
+    if (::rename(source.c_str(), cible.c_str()) != 0) return Echec{erreur_systeme()};
+    return {};
   }
-  EchecFichier synchroniser_dossier(const std::filesystem::path& dossier) override {
+  Resultat<void> synchroniser_dossier(const std::filesystem::path& dossier) override {
     // For the power-cut bench alone, which measures what the folder fsync costs; never set otherwise.
     static const bool sans_fsync_dossier = std::getenv("KOVALI_ESSAI_SANS_FSYNC_DOSSIER") != nullptr;
-    if (sans_fsync_dossier) return std::nullopt;
+    if (sans_fsync_dossier) return {};
     DescripteurFichier fd(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valide()) return erreur_systeme();
-    if (::fsync(fd.get()) != 0) return erreur_systeme();
-    return std::nullopt;
+    if (!fd.valide()) return Echec{erreur_systeme()};
+    if (::fsync(fd.get()) != 0) return Echec{erreur_systeme()};
+    return {};
   }
   void supprimer(const std::filesystem::path& chemin) override { ::unlink(chemin.c_str()); }
 };
@@ -197,74 +196,78 @@ CoucheFichiers& couche_systeme() {
   return couche;
 }
 
-EchecFichier creer_dossiers_durables(const std::filesystem::path& dossier, CoucheFichiers& couche) {
+Resultat<void> creer_dossiers_durables(const std::filesystem::path& dossier, CoucheFichiers& couche) {
   std::vector<std::filesystem::path> manquants;
   for (auto d = dossier; !d.empty() && !couche.existe(d); d = d.parent_path()) {
     manquants.push_back(d);
     if (d == d.parent_path()) break;
   }
   for (auto it = manquants.rbegin(); it != manquants.rend(); ++it) {
-    if (auto echec = couche.creer_dossier(*it)) return etape("création du dossier", *echec);
-    if (auto echec = couche.synchroniser_dossier(dossier_de(*it))) return etape("synchronisation du dossier", *echec);
+    if (auto cree = couche.creer_dossier(*it); !cree.ok()) return etape("création du dossier", cree.erreur());
+    if (auto sync = couche.synchroniser_dossier(dossier_de(*it)); !sync.ok()) {
+      return etape("synchronisation du dossier", sync.erreur());
+    }
   }
-  return std::nullopt;
+  return {};
 }
 
-EchecFichier ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
-                                       CoucheFichiers& couche) {
+Resultat<void> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
+                                         CoucheFichiers& couche) {
   const auto dossier = dossier_de(cible);
-  if (auto echec = creer_dossiers_durables(dossier, couche)) return echec;
+  if (auto cree = creer_dossiers_durables(dossier, couche); !cree.ok()) return cree;
   const auto temporaire = chemin_temporaire(cible);
-  EchecFichier erreur;
+  Resultat<void> issue;
   {
     auto ouvert = couche.ouvrir(temporaire, false, prive);
-    if (auto* message = std::get_if<std::string>(&ouvert)) return etape("création de la copie", *message);
-    auto& fichier = std::get<DescripteurFichier>(ouvert);
-    if (auto echec = couche.ecrire(fichier, octets)) erreur = etape("écriture de la copie", *echec);
+    if (!ouvert.ok()) return etape("création de la copie", ouvert.erreur());
+    auto& fichier = ouvert.valeur();
+    if (auto ecrit = couche.ecrire(fichier, octets); !ecrit.ok()) issue = etape("écriture de la copie", ecrit.erreur());
     // The copy's bytes reach the disk before its name replaces the old one: a power cut after
     // the rename never shows an empty or partial file under the name.
-    if (!erreur) {
-      if (auto echec = couche.synchroniser(fichier)) erreur = etape("synchronisation de la copie", *echec);
+    if (issue.ok()) {
+      if (auto sync = couche.synchroniser(fichier); !sync.ok()) issue = etape("synchronisation de la copie", sync.erreur());
     }
-    if (auto echec = couche.fermer(fichier); echec && !erreur) erreur = etape("fermeture de la copie", *echec);
+    if (auto ferme = couche.fermer(fichier); !ferme.ok() && issue.ok()) issue = etape("fermeture de la copie", ferme.erreur());
   }
-  if (!erreur) {
-    if (auto echec = couche.renommer(temporaire, cible)) erreur = etape("remplacement du fichier", *echec);
+  if (issue.ok()) {
+    if (auto renomme = couche.renommer(temporaire, cible); !renomme.ok()) {
+      issue = etape("remplacement du fichier", renomme.erreur());
+    }
   }
-  if (erreur) {
+  if (!issue.ok()) {
     couche.supprimer(temporaire);
-    return erreur;
+    return issue;
   }
   // Without this, the rename may still be only in memory: after a power cut the old file is back.
-  if (auto echec = couche.synchroniser_dossier(dossier)) return etape("synchronisation du dossier", *echec);
-  return std::nullopt;
+  if (auto sync = couche.synchroniser_dossier(dossier); !sync.ok()) return etape("synchronisation du dossier", sync.erreur());
+  return {};
 }
 
-EchecFichier ajouter_au_fichier(const std::filesystem::path& cible, std::string_view octets, bool prive,
-                                CoucheFichiers& couche) {
+Resultat<void> ajouter_au_fichier(const std::filesystem::path& cible, std::string_view octets, bool prive,
+                                  CoucheFichiers& couche) {
   const auto dossier = dossier_de(cible);
-  if (auto echec = creer_dossiers_durables(dossier, couche)) return echec;
+  if (auto cree = creer_dossiers_durables(dossier, couche); !cree.ok()) return cree;
   const bool nouveau = !couche.existe(cible);
   auto ouvert = couche.ouvrir(cible, true, prive);
-  if (auto* message = std::get_if<std::string>(&ouvert)) return etape("ouverture du fichier", *message);
-  auto& fichier = std::get<DescripteurFichier>(ouvert);
+  if (!ouvert.ok()) return etape("ouverture du fichier", ouvert.erreur());
+  auto& fichier = ouvert.valeur();
   const std::uint64_t avant = couche.taille(fichier);
-  EchecFichier erreur;
-  if (auto echec = couche.ecrire(fichier, octets)) erreur = etape("écriture", *echec);
-  if (!erreur) {
-    if (auto echec = couche.synchroniser(fichier)) erreur = etape("synchronisation du fichier", *echec);
+  Resultat<void> issue;
+  if (auto ecrit = couche.ecrire(fichier, octets); !ecrit.ok()) issue = etape("écriture", ecrit.erreur());
+  if (issue.ok()) {
+    if (auto sync = couche.synchroniser(fichier); !sync.ok()) issue = etape("synchronisation du fichier", sync.erreur());
   }
-  if (erreur) couche.tronquer(fichier, avant);
-  if (auto echec = couche.fermer(fichier); echec && !erreur) erreur = etape("fermeture du fichier", *echec);
-  if (erreur) return erreur;
+  if (!issue.ok()) couche.tronquer(fichier, avant);
+  if (auto ferme = couche.fermer(fichier); !ferme.ok() && issue.ok()) issue = etape("fermeture du fichier", ferme.erreur());
+  if (!issue.ok()) return issue;
   if (nouveau) {
-    if (auto echec = couche.synchroniser_dossier(dossier)) return etape("synchronisation du dossier", *echec);
+    if (auto sync = couche.synchroniser_dossier(dossier); !sync.ok()) return etape("synchronisation du dossier", sync.erreur());
   }
-  return std::nullopt;
+  return {};
 }
 
-std::variant<std::filesystem::path, std::string> mettre_de_cote(const std::filesystem::path& chemin,
-                                                                std::int64_t maintenant_ms, CoucheFichiers& couche) {
+Resultat<std::filesystem::path> mettre_de_cote(const std::filesystem::path& chemin, std::int64_t maintenant_ms,
+                                               CoucheFichiers& couche) {
   const std::string suffixe = ".illisible-" + date_de(maintenant_ms);
   std::filesystem::path cote = chemin;
   cote += suffixe;
@@ -272,8 +275,8 @@ std::variant<std::filesystem::path, std::string> mettre_de_cote(const std::files
     cote = chemin;
     cote += suffixe + "-" + std::to_string(n);
   }
-  if (auto echec = couche.renommer(chemin, cote)) return *echec;
-  if (auto echec = couche.synchroniser_dossier(dossier_de(chemin))) return *echec;
+  if (auto renomme = couche.renommer(chemin, cote); !renomme.ok()) return renomme.echec();
+  if (auto sync = couche.synchroniser_dossier(dossier_de(chemin)); !sync.ok()) return sync.echec();
   return cote;
 }
 

@@ -23,12 +23,12 @@ namespace kovali::plateforme {
 namespace {
 
 // ShellExecuteW reports success as a value above 32; below, the reason is in GetLastError.
-std::optional<std::string> executer(const std::wstring& fichier, const std::wstring& parametres) {
+Resultat<void> executer(const std::wstring& fichier, const std::wstring& parametres) {
   const auto resultat = reinterpret_cast<INT_PTR>(::ShellExecuteW(
       nullptr, L"open", fichier.c_str(), parametres.empty() ? nullptr : parametres.c_str(), nullptr, SW_SHOWNORMAL));
-  if (resultat > 32) return std::nullopt;
+  if (resultat > 32) return {};
   const DWORD code = ::GetLastError();
-  return description_erreur_windows(code != 0 ? code : static_cast<DWORD>(resultat));
+  return Echec{description_erreur_windows(code != 0 ? code : static_cast<DWORD>(resultat))};
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ std::wstring argument_ligne_commande(std::string_view argument) {
   return cite;
 }
 
-std::optional<std::string> lancer_detache(std::string_view programme, std::span<const std::string> arguments) {
+Resultat<void> lancer_detache(std::string_view programme, std::span<const std::string> arguments) {
   std::wstring parametres;
   for (const auto& argument : arguments) {
     if (!parametres.empty()) parametres.push_back(L' ');
@@ -63,11 +63,11 @@ std::optional<std::string> lancer_detache(std::string_view programme, std::span<
 }
 
 // No command interpreter in between: "&" or "|" in a URL stays part of the URL.
-std::optional<std::string> ouvrir_avec_le_systeme(std::string_view cible) { return executer(vers_utf16(cible), {}); }
+Resultat<void> ouvrir_avec_le_systeme(std::string_view cible) { return executer(vers_utf16(cible), {}); }
 
 #else
 
-std::optional<std::string> lancer_detache(std::string_view programme, std::span<const std::string> arguments) {
+Resultat<void> lancer_detache(std::string_view programme, std::span<const std::string> arguments) {
   std::vector<std::string> textes{std::string(programme)};
   textes.insert(textes.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -75,23 +75,23 @@ std::optional<std::string> lancer_detache(std::string_view programme, std::span<
   argv.push_back(nullptr);
   pid_t pid = 0;
   const int erreur = ::posix_spawnp(&pid, textes.front().c_str(), nullptr, nullptr, argv.data(), environ);
-  if (erreur != 0) return std::strerror(erreur);
+  if (erreur != 0) return Echec{std::strerror(erreur)};
   std::thread([pid] {
     int statut = 0;
     while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> ouvrir_avec_le_systeme(std::string_view cible) {
+Resultat<void> ouvrir_avec_le_systeme(std::string_view cible) {
   const std::string argument(cible);
   return lancer_detache("xdg-open", std::span(&argument, 1));
 }
 
 #endif
 
-std::optional<std::string> lancer_detache(std::string_view programme, std::string_view argument) {
+Resultat<void> lancer_detache(std::string_view programme, std::string_view argument) {
   const std::string un(argument);
   return lancer_detache(programme, std::span(&un, 1));
 }

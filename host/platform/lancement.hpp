@@ -1,21 +1,22 @@
 #pragma once
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/resultat.hpp"
+
 namespace kovali::plateforme {
 
 // Hands a file path or a URL to the desktop's default handler without waiting for it: xdg-open
 // with the target as its only argument on Linux, ShellExecuteW on Windows; never a shell or
-// "cmd". The system's description of the failure to start it, or nothing.
-std::optional<std::string> ouvrir_avec_le_systeme(std::string_view cible);
+// "cmd". On failure, the system's description of why it did not start.
+Resultat<void> ouvrir_avec_le_systeme(std::string_view cible);
 
 // Starts `programme` (searched in PATH) with its arguments, no shell, not waited for; on Linux
 // the child is reaped in the background so that it never lingers as a zombie.
-std::optional<std::string> lancer_detache(std::string_view programme, std::span<const std::string> arguments);
-std::optional<std::string> lancer_detache(std::string_view programme, std::string_view argument);
+Resultat<void> lancer_detache(std::string_view programme, std::span<const std::string> arguments);
+Resultat<void> lancer_detache(std::string_view programme, std::string_view argument);
 
 #ifdef _WIN32
 // One argument quoted for a Windows command line, so that the child reads it back unchanged.

@@ -29,8 +29,8 @@ std::optional<CopieEtat> copie_numerotee(WifiRuntime& runtime) {
 
 }  // namespace
 
-std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std::uint16_t port,
-                                                       std::string_view snapshot_json, ReglagesEcoute reglages) {
+Resultat<std::string> demarrer_serveur_wifi(WifiRuntime& runtime, std::uint16_t port, std::string_view snapshot_json,
+                                            ReglagesEcoute reglages) {
   std::lock_guard demarrage(runtime.demarrage);
   if (const auto snapshot = parser_json(snapshot_json)) {
     {
@@ -48,8 +48,8 @@ std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std
   if (runtime.fil_accept.joinable()) runtime.fil_accept.join();
 
   auto ouverte = ouvrir_ecoute(port);
-  if (auto* message = std::get_if<std::string>(&ouverte)) return Echec{std::move(*message)};
-  auto& ecoute = std::get<EcouteOuverte>(ouverte);
+  if (!ouverte.ok()) return ouverte.echec();
+  auto& ecoute = ouverte.valeur();
   const std::string ip = adresse_annoncee();
   {
     std::lock_guard verrou(runtime.state->verrou);
@@ -60,10 +60,10 @@ std::variant<std::string, Echec> demarrer_serveur_wifi(WifiRuntime& runtime, std
   // command's error and never ends the owner's program; the status says "running" only once
   // the loop is ready.
   auto preparee = preparer_boucle(std::move(ecoute.prise), runtime.running, table_equipe(contexte_de(runtime)), reglages);
-  if (auto* message = std::get_if<std::string>(&preparee)) return Echec{std::move(*message)};
+  if (!preparee.ok()) return preparee.echec();
   runtime.running->store(true);
   try {
-    runtime.fil_accept = std::thread(executer_boucle, std::move(std::get<BoucleEcoute>(preparee)));
+    runtime.fil_accept = std::thread(executer_boucle, std::move(preparee).valeur());
   } catch (const std::system_error& e) {
     runtime.running->store(false);
     return Echec{std::string("Impossible d'ouvrir le port Wi-Fi local : ") + e.what()};
@@ -75,7 +75,7 @@ void arreter_serveur_wifi(WifiRuntime& runtime) { runtime.running->store(false);
 
 std::string etat_serveur_wifi(WifiRuntime& runtime) { return statut_sous_verrou(runtime); }
 
-std::variant<std::string, Echec> maj_snapshot_wifi(WifiRuntime& runtime, std::string_view snapshot_json) {
+Resultat<std::string> maj_snapshot_wifi(WifiRuntime& runtime, std::string_view snapshot_json) {
   std::string erreur;
   const auto snapshot = parser_json(snapshot_json, &erreur);
   if (!snapshot) return Echec{"Snapshot JSON invalide : " + erreur};
@@ -91,7 +91,7 @@ std::string tirer_mutations_wifi(WifiRuntime& runtime) {
   return json_compact(tirer_mutations(runtime.state->etat, maintenant));
 }
 
-std::variant<std::string, Echec> confirmer_mutations_wifi(WifiRuntime& runtime, std::uint64_t jusqu_a) {
+Resultat<std::string> confirmer_mutations_wifi(WifiRuntime& runtime, std::uint64_t jusqu_a) {
   std::optional<CopieEtat> copie;
   std::uint64_t confirmee = 0;
   {

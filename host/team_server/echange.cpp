@@ -74,13 +74,6 @@ void retenir_op(WifiState& etat, const std::string& op_uuid, bool couper) {
   }
 }
 
-// The change's line is written by the caller after the lock (or, without one, by the next
-// writer of the log), always before the phone is told it is saved.
-void mettre_en_file_differee(WifiState& etat, json entree, const Outils& outils) {
-  const std::uint64_t sequence = mettre_en_file(etat, std::move(entree));
-  if (outils.sequence_differee != nullptr) *outils.sequence_differee = sequence;
-}
-
 // A change or a removal that starts from an older version than the one stored would replace an edit
 // made meanwhile, unseen: the phone gets the stored record to settle it.
 std::optional<ReponseLan> conflit_de_version(const WifiState& etat, const json& mutation, const json& stocke) {
@@ -94,7 +87,7 @@ std::optional<ReponseLan> conflit_de_version(const WifiState& etat, const json& 
                             {"revision", etat.revision}});
 }
 
-ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
+Traitement upsert(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
                   const std::string& utilisateur, const Outils& outils) {
   const auto record = mutation.find("record");
   if (record == mutation.end() || !record->is_object()) return refus(400, MSG_ENREGISTREMENT_MANQUANT);
@@ -130,13 +123,13 @@ ReponseLan upsert(WifiState& etat, const json& mutation, const std::string& tabl
   retirer_tombstones(etat.tombstones, table, id);
   retenir_op(etat, op_uuid, true);
   ++etat.revision;
-  mettre_en_file_differee(
-      etat, {{"type", "upsert"}, {"table", table}, {"op_uuid", op_uuid}, {"record", fiche}, {"utilisateur", utilisateur}},
-      outils);
-  return reponse_json(200, {{"ok", true}, {"record", std::move(fiche)}, {"revision", etat.revision}});
+  const std::uint64_t sequence = mettre_en_file(
+      etat, {{"type", "upsert"}, {"table", table}, {"op_uuid", op_uuid}, {"record", fiche}, {"utilisateur", utilisateur}});
+  return {reponse_json(200, {{"ok", true}, {"record", std::move(fiche)}, {"revision", etat.revision}}),
+          {.file_jusqu_a = sequence}};
 }
 
-ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
+Traitement supprimer(WifiState& etat, const json& mutation, const std::string& table, const std::string& op_uuid,
                      const std::string& utilisateur, const Outils& outils) {
   const std::string id = texte_ou_vide(mutation, "id");
   if (id.empty()) return refus(400, MSG_ID_SUPPRESSION_MANQUANT);
@@ -152,9 +145,9 @@ ReponseLan supprimer(WifiState& etat, const json& mutation, const std::string& t
       {{"table", table}, {"id", id}, {"deleted_at", instant_iso(outils.maintenant_ms)}, {"deleted_by", utilisateur}});
   retenir_op(etat, op_uuid, false);
   ++etat.revision;
-  mettre_en_file_differee(
-      etat, {{"type", "delete"}, {"table", table}, {"op_uuid", op_uuid}, {"id", id}, {"utilisateur", utilisateur}}, outils);
-  return reponse_json(200, {{"ok", true}, {"revision", etat.revision}});
+  const std::uint64_t sequence = mettre_en_file(
+      etat, {{"type", "delete"}, {"table", table}, {"op_uuid", op_uuid}, {"id", id}, {"utilisateur", utilisateur}});
+  return {reponse_json(200, {{"ok", true}, {"revision", etat.revision}}), {.file_jusqu_a = sequence}};
 }
 
 }  // namespace
@@ -216,25 +209,26 @@ json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {
   return resultat;
 }
 
-std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, std::string_view jeton,
-                                                         const Outils& outils) {
+std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, CacheSnapshot& cache,
+                                                         std::string_view jeton, const Outils& outils) {
   auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
   if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
   const auto& session = std::get<SessionVerifiee>(verifiee);
-  return SnapshotAServir{snapshot_de_la_revision(etat), "{\"compte\":" + json_compact(compte_public(session.compte))};
+  return SnapshotAServir{snapshot_de_la_revision(etat, cache), "{\"compte\":" + json_compact(compte_public(session.compte))};
 }
 
 ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils) {
-  auto prepare = preparer_snapshot(etat, jeton, outils);
+  CacheSnapshot une_fois;
+  auto prepare = preparer_snapshot(etat, une_fois, jeton, outils);
   if (auto* reponse = std::get_if<ReponseLan>(&prepare)) return std::move(*reponse);
   return servir_snapshot(std::get<SnapshotAServir>(prepare), LanRequest{});
 }
 
 ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils) {
-  return route_mutate_lu(etat, jeton, corps_objet(corps), outils);
+  return appliquer_maintenant(etat, traiter_mutation(etat, jeton, corps_objet(corps), outils), outils);
 }
 
-ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils) {
+Traitement traiter_mutation(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils) {
   auto verifiee = verifier_session(etat, jeton, ms_non_signe(outils.maintenant_ms));
   if (auto* reponse = std::get_if<ReponseLan>(&verifiee)) return std::move(*reponse);
   const json& compte = std::get<SessionVerifiee>(verifiee).compte;
@@ -256,8 +250,8 @@ ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& 
   if (en_file != 0 ||
       std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), op_uuid) != etat.applied_op_uuids.end()) {
     // The first send may still be waiting for the disk: this answer waits for it as well.
-    if (en_file != 0 && outils.sequence_differee != nullptr) *outils.sequence_differee = en_file;
-    return reponse_json(200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
+    return {reponse_json(200, {{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}),
+            {.file_jusqu_a = en_file}};
   }
   if ((type == "upsert" || type == "delete") && file_pleine(etat)) return refus(503, MSG_FILE_PLEINE);
   if (type == "upsert") return upsert(etat, mutation, table, op_uuid, utilisateur, outils);

@@ -26,11 +26,13 @@ json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant)
 json tirer_mutations(WifiState& etat, std::uint64_t maintenant);
 
 // The session check, then what the answer needs; the answer itself is made after the lock.
-std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, std::string_view jeton,
-                                                         const Outils& outils);
+std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, CacheSnapshot& cache,
+                                                         std::string_view jeton, const Outils& outils);
 // Both steps at once, without negotiation: the plain JSON answer.
 ReponseLan route_snapshot(WifiState& etat, std::string_view jeton, const Outils& outils);
 ReponseLan route_mutate(WifiState& etat, std::string_view jeton, std::string_view corps, const Outils& outils);
-ReponseLan route_mutate_lu(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils);
+// An accepted change is queued; its number, in the answer's change, names the log line that must
+// be on disk before the phone hears that it is saved.
+Traitement traiter_mutation(WifiState& etat, std::string_view jeton, const json& mutation, const Outils& outils);
 
 }  // namespace kovali::equipe

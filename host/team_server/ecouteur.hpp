@@ -1,21 +1,16 @@
 #pragma once
 // The HTTP core: the loop that reads requests on one listening socket and hands complete ones
-// to a bounded pool of threads, for one route table (the team server's, or the owner's bridge);
-// the team server's port choice and advertised address.
+// to a bounded pool of threads, for one route table (the team server's, or the owner's bridge).
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <variant>
 
-#include "platform/descripteur_fichier.hpp"
+#include "platform/resultat.hpp"
 #include "team_server/budget_corps.hpp"
+#include "team_server/port_ecoute.hpp"
 #include "team_server/table_routes.hpp"
 
 namespace kovali::equipe {
-
-// The one owner type of descriptors: a socket is closed when its owner goes away.
-using Prise = plateforme::DescripteurFichier;
 
 // Settings of the loop; fixed in the program, smaller in tests.
 struct ReglagesEcoute {
@@ -45,25 +40,12 @@ struct BoucleEcoute {
   ~BoucleEcoute();
 };
 
-// Makes the loop for `ecoute`: the French message to reject the command with on failure.
-std::variant<BoucleEcoute, std::string> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running,
-                                                        TableRoutes routes, ReglagesEcoute reglages = {});
+// Makes the loop for `ecoute`; a failure says why, to reject the command with.
+Resultat<BoucleEcoute> preparer_boucle(Prise ecoute, std::shared_ptr<std::atomic<bool>> running, TableRoutes routes,
+                                       ReglagesEcoute reglages = {});
 
 // Runs until `running` is cleared or the loop fails (then `running` is cleared too); then
 // closes the listener and waits for the answers in hand.
 void executer_boucle(BoucleEcoute boucle);
-
-struct EcouteOuverte {
-  Prise prise;
-  std::uint16_t port;
-};
-
-// Listens on 0.0.0.0 at `port` and the next nine, then on a port the system chooses.
-// On failure, the French message to reject the command with.
-std::variant<EcouteOuverte, std::string> ouvrir_ecoute(std::uint16_t port);
-
-// The local address of the interface that leads to the usual gateways, or "127.0.0.1".
-std::string adresse_annoncee();
-
 
 }  // namespace kovali::equipe

@@ -8,14 +8,16 @@ namespace kovali::equipe {
 
 namespace {
 
-using commandes::Resultat;
 using commandes::TypeArgument;
 using nlohmann::json;
 
-Resultat en_resultat(std::variant<std::string, Echec> issue) {
-  if (auto* echec = std::get_if<Echec>(&issue)) return Resultat::echec(std::move(echec->message));
-  return Resultat::succes(std::move(std::get<std::string>(issue)));
+// The commands' results are JSON documents as text: the bridge carries them as a JSON string.
+Resultat<json> en_resultat(Resultat<std::string> issue) {
+  if (!issue.ok()) return issue.echec();
+  return json(std::move(issue).valeur());
 }
+
+Resultat<json> rien() { return json(); }
 
 }  // namespace
 
@@ -30,10 +32,10 @@ void enregistrer_commandes_equipe(commandes::TableCommandes& table) {
                      }});
   table.enregistrer({"arreter_serveur_wifi", {}, [](const json&, WifiRuntime& runtime) {
                        arreter_serveur_wifi(runtime);
-                       return Resultat::succes();
+                       return rien();
                      }});
   table.enregistrer({"etat_serveur_wifi", {}, [](const json&, WifiRuntime& runtime) {
-                       return Resultat::succes(etat_serveur_wifi(runtime));
+                       return en_resultat(etat_serveur_wifi(runtime));
                      }});
   table.enregistrer({"maj_snapshot_wifi",
                      {{"snapshotJson", TypeArgument::texte}},
@@ -42,7 +44,7 @@ void enregistrer_commandes_equipe(commandes::TableCommandes& table) {
                            maj_snapshot_wifi(runtime, arguments.at("snapshotJson").get_ref<const std::string&>()));
                      }});
   table.enregistrer({"tirer_mutations_wifi", {}, [](const json&, WifiRuntime& runtime) {
-                       return Resultat::succes(tirer_mutations_wifi(runtime));
+                       return en_resultat(tirer_mutations_wifi(runtime));
                      }});
   table.enregistrer({"confirmer_mutations_wifi",
                      {{"jusqu_a", TypeArgument::entier_naturel}},
@@ -53,7 +55,7 @@ void enregistrer_commandes_equipe(commandes::TableCommandes& table) {
                      {{"token", TypeArgument::texte}},
                      [](const json& arguments, WifiRuntime& runtime) {
                        revoquer_session_wifi(runtime, arguments.at("token").get_ref<const std::string&>());
-                       return Resultat::succes();
+                       return rien();
                      }});
 }
 

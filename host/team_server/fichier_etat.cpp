@@ -47,12 +47,12 @@ Lecture lire_entier(const std::filesystem::path& chemin) {
 void garder_de_cote(WifiState& etat, const std::filesystem::path& chemin, std::int64_t maintenant_ms,
                     const std::string& quoi, std::string_view suite) {
   const auto cote = plateforme::mettre_de_cote(chemin, maintenant_ms);
-  if (const auto* nouveau = std::get_if<std::filesystem::path>(&cote)) {
+  if (cote.ok()) {
     etat.mis_de_cote.push_back(quoi + " était illisible : il a été mis de côté sous le nom « " +
-                               plateforme::texte_utf8(nouveau->filename()) + " »" + std::string(suite));
+                               plateforme::texte_utf8(cote.valeur().filename()) + " »" + std::string(suite));
   } else {
-    etat.mis_de_cote.push_back(quoi + " est illisible et n’a pas pu être mis de côté (" + std::get<std::string>(cote) +
-                               ")" + std::string(suite));
+    etat.mis_de_cote.push_back(quoi + " est illisible et n’a pas pu être mis de côté (" + cote.erreur() + ")" +
+                               std::string(suite));
   }
 }
 
@@ -109,7 +109,7 @@ void numeroter_copie(WifiStatePartage& partage, CopieEtat& copie) { copie.numero
 
 namespace {
 
-bool ecrire_copie(const CopieEtat& copie) { return !plateforme::ecrire_fichier_remplacant(copie.chemin, copie.texte, true); }
+bool ecrire_copie(const CopieEtat& copie) { return plateforme::ecrire_fichier_remplacant(copie.chemin, copie.texte, true).ok(); }
 
 }  // namespace
 
@@ -180,7 +180,7 @@ json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int
   }
   // Lines appended after a torn one would be unreadable in turn: the log starts clean.
   if (reecrire) {
-    if (!plateforme::ecrire_fichier_remplacant(*chemin_file, texte_file(etat), true)) {
+    if (plateforme::ecrire_fichier_remplacant(*chemin_file, texte_file(etat), true).ok()) {
       etat.lignes_a_ecrire.clear();
     } else if (log_a_jour != nullptr) {
       *log_a_jour = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/wifi_runtime.hpp"
+#include "team_server/etat_partage.hpp"
 
 namespace kovali::equipe {
 

@@ -86,7 +86,7 @@ bool rendre_durable(WifiStatePartage& partage, const DossierLocal& dossier, std:
     return true;
   }
   // Every line waiting is written at once: phones saving together share one sync.
-  const bool ecrit = !lignes.empty() && !plateforme::ajouter_au_fichier(*chemin, lignes, true);
+  const bool ecrit = !lignes.empty() && plateforme::ajouter_au_fichier(*chemin, lignes, true).ok();
   if (ecrit) {
     partage.sequence_ecrite = derniere;
   } else if (!lignes.empty()) {
@@ -109,7 +109,7 @@ bool compacter_file(WifiStatePartage& partage, const DossierLocal& dossier) {
     en_attente = partage.etat.lignes_a_ecrire.size();
     chemin = chemin_file_mutations(partage.etat, dossier);
   }
-  if (!chemin || plateforme::ecrire_fichier_remplacant(*chemin, texte, true)) return false;
+  if (!chemin || !plateforme::ecrire_fichier_remplacant(*chemin, texte, true).ok()) return false;
   // The lines waiting when the text was taken are in it; later ones are still to append.
   partage.sequence_ecrite = std::max(partage.sequence_ecrite, derniere);
   std::lock_guard verrou(partage.verrou);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/wifi_runtime.hpp"
+#include "team_server/etat_partage.hpp"
 #include "team_server/outils_json.hpp"
 
 namespace kovali::equipe {

@@ -26,27 +26,30 @@ ReponseLan route_info(const WifiState& etat) {
                             {"revision", etat.revision}});
 }
 
+// Runs a handler under the state lock; what it changed is written once the lock is released.
 template <typename Gestion>
 ReponseLan sous_verrou(const ContexteServeur& contexte, Gestion&& gestion) {
+  const Outils outils{contexte.horloge_ms(), contexte.dossier_local};
   std::optional<CopieEtat> copie;
-  std::uint64_t sequence = 0;
-  const Outils outils{contexte.horloge_ms(), contexte.dossier_local, &copie, &sequence};
-  ReponseLan reponse;
+  std::optional<Traitement> traitement;
   {
     std::lock_guard verrou(contexte.partage->verrou);
-    reponse = gestion(contexte.partage->etat, outils);
-    if (copie) numeroter_copie(*contexte.partage, *copie);
+    traitement.emplace(gestion(contexte.partage->etat, outils));
+    if (traitement->changement.fichier_etat) {
+      copie = copier_etat(contexte.partage->etat, contexte.dossier_local);
+      if (copie) numeroter_copie(*contexte.partage, *copie);
+    }
   }
   // The file is written without the lock, and before the answer goes out: what a phone is
   // told was saved is on disk. When the disk refuses, the phone keeps its change and sends it
   // again; the resend is idempotent and writes the file once more.
-  if (copie && !ecrire_copie_dans_l_ordre(*contexte.partage, *copie) && reponse.statut < 300) {
+  const bool reussie = traitement->reponse.statut < 300;
+  if (copie && !ecrire_copie_dans_l_ordre(*contexte.partage, *copie) && reussie) return refus(503, MSG_DISQUE_REFUSE);
+  const std::uint64_t sequence = traitement->changement.file_jusqu_a;
+  if (sequence != 0 && !rendre_durable(*contexte.partage, contexte.dossier_local, sequence) && reussie) {
     return refus(503, MSG_DISQUE_REFUSE);
   }
-  if (sequence != 0 && !rendre_durable(*contexte.partage, contexte.dossier_local, sequence) && reponse.statut < 300) {
-    return refus(503, MSG_DISQUE_REFUSE);
-  }
-  return reponse;
+  return std::move(traitement->reponse);
 }
 
 std::string cle_adresse_de(const LanRequest& requete) { return "adresse:" + requete.adresse; }
@@ -121,13 +124,13 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     if (auto attente = adresse_en_attente(contexte, requete)) return std::move(*attente);
     const json corps = corps_objet(requete.body);
     return avec_limite(contexte, requete, rogner(texte_ou_vide(corps, "identifiant")), [&] {
-      return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_login_lu(etat, corps, o); });
+      return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return traiter_login(etat, corps, o); });
     });
   }
   if (methode == "POST" && chemin == "/api/wifi/logout") {
     // A token that cannot name a session ends none: the answer is the same, without the lock.
     if (refus_avant_verrou(requete.token)) return reponse_json(200, {{"ok", true}});
-    return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_logout(etat, requete.token, o); });
+    return sous_verrou(contexte, [&](WifiState& etat, const Outils&) { return traiter_logout(etat, requete.token); });
   }
   if (methode == "POST" && chemin == "/api/wifi/rejoindre") {
     if (auto attente = adresse_en_attente(contexte, requete)) return std::move(*attente);
@@ -141,7 +144,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     auto prepare = [&] {
       const Outils outils{contexte.horloge_ms(), contexte.dossier_local};
       std::lock_guard verrou(contexte.partage->verrou);
-      return preparer_snapshot(contexte.partage->etat, requete.token, outils);
+      return preparer_snapshot(contexte.partage->etat, contexte.partage->snapshot_servi, requete.token, outils);
     }();
     // Joining and compressing happen after the lock, so phones reading never hold the owner up.
     if (auto* refus_session = std::get_if<ReponseLan>(&prepare)) return std::move(*refus_session);
@@ -151,7 +154,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     if (auto refuse = refus_avant_verrou(requete.token)) return std::move(*refuse);
     const json mutation = corps_objet(requete.body);
     return sous_verrou(contexte,
-                       [&](WifiState& etat, const Outils& o) { return route_mutate_lu(etat, requete.token, mutation, o); });
+                       [&](WifiState& etat, const Outils& o) { return traiter_mutation(etat, requete.token, mutation, o); });
   }
   if (methode == "GET" || methode == "HEAD") {
     return servir_statique(contexte.interface, chemin, requete.accept_encoding.value_or(""));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/wifi_runtime.hpp"
+#include "team_server/etat_partage.hpp"
 #include "team_server/limiteur_essais.hpp"
 #include "team_server/reponse_lan.hpp"
 #include "team_server/requete_lan.hpp"

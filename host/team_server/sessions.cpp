@@ -90,9 +90,9 @@ std::string valeur_de_requete(std::string_view query, std::string_view cle) {
 
 }  // namespace
 
-void enregistrer_etat(const WifiState& etat, const Outils& outils) {
-  if (outils.copie_differee == nullptr) return ecrire_fichier_etat(etat, outils.dossier_local);
-  *outils.copie_differee = copier_etat(etat, outils.dossier_local);
+ReponseLan appliquer_maintenant(const WifiState& etat, Traitement traitement, const Outils& outils) {
+  if (traitement.changement.fichier_etat) ecrire_fichier_etat(etat, outils.dossier_local);
+  return std::move(traitement.reponse);
 }
 
 std::string nouveau_jeton() { return plateforme::hex_aleatoire(32); }
@@ -214,10 +214,10 @@ ReponseLan route_salt(WifiState& etat, std::string_view query) {
 }
 
 ReponseLan route_login(WifiState& etat, std::string_view corps_brut, const Outils& outils) {
-  return route_login_lu(etat, corps_objet(corps_brut), outils);
+  return appliquer_maintenant(etat, traiter_login(etat, corps_objet(corps_brut), outils), outils);
 }
 
-ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outils) {
+Traitement traiter_login(WifiState& etat, const json& corps, const Outils& outils) {
   json* compte = premier_compte_par(etat, "identifiant", rogner(texte_ou_vide(corps, "identifiant")));
   if (compte == nullptr) return refus(401, MSG_LOGIN_INTROUVABLE);
   if (!compte_actif(*compte)) return refus(403, MSG_LOGIN_REVOQUE);
@@ -270,18 +270,22 @@ ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outi
                            {"derniere_activite_ms", maintenant},
                            {"expire_le_ms", maintenant + DUREE_SESSION_MS},
                            {"revoquee", false}});
-  enregistrer_etat(etat, outils);
-  return reponse_json(200, {{"ok", true},
-                            {"token", jeton},
-                            {"compte", compte_public(*compte)},
-                            {"structure", etat.structure},
-                            {"revision", etat.revision}});
+  return {reponse_json(200, {{"ok", true},
+                             {"token", jeton},
+                             {"compte", compte_public(*compte)},
+                             {"structure", etat.structure},
+                             {"revision", etat.revision}}),
+          {.fichier_etat = true}};
 }
 
 ReponseLan route_logout(WifiState& etat, std::string_view jeton, const Outils& outils) {
+  return appliquer_maintenant(etat, traiter_logout(etat, jeton), outils);
+}
+
+Traitement traiter_logout(WifiState& etat, std::string_view jeton) {
   // Without a token that matches, nothing changed: no write (an anonymous flood costs no disk).
-  if (revoquer_jeton(etat, jeton)) enregistrer_etat(etat, outils);
-  return reponse_json(200, {{"ok", true}});
+  const bool revoquee = revoquer_jeton(etat, jeton);
+  return {reponse_json(200, {{"ok", true}}), {.fichier_etat = revoquee}};
 }
 
 ReponseLan route_rejoindre(WifiState& etat, std::string_view corps_brut, const Outils& outils) {

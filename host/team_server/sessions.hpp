@@ -22,16 +22,25 @@ inline constexpr std::string_view LIBELLE_APPAREIL_DEFAUT = "Appareil collaborat
 struct Outils {
   std::int64_t maintenant_ms = 0;
   DossierLocal dossier_local;
-  // When set, a change of the state file is not written under the lock: its copy is left
-  // here, for the caller to write once the lock is released and before answering.
-  std::optional<CopieEtat>* copie_differee = nullptr;
-  // When set, a change queued by the handler is left here by its number: the caller makes its
-  // log line durable once the lock is released and before answering (file_mutations).
-  std::uint64_t* sequence_differee = nullptr;
 };
 
-// Saves the state file now, or leaves its copy for the caller (see Outils).
-void enregistrer_etat(const WifiState& etat, const Outils& outils);
+// What a handler changed that must be on disk before its answer goes out. The handler runs under
+// the state lock and writes nothing; its caller writes once the lock is released.
+struct Changement {
+  bool fichier_etat = false;     // sessions, applied identifiers or the revision moved
+  std::uint64_t file_jusqu_a = 0;  // the queue log must hold every change up to this number (0: none)
+};
+
+struct Traitement {
+  Traitement(ReponseLan reponse_, Changement changement_ = {})
+      : reponse(std::move(reponse_)), changement(changement_) {}
+  ReponseLan reponse;
+  Changement changement;
+};
+
+// For callers without a server (tests, tools): the state file is written now; a queued change's
+// line waits for the next writer of the log.
+ReponseLan appliquer_maintenant(const WifiState& etat, Traitement traitement, const Outils& outils);
 
 // Session token: 32 bytes from the OS random source as 64 lower-case hex digits.
 std::string nouveau_jeton();
@@ -67,8 +76,9 @@ void revoquer_sessions_orphelines(WifiState& etat);
 ReponseLan route_salt(WifiState& etat, std::string_view query);
 // The body as received, or already parsed (a non-object counts as an empty object).
 ReponseLan route_login(WifiState& etat, std::string_view corps, const Outils& outils);
-ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outils);
+Traitement traiter_login(WifiState& etat, const json& corps, const Outils& outils);
 ReponseLan route_logout(WifiState& etat, std::string_view jeton, const Outils& outils);
+Traitement traiter_logout(WifiState& etat, std::string_view jeton);
 ReponseLan route_rejoindre(WifiState& etat, std::string_view corps, const Outils& outils);
 ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& outils);
 

@@ -70,8 +70,8 @@ const SnapshotServi::Comprimee& SnapshotServi::comprimee() const {
   return comprimee_;
 }
 
-std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(WifiState& etat) {
-  if (etat.snapshot_servi && etat.snapshot_servi->revision == etat.revision) return etat.snapshot_servi;
+std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(const WifiState& etat, CacheSnapshot& cache) {
+  if (cache && cache->revision == etat.revision) return cache;
   auto servi = std::make_shared<SnapshotServi>();
   servi->revision = etat.revision;
   // Written piece by piece, keys in ascending order after "compte", so that the whole table
@@ -82,7 +82,7 @@ std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(WifiState& etat) {
   suite += ",\"tables\":" + json_compact(etat.tables);
   suite += ",\"tombstones\":" + json_compact(etat.tombstones) + "}";
   servi->empreinte = fnv1a(suite);
-  etat.snapshot_servi = servi;
+  cache = servi;
   return servi;
 }
 

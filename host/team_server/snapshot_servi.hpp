@@ -33,9 +33,12 @@ struct SnapshotServi {
   mutable Comprimee comprimee_;
 };
 
-// The served snapshot of the state's revision; serialised again only when the revision moved.
-// Expects the state lock to be held.
-std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(WifiState& etat);
+// The served snapshot of the last revision a phone read, kept until the revision moves.
+using CacheSnapshot = std::shared_ptr<const SnapshotServi>;
+
+// The served snapshot of the state's revision; serialised again only when the revision moved
+// since the one `cache` holds. Expects the state lock to be held (it guards `cache` too).
+std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(const WifiState& etat, CacheSnapshot& cache);
 
 // Everything one phone's answer needs, taken under the lock and finished after it.
 struct SnapshotAServir {

@@ -54,8 +54,8 @@ class EquipeFile : public ::testing::Test {
     runtime->dossier_local = dossier.dossier();
     runtime->horloge_ms = [] { return T0; };
     auto issue = demarrer_serveur_wifi(*runtime, port_libre(), snapshot_de_base().dump());
-    if (auto* echec = std::get_if<Echec>(&issue)) {
-      ADD_FAILURE() << echec->message;
+    if (!issue.ok()) {
+      ADD_FAILURE() << issue.erreur();
       return json();
     }
     contexte = contexte_de(*runtime);
@@ -65,7 +65,7 @@ class EquipeFile : public ::testing::Test {
     login.body = R"({"identifiant":"binta","pin_hash_hex":"pin-binta","mot_de_passe_hash_hex":"mdp-binta"})";
     login.host = "127.0.0.1";
     jeton = corps(repondre(contexte, login))["token"].get<std::string>();
-    return json::parse(std::get<std::string>(issue));
+    return json::parse(issue.valeur());
   }
 
   ReponseLan muter(const std::string& corps_mutation) {
@@ -78,7 +78,7 @@ class EquipeFile : public ::testing::Test {
     return repondre(contexte, requete);
   }
   json tirer() { return json::parse(tirer_mutations_wifi(*runtime)); }
-  void confirmer(std::uint64_t n) { ASSERT_TRUE(std::holds_alternative<std::string>(confirmer_mutations_wifi(*runtime, n))); }
+  void confirmer(std::uint64_t n) { ASSERT_TRUE(confirmer_mutations_wifi(*runtime, n).ok()); }
   static std::vector<std::string> ops(const json& tirage) {
     std::vector<std::string> liste;
     for (const auto& m : tirage["mutations"]) liste.push_back(m["op_uuid"].get<std::string>() + "#" + m["sequence"].dump());

@@ -35,11 +35,11 @@ class EquipeServeur : public ::testing::Test {
 
   json demarrer(std::uint16_t port, ReglagesEcoute reglages = {}) {
     auto issue = demarrer_serveur_wifi(runtime, port, snapshot_de_base().dump(), reglages);
-    if (auto* echec = std::get_if<Echec>(&issue)) {
-      ADD_FAILURE() << echec->message;
+    if (!issue.ok()) {
+      ADD_FAILURE() << issue.erreur();
       return json();
     }
-    const json statut = json::parse(std::get<std::string>(issue));
+    const json statut = json::parse(issue.valeur());
     port_ = statut["port"].get<std::uint16_t>();
     return statut;
   }
@@ -158,7 +158,7 @@ TEST_F(EquipeServeur, DemarrageChoixDuPortEtArret) {
     base = port_libre();
     for (int i = 0; i < 10 && base + i < 65535; ++i) {
       auto ouverte = ouvrir_ecoute(static_cast<std::uint16_t>(base + i));
-      if (auto* e = std::get_if<EcouteOuverte>(&ouverte); e && e->port == base + i) occupes.push_back(std::move(e->prise));
+      if (ouverte.ok() && ouverte.valeur().port == base + i) occupes.push_back(std::move(ouverte.valeur().prise));
       else break;
     }
   }
@@ -220,16 +220,16 @@ TEST_F(EquipeServeur, ParcoursCompletDUnTelephone) {
   EXPECT_EQ(tire["mutations"][0]["utilisateur"], "binta");
   EXPECT_EQ(tire["sessions"].size(), 1U);
   EXPECT_EQ(json::parse(tirer_mutations_wifi(runtime))["mutations"], tire["mutations"]) << "kept until confirmed";
-  confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
+  ASSERT_TRUE(confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>()).ok());
   EXPECT_EQ(json::parse(tirer_mutations_wifi(runtime))["mutations"].size(), 0U);
 
   auto maj = maj_snapshot_wifi(runtime, snapshot_de_base().dump());
-  ASSERT_TRUE(std::holds_alternative<std::string>(maj));
-  EXPECT_EQ(std::get<std::string>(maj), R"({"ok":true,"revision":3})");
+  ASSERT_TRUE(maj.ok());
+  EXPECT_EQ(maj.valeur(), R"({"ok":true,"revision":3})");
   auto invalide = maj_snapshot_wifi(runtime, "{pas json");
-  ASSERT_TRUE(std::holds_alternative<Echec>(invalide));
-  EXPECT_TRUE(std::get<Echec>(invalide).message.starts_with("Snapshot JSON invalide : ")) << std::get<Echec>(invalide).message;
-  EXPECT_GT(std::get<Echec>(invalide).message.size(), std::string("Snapshot JSON invalide : ").size());
+  ASSERT_FALSE(invalide.ok());
+  EXPECT_TRUE(invalide.erreur().starts_with("Snapshot JSON invalide : ")) << invalide.erreur();
+  EXPECT_GT(invalide.erreur().size(), std::string("Snapshot JSON invalide : ").size());
   EXPECT_EQ(json::parse(etat_serveur_wifi(runtime))["revision"], 3) << "a refused snapshot changes nothing";
 
   revoquer_session_wifi(runtime, jeton_binta);
@@ -250,8 +250,8 @@ TEST_F(EquipeServeur, RedemarrageRelitLeFichierDEtat) {
   autre.horloge_ms = runtime.horloge_ms;
   autre.interface = runtime.interface;
   auto issue = demarrer_serveur_wifi(autre, port_libre(), snapshot_de_base().dump());
-  ASSERT_TRUE(std::holds_alternative<std::string>(issue));
-  const json statut = json::parse(std::get<std::string>(issue));
+  ASSERT_TRUE(issue.ok()) << issue.erreur();
+  const json statut = json::parse(issue.valeur());
   ASSERT_EQ(statut["sessions"].size(), 1U);
   EXPECT_EQ(statut["sessions"][0]["token"], garde);
   arreter_serveur_wifi(autre);
@@ -279,7 +279,7 @@ TEST_F(EquipeServeur, DisqueLentNeBloquePasLeVerrou) {
   // The change is applied and waits for the disk: the state lock is free meanwhile.
   EXPECT_EQ(statut_et_corps(echanger(port_, requete("GET", "/api/wifi/info"))).first, 200);
   EXPECT_EQ(json::parse(etat_serveur_wifi(runtime))["sessions"].size(), 1U);
-  EXPECT_TRUE(std::holds_alternative<std::string>(maj_snapshot_wifi(runtime, snapshot_de_base().dump())));
+  EXPECT_TRUE(maj_snapshot_wifi(runtime, snapshot_de_base().dump()).ok());
   // The phone sends it again (its first answer is late): "already applied" waits for the disk too.
   std::thread encore([&] {
     renvoi = statut_et_corps(echanger(port_, requete("POST", "/api/wifi/mutate", mutation, binta)));
@@ -317,8 +317,8 @@ TEST_F(EquipeServeur, ConcurrenceSansPerteNiDoublon) {
     while (!fini.load()) {
       const json tire = json::parse(tirer_mutations_wifi(runtime));
       for (const auto& m : tire["mutations"]) tires.insert(m["op_uuid"].get<std::string>());
-      confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
-      maj_snapshot_wifi(runtime, snapshot_de_base().dump());
+      (void)confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
+      (void)maj_snapshot_wifi(runtime, snapshot_de_base().dump());
       std::this_thread::sleep_for(2ms);
     }
   });

@@ -53,8 +53,9 @@ class EquipeSnapshot : public ::testing::Test {
     jeton = corps(route_login(etat, corps_login.dump(), outils()))["token"];
   }
   Outils outils() const { return {T0, dossier.dossier()}; }
+  CacheSnapshot cache;
   ReponseLan servir(std::optional<std::string> accept_encoding, std::optional<std::string> if_none_match) {
-    auto prepare = preparer_snapshot(etat, jeton, outils());
+    auto prepare = preparer_snapshot(etat, cache, jeton, outils());
     LanRequest requete;
     requete.accept_encoding = std::move(accept_encoding);
     requete.if_none_match = std::move(if_none_match);
@@ -147,20 +148,20 @@ TEST_F(EquipeSnapshot, ValidateurEt304) {
 }
 
 TEST_F(EquipeSnapshot, UneCompressionParRevision) {
-  const auto avant = preparer_snapshot(etat, jeton, outils());
-  const auto encore = preparer_snapshot(etat, jeton, outils());
+  const auto avant = preparer_snapshot(etat, cache, jeton, outils());
+  const auto encore = preparer_snapshot(etat, cache, jeton, outils());
   EXPECT_EQ(std::get<SnapshotAServir>(avant).commun, std::get<SnapshotAServir>(encore).commun)
       << "the same revision shares one serialised and compressed part";
   appliquer_snapshot(etat, snapshot_de_base());
-  const auto apres = preparer_snapshot(etat, jeton, outils());
+  const auto apres = preparer_snapshot(etat, cache, jeton, outils());
   EXPECT_NE(std::get<SnapshotAServir>(avant).commun, std::get<SnapshotAServir>(apres).commun);
   // Another account's validator differs at the same revision (its own account is in the answer).
   const json login = {{"identifiant", "binta"}, {"pin_hash_hex", "pin-binta"}, {"mot_de_passe_hash_hex", "mdp-binta"}};
   const std::string autre = corps(route_login(etat, login.dump(), outils()))["token"];
   LanRequest requete;
   requete.accept_encoding = "gzip";
-  const auto a = servir_snapshot(std::get<SnapshotAServir>(preparer_snapshot(etat, jeton, outils())), requete);
-  const auto b = servir_snapshot(std::get<SnapshotAServir>(preparer_snapshot(etat, autre, outils())), requete);
+  const auto a = servir_snapshot(std::get<SnapshotAServir>(preparer_snapshot(etat, cache, jeton, outils())), requete);
+  const auto b = servir_snapshot(std::get<SnapshotAServir>(preparer_snapshot(etat, cache, autre, outils())), requete);
   EXPECT_NE(entete(a, "ETag"), entete(b, "ETag"));
   EXPECT_NE(inflater_gzip(b.corps).find("\"binta\""), std::string::npos);
 }

@@ -23,29 +23,29 @@ class CoucheEspion final : public pf::CoucheFichiers {
   std::string echoue;
 
   bool existe(const fs::path& c) override { return existants.count(c.generic_string()) > 0; }
-  pf::EchecFichier creer_dossier(const fs::path& d) override {
-    if (auto e = note("creer_dossier", d)) return e;
+  kovali::Resultat<void> creer_dossier(const fs::path& d) override {
+    if (auto e = note("creer_dossier", d); !e.ok()) return e;
     existants.insert(d.generic_string());
-    return std::nullopt;
+    return {};
   }
-  std::variant<pf::DescripteurFichier, std::string> ouvrir(const fs::path& c, bool ajout, bool) override {
-    if (auto e = note(ajout ? "ouvrir_ajout" : "ouvrir", c)) return *e;
+  kovali::Resultat<pf::DescripteurFichier> ouvrir(const fs::path& c, bool ajout, bool) override {
+    if (auto e = note(ajout ? "ouvrir_ajout" : "ouvrir", c); !e.ok()) return e.echec();
     return pf::DescripteurFichier{};
   }
-  pf::EchecFichier ecrire(pf::DescripteurFichier&, std::string_view) override { return note("ecrire", {}); }
-  pf::EchecFichier synchroniser(pf::DescripteurFichier&) override { return note("synchroniser", {}); }
-  pf::EchecFichier fermer(pf::DescripteurFichier&) override { return note("fermer", {}); }
+  kovali::Resultat<void> ecrire(pf::DescripteurFichier&, std::string_view) override { return note("ecrire", {}); }
+  kovali::Resultat<void> synchroniser(pf::DescripteurFichier&) override { return note("synchroniser", {}); }
+  kovali::Resultat<void> fermer(pf::DescripteurFichier&) override { return note("fermer", {}); }
   void tronquer(pf::DescripteurFichier&, std::uint64_t taille) override {
     appels.push_back("tronquer " + std::to_string(taille));
   }
   std::uint64_t taille(pf::DescripteurFichier&) override { return 42; }
-  pf::EchecFichier renommer(const fs::path& s, const fs::path& c) override {
-    if (auto e = note("renommer", c)) return e;
+  kovali::Resultat<void> renommer(const fs::path& s, const fs::path& c) override {
+    if (auto e = note("renommer", c); !e.ok()) return e;
     existants.erase(s.generic_string());
     existants.insert(c.generic_string());
-    return std::nullopt;
+    return {};
   }
-  pf::EchecFichier synchroniser_dossier(const fs::path& d) override { return note("synchroniser_dossier", d); }
+  kovali::Resultat<void> synchroniser_dossier(const fs::path& d) override { return note("synchroniser_dossier", d); }
   void supprimer(const fs::path& c) override { appels.push_back("supprimer " + temporaire_ou(c)); }
 
  private:
@@ -53,23 +53,23 @@ class CoucheEspion final : public pf::CoucheFichiers {
   static std::string temporaire_ou(const fs::path& c) {
     return c.filename().string().ends_with(".tmp") ? "copie" : c.generic_string();
   }
-  pf::EchecFichier note(const std::string& etape, const fs::path& c) {
+  kovali::Resultat<void> note(const std::string& etape, const fs::path& c) {
     appels.push_back(c.empty() ? etape : etape + " " + temporaire_ou(c));
-    if (etape == echoue) return "refusé";
-    return std::nullopt;
+    if (etape == echoue) return kovali::Echec{"refusé"};
+    return {};
   }
 };
 
 TEST(EcritureDurable, LaCopieEstSynchroniseeAvantLeRenommageEtLeDossierApres) {
   CoucheEspion couche;
-  ASSERT_EQ(pf::ecrire_fichier_remplacant("/d/etat.json", "{}", true, couche), std::nullopt);
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant("/d/etat.json", "{}", true, couche).ok());
   EXPECT_EQ(couche.appels, (std::vector<std::string>{"ouvrir copie", "ecrire", "synchroniser", "fermer",
                                                      "renommer /d/etat.json", "synchroniser_dossier /d"}));
 }
 
 TEST(EcritureDurable, LesDossiersManquantsSontCreesEtLeurParentSynchronise) {
   CoucheEspion couche;
-  ASSERT_EQ(pf::ecrire_fichier_remplacant("/d/a/b/f.pdf", "x", false, couche), std::nullopt);
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant("/d/a/b/f.pdf", "x", false, couche).ok());
   const std::vector<std::string> debut(couche.appels.begin(), couche.appels.begin() + 4);
   EXPECT_EQ(debut, (std::vector<std::string>{"creer_dossier /d/a", "synchroniser_dossier /d", "creer_dossier /d/a/b",
                                              "synchroniser_dossier /d/a"}));
@@ -95,8 +95,8 @@ TEST(EcritureDurable, ChaqueEtapeQuiEchoueEstSignaleeEtRienNeRemplaceLaCible) {
     couche.echoue = cas.etape;
     const auto cible = cas.etape == "creer_dossier" ? "/d/neuf/etat.json" : "/d/etat.json";
     const auto erreur = pf::ecrire_fichier_remplacant(cible, "{}", false, couche);
-    ASSERT_TRUE(erreur.has_value()) << cas.etape;
-    EXPECT_EQ(*erreur, cas.message);
+    ASSERT_FALSE(erreur.ok()) << cas.etape;
+    EXPECT_EQ(erreur.erreur(), cas.message);
     const bool a_renomme = std::any_of(couche.appels.begin(), couche.appels.end(),
                                        [](const std::string& a) { return a.starts_with("renommer"); });
     EXPECT_EQ(a_renomme, cas.renomme) << cas.etape;
@@ -109,12 +109,12 @@ TEST(EcritureDurable, ChaqueEtapeQuiEchoueEstSignaleeEtRienNeRemplaceLaCible) {
 
 TEST(AjoutDurable, UnAjoutEstSynchroniseEtUnFichierNeufAussiParSonDossier) {
   CoucheEspion couche;
-  ASSERT_EQ(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche), std::nullopt);
+  ASSERT_TRUE(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche).ok());
   EXPECT_EQ(couche.appels, (std::vector<std::string>{"ouvrir_ajout /d/file.log", "ecrire", "synchroniser", "fermer",
                                                      "synchroniser_dossier /d"}));
   couche.appels.clear();
   couche.existants.insert("/d/file.log");
-  ASSERT_EQ(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche), std::nullopt);
+  ASSERT_TRUE(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche).ok());
   EXPECT_EQ(couche.appels.back(), "fermer") << "an existing file's name is already on the disk";
 }
 
@@ -123,7 +123,7 @@ TEST(AjoutDurable, UnAjoutQuiEchoueEstCoupeDuFichier) {
     CoucheEspion couche;
     couche.existants.insert("/d/file.log");
     couche.echoue = etape;
-    ASSERT_TRUE(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche).has_value());
+    ASSERT_FALSE(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche).ok());
     EXPECT_NE(std::find(couche.appels.begin(), couche.appels.end(), "tronquer 42"), couche.appels.end()) << etape;
   }
 }
@@ -133,8 +133,8 @@ TEST(MiseDeCote, LeFichierIllisibleChangeDeNomSansEcraserUnAutre) {
   couche.existants.insert("/d/etat.json");
   couche.existants.insert("/d/etat.json.illisible-20261214-181500");
   const auto cote = pf::mettre_de_cote("/d/etat.json", 1'797'272'100'000, couche);
-  ASSERT_TRUE(std::holds_alternative<fs::path>(cote));
-  EXPECT_EQ(std::get<fs::path>(cote), "/d/etat.json.illisible-20261214-181500-2");
+  ASSERT_TRUE(cote.ok());
+  EXPECT_EQ(cote.valeur(), "/d/etat.json.illisible-20261214-181500-2");
   EXPECT_EQ(couche.appels, (std::vector<std::string>{"renommer /d/etat.json.illisible-20261214-181500-2",
                                                      "synchroniser_dossier /d"}));
 }

@@ -51,12 +51,12 @@ class ModeNavigateur : public testing::Test {
   void SetUp() override {
     table.enregistrer({"echo", {{"texte", kovali::commandes::TypeArgument::texte}},
                        [](const nlohmann::json& a, kovali::WifiRuntime&) {
-                         return kovali::commandes::Resultat::succes(a.at("texte"));
+                         return kovali::Resultat<nlohmann::json>(a.at("texte"));
                        }});
     // Stands for the file save: answers the length of what it was given.
     table.enregistrer({std::string(kovali::navigateur::COMMANDE_GROS_CORPS), {{"contenuBase64", kovali::commandes::TypeArgument::texte}},
                        [](const nlohmann::json& a, kovali::WifiRuntime&) {
-                         return kovali::commandes::Resultat::succes(a.at("contenuBase64").get_ref<const std::string&>().size());
+                         return kovali::Resultat<nlohmann::json>(a.at("contenuBase64").get_ref<const std::string&>().size());
                        }});
     auto interface = [](std::string_view chemin) -> std::optional<kovali::FichierInterface> {
       if (chemin == "/app.js") return kovali::FichierInterface{"js", "text/javascript; charset=utf-8"};

@@ -69,19 +69,19 @@ TEST_F(ProfilAccentue, LesDossiersGardentLeNomDeLUtilisatrice) {
 TEST_F(ProfilAccentue, UnDocumentEnregistreArriveSousSesDocuments) {
   const auto r = kovali::commandes::enregistrer_fichier_local({"KOVALI Moziba Pro", "Reçu n°12.pdf", "TWE=", false},
                                                               pf::dossier_base_documents(),
-                                                              [](std::string_view) { return std::nullopt; });
-  ASSERT_TRUE(r.ok) << r.erreur;
+                                                              [](std::string_view) { return kovali::Resultat<void>(); });
+  ASSERT_TRUE(r.ok()) << r.erreur();
   const fs::path attendu = profil / "Documents" / "KOVALI Moziba Pro" / kovali::plateforme::chemin_utf8("Reçu n°12.pdf");
-  EXPECT_EQ(r.valeur, pf::texte_utf8(attendu)) << "the returned path is UTF-8, names intact";
+  EXPECT_EQ(r.valeur(), pf::texte_utf8(attendu)) << "the returned path is UTF-8, names intact";
   EXPECT_EQ(lire(attendu), "Ma");
 }
 
 TEST_F(ProfilAccentue, LEcritureRemplaceToutEtNeLaisseAucunTemporaire) {
   const fs::path cible = profil / pf::chemin_utf8("état Łódź.json");
-  ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, std::string(10000, 'a')), std::nullopt);
-  ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "court"), std::nullopt);
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant(cible, std::string(10000, 'a')).ok());
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant(cible, "court").ok());
   EXPECT_EQ(lire(cible), "court") << "the second write replaces the whole first one";
-  ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "", true), std::nullopt);
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant(cible, "", true).ok());
   EXPECT_EQ(lire(cible), "");
 
   int fichiers = 0;
@@ -91,12 +91,12 @@ TEST_F(ProfilAccentue, LEcritureRemplaceToutEtNeLaisseAucunTemporaire) {
 
 TEST_F(ProfilAccentue, UneEcritureImpossibleLaisseLAncienFichierEtDitPourquoi) {
   const fs::path cible = profil / "garde.pdf";
-  ASSERT_EQ(pf::ecrire_fichier_remplacant(cible, "ancien"), std::nullopt);
-  ASSERT_EQ(pf::ecrire_fichier_remplacant(profil / "absent" / "sous" / "x.pdf", "neuf"), std::nullopt);
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant(cible, "ancien").ok());
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant(profil / "absent" / "sous" / "x.pdf", "neuf").ok());
   EXPECT_EQ(lire(profil / "absent" / "sous" / "x.pdf"), "neuf") << "missing folders are created";
   // A folder where the file should be: the rename fails, the old content and the folder stay.
   fs::create_directories(profil / "dossier.pdf" / "dedans");
-  EXPECT_TRUE(pf::ecrire_fichier_remplacant(profil / "dossier.pdf", "neuf").has_value());
+  EXPECT_FALSE(pf::ecrire_fichier_remplacant(profil / "dossier.pdf", "neuf").ok());
   EXPECT_TRUE(fs::is_directory(profil / "dossier.pdf"));
   EXPECT_EQ(lire(cible), "ancien");
 }

@@ -6,7 +6,6 @@
 #include "commands/table_commandes.hpp"
 
 using kovali::commandes::Issue;
-using kovali::commandes::Resultat;
 using kovali::commandes::TableCommandes;
 using kovali::commandes::TypeArgument;
 using nlohmann::json;
@@ -23,13 +22,13 @@ class Table : public testing::Test {
   void SetUp() override {
     table.enregistrer({"essai",
                        {{"nom", TypeArgument::texte}, {"actif", TypeArgument::booleen}, {"port", TypeArgument::entier_u16}},
-                       [this](const json& a, kovali::WifiRuntime&) {
+                       [this](const json& a, kovali::WifiRuntime&) -> kovali::Resultat<json> {
                          ++appels;
-                         if (a.at("nom") == "échec") return Resultat::echec("Échec demandé");
+                         if (a.at("nom") == "échec") return kovali::Echec{"Échec demandé"};
                          if (a.at("nom") == "exception") throw std::runtime_error("boum");
-                         return Resultat::succes(a.at("port"));
+                         return a.at("port");
                        }});
-    table.enregistrer({"sans_argument", {}, [](const json&, kovali::WifiRuntime&) { return Resultat::succes(); }});
+    table.enregistrer({"sans_argument", {}, [](const json&, kovali::WifiRuntime&) { return kovali::Resultat<json>(json()); }});
   }
 };
 

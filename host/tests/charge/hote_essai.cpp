@@ -55,11 +55,11 @@ int main(int argc, char** argv) {
   };
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
   auto issue = equipe::demarrer_serveur_wifi(runtime, port, snapshot().dump(), reglages);
-  if (auto* echec = std::get_if<equipe::Echec>(&issue)) {
-    std::cerr << echec->message << '\n';
+  if (!issue.ok()) {
+    std::cerr << issue.erreur() << '\n';
     return 1;
   }
-  std::cout << "PRET " << json::parse(std::get<std::string>(issue))["port"] << std::endl;
+  std::cout << "PRET " << json::parse(issue.valeur())["port"] << std::endl;
 
   const commandes::TableCommandes table = commandes::construire_table_commandes();
   std::string ligne;
