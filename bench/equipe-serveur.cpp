@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
                          {"tables", {{"module1", fiches}}}};
   auto issue =
       equipe::demarrer_serveur_wifi(runtime, static_cast<std::uint16_t>(std::stoi(argv[1])), snapshot.dump(), reglages);
-  if (auto* echec = std::get_if<equipe::Echec>(&issue)) {
-    std::cerr << echec->message << '\n';
+  if (!issue.ok()) {
+    std::cerr << issue.erreur() << '\n';
     return 1;
   }
-  const json statut = json::parse(std::get<std::string>(issue));
+  const json statut = json::parse(issue.valeur());
   std::string jeton;
   {
     std::lock_guard verrou(runtime.state->verrou);
@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
       const auto debut = std::chrono::steady_clock::now();
       // The owner's cycle: pull, then confirm what was handed over.
       const auto tire = json::parse(equipe::tirer_mutations_wifi(runtime));
-      equipe::confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>());
+      if (const auto confirme = equipe::confirmer_mutations_wifi(runtime, tire["jusqu_a"].get<std::uint64_t>()); !confirme.ok()) {
+        std::cerr << confirme.erreur() << '\n';
+        return 1;
+      }
       durees.push_back(static_cast<long>(
           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut).count()));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
