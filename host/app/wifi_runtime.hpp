@@ -53,8 +53,11 @@ struct WifiState {
   nlohmann::json tables = nlohmann::json::object();
   std::uint64_t revision = 0;
   std::uint16_t port = PORT_WIFI_DEFAUT;
-  bool comptes_maj = false;
-  bool invitations_maj = false;
+  // Accounts or invitations the server changed (a first access, a code used): the number the
+  // change was given in the queue's order, 0 when the owner's side holds them all. Handed over
+  // with every pull until the owner's side confirms up to that number.
+  std::uint64_t comptes_maj = 0;
+  std::uint64_t invitations_maj = 0;
   // The served snapshot of the last revision a phone read, kept until the revision moves.
   std::shared_ptr<const equipe::SnapshotServi> snapshot_servi;
 };

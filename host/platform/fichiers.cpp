@@ -210,8 +210,10 @@ EchecFichier creer_dossiers_durables(const std::filesystem::path& dossier, Couch
   return std::nullopt;
 }
 
-EchecFichier ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
-                                       CoucheFichiers& couche) {
+namespace {
+
+EchecFichier remplacer(const std::filesystem::path& cible, const std::filesystem::path* precedent, std::string_view octets,
+                       bool prive, CoucheFichiers& couche) {
   const auto dossier = dossier_de(cible);
   if (auto echec = creer_dossiers_durables(dossier, couche)) return echec;
   const auto temporaire = chemin_temporaire(cible);
@@ -228,6 +230,9 @@ EchecFichier ecrire_fichier_remplacant(const std::filesystem::path& cible, std::
     }
     if (auto echec = couche.fermer(fichier); echec && !erreur) erreur = etape("fermeture de la copie", *echec);
   }
+  if (!erreur && precedent != nullptr && couche.existe(cible)) {
+    if (auto echec = couche.renommer(cible, *precedent)) erreur = etape("mise à l’abri du fichier précédent", *echec);
+  }
   if (!erreur) {
     if (auto echec = couche.renommer(temporaire, cible)) erreur = etape("remplacement du fichier", *echec);
   }
@@ -238,6 +243,18 @@ EchecFichier ecrire_fichier_remplacant(const std::filesystem::path& cible, std::
   // Without this, the rename may still be only in memory: after a power cut the old file is back.
   if (auto echec = couche.synchroniser_dossier(dossier)) return etape("synchronisation du dossier", *echec);
   return std::nullopt;
+}
+
+}  // namespace
+
+EchecFichier ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
+                                       CoucheFichiers& couche) {
+  return remplacer(cible, nullptr, octets, prive, couche);
+}
+
+EchecFichier ecrire_fichier_remplacant_en_gardant(const std::filesystem::path& cible, const std::filesystem::path& precedent,
+                                                 std::string_view octets, bool prive, CoucheFichiers& couche) {
+  return remplacer(cible, &precedent, octets, prive, couche);
 }
 
 EchecFichier ajouter_au_fichier(const std::filesystem::path& cible, std::string_view octets, bool prive,

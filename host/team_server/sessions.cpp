@@ -6,6 +6,7 @@
 #include "platform/aleatoire.hpp"
 #include "platform/comparaison.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/requete_lan.hpp"
 
 namespace kovali::equipe {
@@ -240,14 +241,14 @@ ReponseLan route_login_lu(WifiState& etat, const json& corps, const Outils& outi
     (*compte)["pin_hash_hex"] = nouveau_pin;
     (*compte)["mot_de_passe_hash_hex"] = nouveau_mdp;
     (*compte)["premier_acces"] = false;
-    etat.comptes_maj = true;
+    noter_comptes_changes(etat);
   }
   const std::string code = std::string(rogner(texte_ou_vide(corps, "code_invite")));
   if (!code.empty()) {
     for (auto& invitation : etat.invitations) {
       if (texte_ou_vide(invitation, "code") == code) {
         invitation["statut"] = "consommee";
-        etat.invitations_maj = true;
+        noter_invitations_changees(etat);
       }
     }
   }
@@ -304,7 +305,8 @@ ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& 
   const std::uint64_t expire = entier_non_signe(*invitation, "expire_le_ms").value_or(0);
   if (expire != 0 && expire < ms_non_signe(outils.maintenant_ms)) {
     (*invitation)["statut"] = "expiree";
-    etat.invitations_maj = true;
+    noter_invitations_changees(etat);
+    enregistrer_etat(etat, outils);
     return refus(400, MSG_INVITATION_EXPIREE);
   }
   // A key the invitation lacks names no account.
@@ -323,7 +325,9 @@ ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& 
   if (compte == nullptr) return refus(404, MSG_COMPTE_INVITATION_INTROUVABLE);
   if (!compte_actif(*compte)) return refus(403, MSG_COMPTE_INVITATION_REVOQUE);
   (*invitation)["statut"] = "reservee";
-  etat.invitations_maj = true;
+  noter_invitations_changees(etat);
+  // The mark and its number outlive a restart, like the changes it is ordered with.
+  enregistrer_etat(etat, outils);
   return reponse_json(200, {{"ok", true},
                             {"identifiant", texte_ou_vide(*compte, "identifiant")},
                             {"nom_complet", texte_ou_vide(*compte, "nom_complet")},
