@@ -1,10 +1,11 @@
 // Power cuts at random instants. The host's data folder (strict mode) and the folders of Chromium's
-// profile that hold the owner's database live on kovali_coupure_fs; two phones send changes to the team server over HTTP
-// while the owner records and edits contributions through the real screens; then the host and
-// Chromium are killed (SIGKILL), everything not synced is forgotten, and both start again. After
-// each cut: every file the host wrote parses; once the console has pulled, every change answered
-// 200 to a phone and every save the owner saw confirmed is in the store exactly once; the journal
-// verifies. Stops after --coupures cuts or --duree-max-s seconds, whichever comes first.
+// profile that hold the owner's database live on kovali_coupure_fs; two phones send changes to the
+// team server over HTTP while the owner records and edits contributions through the real screens;
+// then the host and Chromium are killed (SIGKILL), everything not synced is forgotten, and both
+// start again. After each cut: every file the host wrote parses; once the console has pulled,
+// every change answered 200 to a phone and every save the owner saw confirmed is in the store
+// exactly once; the journal verifies. Stops after --coupures cuts or --duree-max-s seconds,
+// whichever comes first.
 //
 //   node bench/coupures-campagne.mjs [--coupures N] [--duree-max-s S] [--graine G] [--banc] [--noms-durables] [--navigateur-strict]
 //
@@ -398,7 +399,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
   mkdirSync(join(profil, 'AppData'), { recursive: true });
   // The owner's database (IndexedDB) and the console's list of received changes (Local Storage) live
   // on the file system under test; the rest of Chromium's profile (preferences, caches, its start-up
-  // files) holds no one's data and stays on the ordinary disk, where it starts several times faster.
+  // files) holds no one's data and stays on the ordinary disk, where Chromium starts faster.
   const profilChromium = join(dossierBase, 'profil-chromium');
   mkdirSync(join(profilChromium, 'Default'), { recursive: true });
   for (const [nom, lien] of [['IndexedDB', 'IndexedDB'], ['LocalStorage', 'Local Storage']]) {
