@@ -464,7 +464,8 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
         journaliser(`coupure ${tour} : ${constats.length === 0 ? 'rien de perdu' : constats.map((c) => `${c.genre} ${c.cle} (${c.detail})`).join(' ; ')}`);
       }
       // Without cuts (to measure), four rounds.
-      if (tour >= (coupures > 0 ? coupures : 4) || Date.now() > FIN_AU_PLUS_TARD) break;
+      // The time limit is the cuts' own: the measuring rounds after them always run.
+      if (tour >= (coupures > 0 ? coupures : 4) || (coupures > 0 && Date.now() > FIN_AU_PLUS_TARD)) break;
 
       // Load, then the cut at a random instant (or, to measure, a fixed time and a clean stop).
       // The cut's instant is drawn from when the owner's list is open, so that her saves are in the window too.
