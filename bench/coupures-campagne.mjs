@@ -1,10 +1,11 @@
-// Power cuts at random instants. The host's data folder and Chromium's profile (the owner's database)
-// live on kovali_coupure_fs in strict mode; two phones send changes to the team server over HTTP
-// while the owner records and edits contributions through the real screens; then the host and
-// Chromium are killed (SIGKILL), everything not synced is forgotten, and both start again. After
-// each cut: every file the host wrote parses; once the console has pulled, every change answered
-// 200 to a phone and every save the owner saw confirmed is in the store exactly once; the journal
-// verifies. Stops after --coupures cuts or --duree-max-s seconds, whichever comes first.
+// Power cuts at random instants. The host's data folder (strict mode) and the folders of Chromium's
+// profile that hold the owner's database live on kovali_coupure_fs; two phones send changes to the
+// team server over HTTP while the owner records and edits contributions through the real screens;
+// then the host and Chromium are killed (SIGKILL), everything not synced is forgotten, and both
+// start again. After each cut: every file the host wrote parses; once the console has pulled,
+// every change answered 200 to a phone and every save the owner saw confirmed is in the store
+// exactly once; the journal verifies. Stops after --coupures cuts or --duree-max-s seconds,
+// whichever comes first.
 //
 //   node bench/coupures-campagne.mjs [--coupures N] [--duree-max-s S] [--graine G] [--banc] [--noms-durables] [--navigateur-strict]
 //
@@ -16,7 +17,7 @@
 /* global process, console, URL, indexedDB, sessionStorage, fetch, AbortController, setTimeout, clearTimeout, Buffer */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
-import { closeSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { closeSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -179,20 +180,23 @@ function lireTables(page) {
 async function ouvrirProprietaire(contexte, adresse, jeton, lesComptes) {
   const page = contexte.pages()[0] ?? (await contexte.newPage());
   await page.setViewportSize({ width: 1366, height: 900 });
+  // Signed in from the first load: the session is in place before the page's own scripts run.
+  await page.addInitScript((id) => sessionStorage.setItem('kovali-session-uid', id), lesComptes.proprietaire.id);
   await page.goto(`${adresse}/?jeton=${jeton}`);
   const premier = page.getByTestId('ecran-premier-demarrage');
   await page.getByTestId('accueil').or(premier).or(page.getByTestId('ecran-connexion')).first().waitFor({ timeout: 60_000 });
+  trace('page chargée');
   if (await premier.isVisible()) {
     await page.evaluate(baseDansPage, { comptes: [lesComptes.proprietaire, lesComptes.awa] });
+    await page.reload();
+    await page.getByTestId('accueil').waitFor({ timeout: 60_000 });
   }
-  await page.evaluate((id) => sessionStorage.setItem('kovali-session-uid', id), lesComptes.proprietaire.id);
-  await page.reload();
-  await page.getByTestId('accueil').waitFor({ timeout: 60_000 });
   await page.getByTestId('nav-equipe').first().click();
   const badge = page.getByTestId('badge-serveur-wifi');
   await badge.waitFor();
   if (!(await badge.textContent()).startsWith('Actif')) await page.getByTestId('btn-toggle-wifi').click();
   await badge.getByText(/^Actif · /).waitFor({ timeout: 60_000 });
+  trace('serveur d’équipe actif');
   const url = (await badge.textContent()).replace(/^Actif · /, '');
   return { page, portEquipe: new URL(url).port };
 }
@@ -286,7 +290,9 @@ async function telephone(base, awa, appareil, arret, envois, tour, mesures) {
       envoi.statut = 'refusee';
       await attendre(200);
     }
-    await attendre(entre(0, 150));
+    // A few changes a second each: enough to have some in flight at every cut, few enough that the
+    // store a long campaign builds up stays quick to read back after each restart.
+    await attendre(entre(100, 400));
   }
 }
 
@@ -361,7 +367,7 @@ async function attendreTirage(page, envois, saisies) {
     const [fiches, journal] = await lireTables(page);
     const constats = comparer(fiches, journal, envois, saisies, new Set());
     if (!constats.some((c) => c.genre === 'perdue') || Date.now() > fin) return [fiches, journal];
-    await attendre(500);
+    await attendre(150);
   }
 }
 
@@ -388,10 +394,19 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
     return point;
   };
   const racineHote = await monter('hote', !options['noms-durables']);
-  const profilChromium = await monter('navigateur', options['navigateur-strict']);
+  const donneesChromium = await monter('navigateur', options['navigateur-strict']);
   const profil = join(racineHote, 'profil');
   mkdirSync(join(profil, 'AppData'), { recursive: true });
-  for (const d of [join(profil, 'AppData'), profil, racineHote, profilChromium]) synchroniserDossier(d);
+  // The owner's database (IndexedDB) and the console's list of received changes (Local Storage) live
+  // on the file system under test; the rest of Chromium's profile (preferences, caches, its start-up
+  // files) holds no one's data and stays on the ordinary disk, where Chromium starts faster.
+  const profilChromium = join(dossierBase, 'profil-chromium');
+  mkdirSync(join(profilChromium, 'Default'), { recursive: true });
+  for (const [nom, lien] of [['IndexedDB', 'IndexedDB'], ['LocalStorage', 'Local Storage']]) {
+    mkdirSync(join(donneesChromium, nom), { recursive: true });
+    symlinkSync(join(donneesChromium, nom), join(profilChromium, 'Default', lien));
+  }
+  for (const d of [join(profil, 'AppData'), profil, racineHote, donneesChromium]) synchroniserDossier(d);
 
   const jeton = randomBytes(32).toString('hex');
   const port = await portLibre();
@@ -429,6 +444,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
       hote = lancer(PROGRAMME_HOTE, ['--navigateur', '--port', String(port)], {
         ...process.env, ...envHote, KOVALI_JETON: jeton, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '',
       });
+      hote.stderr.on('data', (d) => trace(`hôte : ${String(d).trim()}`));
       await attendreSortie(hote, 'stdout', /Adresse/, "L'hôte");
       trace('hôte prêt');
       // The HTTP cache is no one's data: it stays off the file system under test, which it would slow down.
@@ -437,6 +453,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
         '--disable-extensions', '--window-size=1366,900', 'about:blank',
       ], process.env);
       const [, ws] = await attendreSortie(processusChromium, 'stderr', /DevTools listening on (ws:\/\/\S+)/, 'Chromium');
+      trace('chromium lancé');
       navigateur = await chromium.connectOverCDP(ws);
       trace('chromium prêt');
       const { page, portEquipe } = await ouvrirProprietaire(navigateur.contexts()[0], adresse, jeton, lesComptes);
@@ -447,7 +464,8 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
         journaliser(`coupure ${tour} : ${constats.length === 0 ? 'rien de perdu' : constats.map((c) => `${c.genre} ${c.cle} (${c.detail})`).join(' ; ')}`);
       }
       // Without cuts (to measure), four rounds.
-      if (tour >= (coupures > 0 ? coupures : 4) || Date.now() > FIN_AU_PLUS_TARD) break;
+      // The time limit is the cuts' own: the measuring rounds after them always run.
+      if (tour >= (coupures > 0 ? coupures : 4) || (coupures > 0 && Date.now() > FIN_AU_PLUS_TARD)) break;
 
       // Load, then the cut at a random instant (or, to measure, a fixed time and a clean stop).
       // The cut's instant is drawn from when the owner's list is open, so that her saves are in the window too.
@@ -461,7 +479,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
         saisirCommeProprietaire(page, arret, saisies, tour, mesures, surPret),
       ].map((t) => t.catch((e) => (arret.fait ? null : e)));
       await Promise.race([pret, attendre(30_000)]);
-      await attendre(dureeTourMs ?? entre(300, 6000));
+      await attendre(dureeTourMs ?? entre(300, 5000));
       arret.fait = true;
       if (dureeTourMs !== null) {
         const erreurs = (await Promise.all(travaux)).filter(Boolean);

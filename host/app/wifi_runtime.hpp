@@ -49,8 +49,11 @@ struct WifiState {
   nlohmann::json tables = nlohmann::json::object();
   std::uint64_t revision = 0;
   std::uint16_t port = PORT_WIFI_DEFAUT;
-  bool comptes_maj = false;
-  bool invitations_maj = false;
+  // Accounts or invitations the server changed (a first access, a code used): the number the
+  // change was given in the queue's order, 0 when the owner's side holds them all. Handed over
+  // with every pull until the owner's side confirms up to that number.
+  std::uint64_t comptes_maj = 0;
+  std::uint64_t invitations_maj = 0;
 };
 
 // The state with its lock and the team server's own bookkeeping (team_server/etat_partage.hpp).

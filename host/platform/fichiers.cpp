@@ -211,8 +211,10 @@ Resultat<void> creer_dossiers_durables(const std::filesystem::path& dossier, Cou
   return {};
 }
 
-Resultat<void> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
-                                         CoucheFichiers& couche) {
+namespace {
+
+Resultat<void> remplacer(const std::filesystem::path& cible, const std::filesystem::path* precedent, std::string_view octets,
+                         bool prive, CoucheFichiers& couche) {
   const auto dossier = dossier_de(cible);
   if (auto cree = creer_dossiers_durables(dossier, couche); !cree.ok()) return cree;
   const auto temporaire = chemin_temporaire(cible);
@@ -229,6 +231,11 @@ Resultat<void> ecrire_fichier_remplacant(const std::filesystem::path& cible, std
     }
     if (auto ferme = couche.fermer(fichier); !ferme.ok() && issue.ok()) issue = etape("fermeture de la copie", ferme.erreur());
   }
+  if (issue.ok() && precedent != nullptr && couche.existe(cible)) {
+    if (auto garde = couche.renommer(cible, *precedent); !garde.ok()) {
+      issue = etape("mise à l’abri du fichier précédent", garde.erreur());
+    }
+  }
   if (issue.ok()) {
     if (auto renomme = couche.renommer(temporaire, cible); !renomme.ok()) {
       issue = etape("remplacement du fichier", renomme.erreur());
@@ -241,6 +248,18 @@ Resultat<void> ecrire_fichier_remplacant(const std::filesystem::path& cible, std
   // Without this, the rename may still be only in memory: after a power cut the old file is back.
   if (auto sync = couche.synchroniser_dossier(dossier); !sync.ok()) return etape("synchronisation du dossier", sync.erreur());
   return {};
+}
+
+}  // namespace
+
+Resultat<void> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive,
+                                         CoucheFichiers& couche) {
+  return remplacer(cible, nullptr, octets, prive, couche);
+}
+
+Resultat<void> ecrire_fichier_remplacant_en_gardant(const std::filesystem::path& cible, const std::filesystem::path& precedent,
+                                                    std::string_view octets, bool prive, CoucheFichiers& couche) {
+  return remplacer(cible, &precedent, octets, prive, couche);
 }
 
 Resultat<void> ajouter_au_fichier(const std::filesystem::path& cible, std::string_view octets, bool prive,

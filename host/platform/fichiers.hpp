@@ -46,6 +46,15 @@ CoucheFichiers& couche_systeme();
 Resultat<void> ecrire_fichier_remplacant(const std::filesystem::path& cible, std::string_view octets, bool prive = false,
                                        CoucheFichiers& couche = couche_systeme());
 
+// The same, and the file it replaces stays as `precedent` (over the one there before): a last
+// good copy for when the new one cannot be read. The old name moves to `precedent` only once the
+// new content is synced beside it, and one folder sync covers both renames, so this costs one
+// rename more than ecrire_fichier_remplacant. A cut between the two renames leaves `precedent`
+// and no `cible`: the reader then starts from `precedent`.
+Resultat<void> ecrire_fichier_remplacant_en_gardant(const std::filesystem::path& cible, const std::filesystem::path& precedent,
+                                                 std::string_view octets, bool prive = false,
+                                                 CoucheFichiers& couche = couche_systeme());
+
 // Appends `octets` and syncs the file; a file this call creates has its folder synced too. A
 // failed append is cut back off, so the file ends where it ended before.
 Resultat<void> ajouter_au_fichier(const std::filesystem::path& cible, std::string_view octets, bool prive = false,

@@ -194,18 +194,21 @@ json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant)
   return statut;
 }
 
-json tirer_mutations(WifiState& etat, std::uint64_t maintenant) {
+json tirer_mutations(const WifiState& etat, std::uint64_t maintenant) {
   const auto& file = etat.mutations;
-  const std::uint64_t jusqu_a =
+  const std::uint64_t derniere =
       file.empty() ? etat.sequence_confirmee : entier_non_signe(file.back(), "sequence").value_or(etat.sequence_confirmee);
+  // The accounts and invitations stay marked until confirmed: a pull whose result never reached
+  // the owner's store loses nothing.
   json resultat = {{"mutations", file},
-                   {"jusqu_a", jusqu_a},
-                   {"comptes_maj", etat.comptes_maj ? etat.comptes : json()},
-                   {"invitations_maj", etat.invitations_maj ? etat.invitations : json()},
+                   {"jusqu_a", std::max({derniere, etat.comptes_maj, etat.invitations_maj})},
+                   {"comptes_maj", etat.comptes_maj != 0 ? etat.comptes : json()},
+                   {"invitations_maj", etat.invitations_maj != 0 ? etat.invitations : json()},
                    {"sessions", sessions_actives(etat, maintenant)},
                    {"revision", etat.revision}};
-  etat.comptes_maj = false;
-  etat.invitations_maj = false;
+  // Their numbers, for an owner's side that could not store them to confirm short of them.
+  if (etat.comptes_maj != 0) resultat["sequence_comptes"] = etat.comptes_maj;
+  if (etat.invitations_maj != 0) resultat["sequence_invitations"] = etat.invitations_maj;
   return resultat;
 }
 

@@ -22,8 +22,9 @@ void rejouer_sur_tables(WifiState& etat, const json& file);
 
 json statut_serveur(const WifiState& etat, bool actif, std::uint64_t maintenant);
 // The queued changes, all of them until the owner's side confirms (`jusqu_a`: the number of the
-// last one handed over), and the accounts and invitations the server changed (flags cleared).
-json tirer_mutations(WifiState& etat, std::uint64_t maintenant);
+// last one handed over), and the accounts and invitations the server changed, also until
+// confirmed up to their numbers (`sequence_comptes`, `sequence_invitations`).
+json tirer_mutations(const WifiState& etat, std::uint64_t maintenant);
 
 // The session check, then what the answer needs; the answer itself is made after the lock.
 std::variant<SnapshotAServir, ReponseLan> preparer_snapshot(WifiState& etat, CacheSnapshot& cache,

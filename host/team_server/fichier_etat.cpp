@@ -18,6 +18,10 @@ namespace kovali::equipe {
 namespace {
 
 constexpr std::string_view NOM_FICHIER = "wifi_state.json";
+// The file each write replaced: where start-up goes when the state file cannot be read.
+constexpr std::string_view NOM_PRECEDENT = "wifi_state.precedent.json";
+constexpr std::string_view QUOI_ETAT = "Le fichier d’état du partage Wi-Fi";
+constexpr std::string_view REPART_SANS = ". Le partage repart sans lui : les appareils devront peut-être se reconnecter.";
 
 bool session_rechargeable(const json& session, std::uint64_t maintenant) {
   if (!session.is_object() || est_vrai(session, "revoquee")) return false;
@@ -56,6 +60,39 @@ void garder_de_cote(WifiState& etat, const std::filesystem::path& chemin, std::i
   }
 }
 
+std::optional<json> objet_lu(const Lecture& lecture) {
+  auto lu = lecture.texte ? parser_json(*lecture.texte) : std::nullopt;
+  if (!lu || !lu->is_object()) return std::nullopt;
+  return lu;
+}
+
+// The state file, or its last good copy when it cannot be read; whatever cannot be read is moved
+// aside (after both were read: nothing is moved or written before that) and the owner is told
+// which file was kept aside and which one the server starts from.
+std::optional<json> lire_etat_ou_precedent(WifiState& etat, const std::filesystem::path& chemin,
+                                           std::int64_t maintenant_ms) {
+  const Lecture lecture = lire_entier(chemin);
+  if (auto lu = objet_lu(lecture)) return lu;
+  const auto precedent = chemin.parent_path() / NOM_PRECEDENT;
+  const Lecture lecture_precedent = lire_entier(precedent);
+  auto lu_precedent = objet_lu(lecture_precedent);
+  const std::string reprise = "sa dernière copie valide, « " + std::string(NOM_PRECEDENT) + " »";
+  if (lecture.existe) {
+    garder_de_cote(etat, chemin, maintenant_ms, std::string(QUOI_ETAT),
+                   lu_precedent ? ". Le partage repart de " + reprise +
+                                      " : un appareil connecté juste avant l’arrêt devra peut-être se reconnecter."
+                                : std::string(REPART_SANS));
+  } else if (lu_precedent) {
+    // A stop between the two renames of a write: the new file never took the name.
+    etat.mis_de_cote.push_back(std::string(QUOI_ETAT) + " manquait : le partage repart de " + reprise + ".");
+  }
+  if (lecture_precedent.existe && !lu_precedent) {
+    garder_de_cote(etat, precedent, maintenant_ms, "Le fichier d’état précédent du partage Wi-Fi",
+                   lecture.existe ? "." : REPART_SANS);
+  }
+  return lu_precedent;
+}
+
 void reprendre_etat(WifiState& etat, const json& lu, std::uint64_t maintenant) {
   if (const auto it = lu.find("sessions"); it != lu.end() && it->is_array()) {
     json gardees = json::array();
@@ -73,6 +110,18 @@ void reprendre_etat(WifiState& etat, const json& lu, std::uint64_t maintenant) {
   if (const auto revision = entier_non_signe(lu, "revision")) etat.revision = std::max(etat.revision, *revision);
   if (const auto n = entier_non_signe(lu, "sequence_confirmee")) etat.sequence_confirmee = *n;
   if (const auto n = entier_non_signe(lu, "sequence_donnee")) etat.sequence_donnee = std::max(*n, etat.sequence_confirmee);
+  // Marked changes not confirmed yet stand over the accounts and invitations of the owner's snapshot.
+  const auto reprendre_marque = [&](std::string_view marque, std::string_view liste, std::uint64_t& cible_marque,
+                                    json& cible_liste) {
+    const auto n = entier_non_signe(lu, marque);
+    const auto it = lu.find(liste);
+    if (!n || *n <= etat.sequence_confirmee || it == lu.end() || !it->is_array()) return;
+    cible_marque = *n;
+    etat.sequence_donnee = std::max(etat.sequence_donnee, *n);
+    cible_liste = *it;
+  };
+  reprendre_marque("comptes_maj", "comptes", etat.comptes_maj, etat.comptes);
+  reprendre_marque("invitations_maj", "invitations", etat.invitations_maj, etat.invitations);
 }
 
 bool deja_en_file(const WifiState& etat, std::string_view op) { return sequence_en_file(etat, op) != 0; }
@@ -97,11 +146,16 @@ std::optional<CopieEtat> copier_etat(const WifiState& etat, const DossierLocal& 
   auto chemin = chemin_fichier_etat(etat, dossier);
   if (!chemin) return std::nullopt;
   // The queue itself lives in its log; the numbers say where the owner's side stands in it.
-  const json contenu = {{"applied_op_uuids", etat.applied_op_uuids},
-                        {"revision", etat.revision},
-                        {"sequence_confirmee", etat.sequence_confirmee},
-                        {"sequence_donnee", etat.sequence_donnee},
-                        {"sessions", etat.sessions}};
+  json contenu = {{"applied_op_uuids", etat.applied_op_uuids},
+                  {"revision", etat.revision},
+                  {"sequence_confirmee", etat.sequence_confirmee},
+                  {"sequence_donnee", etat.sequence_donnee},
+                  {"sessions", etat.sessions}};
+  // Accounts and invitations the owner's side has not confirmed exist nowhere else.
+  if (etat.comptes_maj != 0) contenu.update({{"comptes_maj", etat.comptes_maj}, {"comptes", etat.comptes}});
+  if (etat.invitations_maj != 0) {
+    contenu.update({{"invitations_maj", etat.invitations_maj}, {"invitations", etat.invitations}});
+  }
   return CopieEtat{std::move(*chemin), json_compact(contenu)};
 }
 
@@ -109,7 +163,11 @@ void numeroter_copie(WifiStatePartage& partage, CopieEtat& copie) { copie.numero
 
 namespace {
 
-bool ecrire_copie(const CopieEtat& copie) { return plateforme::ecrire_fichier_remplacant(copie.chemin, copie.texte, true).ok(); }
+bool ecrire_copie(const CopieEtat& copie) {
+  return plateforme::ecrire_fichier_remplacant_en_gardant(copie.chemin, copie.chemin.parent_path() / NOM_PRECEDENT,
+                                                          copie.texte, true)
+      .ok();
+}
 
 }  // namespace
 
@@ -137,16 +195,9 @@ json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int
 
   // Changes an earlier version kept inside the state file: queued again, into the log.
   json anciennes = json::array();
-  const Lecture lecture_etat = lire_entier(*chemin);
-  if (lecture_etat.existe) {
-    const auto lu = lecture_etat.texte ? parser_json(*lecture_etat.texte) : std::nullopt;
-    if (lu && lu->is_object()) {
-      reprendre_etat(etat, *lu, ms_non_signe(maintenant_ms));
-      if (const auto it = lu->find("mutations"); it != lu->end() && it->is_array()) anciennes = *it;
-    } else {
-      garder_de_cote(etat, *chemin, maintenant_ms, "Le fichier d’état du partage Wi-Fi",
-                     ". Le partage repart sans lui : les appareils devront peut-être se reconnecter.");
-    }
+  if (const auto lu = lire_etat_ou_precedent(etat, *chemin, maintenant_ms)) {
+    reprendre_etat(etat, *lu, ms_non_signe(maintenant_ms));
+    if (const auto it = lu->find("mutations"); it != lu->end() && it->is_array()) anciennes = *it;
   }
 
   bool reecrire = false;

@@ -42,6 +42,10 @@ std::uint64_t mettre_en_file(WifiState& etat, json entree) {
   return sequence;
 }
 
+void noter_comptes_changes(WifiState& etat) { etat.comptes_maj = ++etat.sequence_donnee; }
+
+void noter_invitations_changees(WifiState& etat) { etat.invitations_maj = ++etat.sequence_donnee; }
+
 std::uint64_t sequence_en_file(const WifiState& etat, std::string_view op_uuid) {
   for (const auto& entree : etat.mutations) {
     if (texte_vu(entree, "op_uuid") == op_uuid) return sequence_de(entree);
@@ -53,6 +57,8 @@ bool confirmer_file(WifiState& etat, std::uint64_t jusqu_a) {
   jusqu_a = std::min(jusqu_a, etat.sequence_donnee);
   if (jusqu_a <= etat.sequence_confirmee) return false;
   etat.sequence_confirmee = jusqu_a;
+  if (etat.comptes_maj <= jusqu_a) etat.comptes_maj = 0;
+  if (etat.invitations_maj <= jusqu_a) etat.invitations_maj = 0;
   auto& entrees = etat.mutations.get_ref<json::array_t&>();
   const auto fin = std::find_if(entrees.begin(), entrees.end(), [&](const json& e) { return sequence_de(e) > jusqu_a; });
   for (auto it = entrees.begin(); it != fin; ++it) etat.octets_file -= std::min(etat.octets_file, ligne_de(*it).size());

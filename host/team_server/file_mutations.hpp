@@ -30,9 +30,14 @@ std::optional<std::filesystem::path> chemin_file_mutations(const WifiState& etat
 bool file_pleine(const WifiState& etat);
 // Numbers the change, queues it and leaves its line for the disk; returns its number.
 std::uint64_t mettre_en_file(WifiState& etat, json entree);
+// The server changed the accounts or the invitations: they take the next number, so that a
+// confirmation given for an earlier pull does not count for them.
+void noter_comptes_changes(WifiState& etat);
+void noter_invitations_changees(WifiState& etat);
 // The number of the queued change with this op_uuid, 0 when none is queued.
 std::uint64_t sequence_en_file(const WifiState& etat, std::string_view op_uuid);
-// Drops the queued changes up to `jusqu_a` (at most the last number given); true when any went.
+// Drops the queued changes up to `jusqu_a` (at most the last number given), and the accounts'
+// and invitations' marks it covers; true when the confirmed number moved.
 bool confirmer_file(WifiState& etat, std::uint64_t jusqu_a);
 // The log's whole content for the changes queued now.
 std::string texte_file(const WifiState& etat);

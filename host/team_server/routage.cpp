@@ -136,7 +136,7 @@ ReponseLan repondre(const ContexteServeur& contexte, const LanRequest& requete) 
     if (auto attente = adresse_en_attente(contexte, requete)) return std::move(*attente);
     const json corps = corps_objet(requete.body);
     return avec_limite(contexte, requete, {}, [&] {
-      return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return route_rejoindre_lu(etat, corps, o); });
+      return sous_verrou(contexte, [&](WifiState& etat, const Outils& o) { return traiter_rejoindre(etat, corps, o); });
     });
   }
   if (methode == "GET" && chemin == "/api/wifi/snapshot") {

@@ -6,6 +6,7 @@
 #include "platform/aleatoire.hpp"
 #include "platform/comparaison.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "team_server/requete_lan.hpp"
 
 namespace kovali::equipe {
@@ -209,8 +210,8 @@ ReponseLan route_salt(WifiState& etat, std::string_view query) {
   if (!compte_actif(*compte)) return refus(403, MSG_SALT_REVOQUE);
   return reponse_json(200, {{"ok", true},
                             {"sel_hex", texte_ou_vide(*compte, "sel_hex")},
-                            {"a_mot_de_passe", a_mot_de_passe(*compte)},
-                            {"premier_acces", est_vrai(*compte, "premier_acces")}});
+                             {"a_mot_de_passe", a_mot_de_passe(*compte)},
+                             {"premier_acces", est_vrai(*compte, "premier_acces")}});
 }
 
 ReponseLan route_login(WifiState& etat, std::string_view corps_brut, const Outils& outils) {
@@ -240,14 +241,14 @@ Traitement traiter_login(WifiState& etat, const json& corps, const Outils& outil
     (*compte)["pin_hash_hex"] = nouveau_pin;
     (*compte)["mot_de_passe_hash_hex"] = nouveau_mdp;
     (*compte)["premier_acces"] = false;
-    etat.comptes_maj = true;
+    noter_comptes_changes(etat);
   }
   const std::string code = std::string(rogner(texte_ou_vide(corps, "code_invite")));
   if (!code.empty()) {
     for (auto& invitation : etat.invitations) {
       if (texte_ou_vide(invitation, "code") == code) {
         invitation["statut"] = "consommee";
-        etat.invitations_maj = true;
+        noter_invitations_changees(etat);
       }
     }
   }
@@ -289,10 +290,10 @@ Traitement traiter_logout(WifiState& etat, std::string_view jeton) {
 }
 
 ReponseLan route_rejoindre(WifiState& etat, std::string_view corps_brut, const Outils& outils) {
-  return route_rejoindre_lu(etat, corps_objet(corps_brut), outils);
+  return appliquer_maintenant(etat, traiter_rejoindre(etat, corps_objet(corps_brut), outils), outils);
 }
 
-ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& outils) {
+Traitement traiter_rejoindre(WifiState& etat, const json& corps, const Outils& outils) {
   const std::string code = std::string(rogner(texte_ou_vide(corps, "code")));
   json* invitation = nullptr;
   for (auto& candidate : etat.invitations) {
@@ -308,8 +309,8 @@ ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& 
   const std::uint64_t expire = entier_non_signe(*invitation, "expire_le_ms").value_or(0);
   if (expire != 0 && expire < ms_non_signe(outils.maintenant_ms)) {
     (*invitation)["statut"] = "expiree";
-    etat.invitations_maj = true;
-    return refus(400, MSG_INVITATION_EXPIREE);
+    noter_invitations_changees(etat);
+    return {refus(400, MSG_INVITATION_EXPIREE), {.fichier_etat = true}};
   }
   // A key the invitation lacks names no account.
   const auto collaborateur_id = invitation->find("collaborateur_id");
@@ -327,14 +328,16 @@ ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& 
   if (compte == nullptr) return refus(404, MSG_COMPTE_INVITATION_INTROUVABLE);
   if (!compte_actif(*compte)) return refus(403, MSG_COMPTE_INVITATION_REVOQUE);
   (*invitation)["statut"] = "reservee";
-  etat.invitations_maj = true;
-  return reponse_json(200, {{"ok", true},
-                            {"identifiant", texte_ou_vide(*compte, "identifiant")},
-                            {"nom_complet", texte_ou_vide(*compte, "nom_complet")},
-                            {"role", role_ou(*compte, ROLE_DEFAUT_SESSION)},
-                            {"premier_acces", est_vrai(*compte, "premier_acces")},
-                            {"a_mot_de_passe", a_mot_de_passe(*compte)},
-                            {"sel_hex", texte_ou_vide(*compte, "sel_hex")}});
+  noter_invitations_changees(etat);
+  // The mark and its number outlive a restart, like the changes it is ordered with.
+  return {reponse_json(200, {{"ok", true},
+                             {"identifiant", texte_ou_vide(*compte, "identifiant")},
+                             {"nom_complet", texte_ou_vide(*compte, "nom_complet")},
+                             {"role", role_ou(*compte, ROLE_DEFAUT_SESSION)},
+                             {"premier_acces", est_vrai(*compte, "premier_acces")},
+                             {"a_mot_de_passe", a_mot_de_passe(*compte)},
+                             {"sel_hex", texte_ou_vide(*compte, "sel_hex")}}),
+          {.fichier_etat = true}};
 }
 
 }  // namespace kovali::equipe

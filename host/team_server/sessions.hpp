@@ -80,6 +80,6 @@ Traitement traiter_login(WifiState& etat, const json& corps, const Outils& outil
 ReponseLan route_logout(WifiState& etat, std::string_view jeton, const Outils& outils);
 Traitement traiter_logout(WifiState& etat, std::string_view jeton);
 ReponseLan route_rejoindre(WifiState& etat, std::string_view corps, const Outils& outils);
-ReponseLan route_rejoindre_lu(WifiState& etat, const json& corps, const Outils& outils);
+Traitement traiter_rejoindre(WifiState& etat, const json& corps, const Outils& outils);
 
 }  // namespace kovali::equipe

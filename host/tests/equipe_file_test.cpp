@@ -143,6 +143,56 @@ TEST_F(EquipeFile, UnTirageNonConfirmeRevientMemeApresRelanceUnConfirmeJamais) {
   EXPECT_EQ(ops(tirer()), (std::vector<std::string>{"op-4#4"})) << "numbers are never given twice";
 }
 
+// Accounts and invitations the server changed follow the same rule as the changes: handed over
+// until confirmed up to the number they were given, across restarts, over the owner's snapshot.
+TEST_F(EquipeFile, LesComptesEtInvitationsChangesRestentATransmettreJusquALaConfirmation) {
+  const auto envoyer = [&](const std::string& chemin, const json& corps_requete) {
+    LanRequest requete;
+    requete.method = "POST";
+    requete.path = chemin;
+    requete.body = corps_requete.dump();
+    requete.host = "127.0.0.1";
+    return repondre(contexte, requete).statut;
+  };
+  const auto pin_de_nouveau = [](const json& tirage) { return tirage["comptes_maj"][5]["pin_hash_hex"]; };
+  const auto statut_invitation = [](const json& tirage, std::size_t i) { return tirage["invitations_maj"][i]["statut"]; };
+
+  ASSERT_EQ(envoyer("/api/wifi/login", {{"identifiant", "nouveau"},
+                                        {"pin_hash_hex", "pin-nouveau"},
+                                        {"code_invite", "777777"},
+                                        {"nouveau_sel_hex", "s2"},
+                                        {"nouveau_pin_hash_hex", "p2"},
+                                        {"nouveau_mdp_hash_hex", "m2"}}),
+            200);
+  const json premier = tirer();
+  EXPECT_EQ(pin_de_nouveau(premier), "p2");
+  EXPECT_EQ(statut_invitation(premier, 6), "consommee");
+  EXPECT_GE(premier["jusqu_a"], premier["sequence_comptes"]);
+  EXPECT_EQ(pin_de_nouveau(tirer()), "p2") << "not confirmed: handed over again";
+
+  relancer();  // the owner's snapshot still holds the account before its first access
+  const json apres_relance = tirer();
+  EXPECT_EQ(pin_de_nouveau(apres_relance), "p2") << "not confirmed: handed over again after a restart";
+  EXPECT_EQ(statut_invitation(apres_relance, 6), "consommee");
+
+  // A code used after the pull: confirming that pull leaves it marked.
+  ASSERT_EQ(envoyer("/api/wifi/rejoindre", {{"code", "111111"}}), 200);
+  confirmer(apres_relance["jusqu_a"].get<std::uint64_t>());
+  const json reste = tirer();
+  EXPECT_TRUE(reste["comptes_maj"].is_null());
+  EXPECT_EQ(statut_invitation(reste, 0), "reservee");
+  EXPECT_GT(reste["jusqu_a"], apres_relance["jusqu_a"]);
+  relancer();
+  EXPECT_EQ(statut_invitation(tirer(), 0), "reservee") << "its mark outlives a restart too";
+
+  confirmer(reste["jusqu_a"].get<std::uint64_t>());
+  relancer();
+  const json fin = tirer();
+  EXPECT_TRUE(fin["comptes_maj"].is_null());
+  EXPECT_TRUE(fin["invitations_maj"].is_null());
+  EXPECT_FALSE(fin.contains("sequence_invitations"));
+}
+
 TEST_F(EquipeFile, UnRenvoiDUneModificationEnFileOuConfirmeeEstIdempotent) {
   ASSERT_EQ(muter(mutation("op-1")).statut, 200);
   for (int tour = 0; tour < 3; ++tour) {
@@ -236,6 +286,84 @@ TEST_F(EquipeFile, UnFichierDEtatIllisibleEstMisDeCoteEtLeServeurDemarreSansRien
   confirmer(1);
   EXPECT_EQ(lire(cote[0]), "{\"sessions\":[{\"tok") << "a new state file never goes over the one kept aside";
   EXPECT_TRUE(json::parse(lire(etat())).is_object());
+}
+
+// Each write keeps the file it replaces as the last good copy. Two sign-ins: the state file holds
+// both sessions, the copy the first one only; which sessions still open tells which file the
+// server started from.
+TEST_F(EquipeFile, UnEtatIllisibleOuManquantRepartDeLaDerniereCopieValide) {
+  const std::string copie_valide = "Le partage repart de sa dernière copie valide, « wifi_state.precedent.json »";
+  struct Cas {
+    std::string nom;
+    std::optional<std::string> principal;  // nothing: no file under the name
+    std::optional<std::string> precedent;  // nothing: as the writes left it
+    std::size_t mis_de_cote;
+    bool premiere_session;
+    bool seconde_session;
+    std::vector<std::string> debuts_messages;
+  };
+  const std::string abime = "{\"sessions\":[{\"tok";
+  const std::vector<Cas> cas_liste{
+      {"principal illisible, copie bonne", abime, std::nullopt, 1, true, false,
+       {"Le fichier d’état du partage Wi-Fi était illisible : il a été mis de côté sous le nom « "}},
+      {"les deux illisibles", abime, "\x01\x02", 2, false, false,
+       {"Le fichier d’état du partage Wi-Fi était illisible : il a été mis de côté sous le nom « ",
+        "Le fichier d’état précédent du partage Wi-Fi était illisible : il a été mis de côté sous le nom « "}},
+      {"principal manquant, copie présente", std::nullopt, std::nullopt, 0, true, false,
+       {"Le fichier d’état du partage Wi-Fi manquait : le partage repart de sa dernière copie valide, "
+        "« wifi_state.precedent.json »."}},
+      // The old name moved to the copy, the new copy not yet renamed: the newest state is the copy.
+      {"coupure entre les deux renommages", std::nullopt, "deplacer", 0, true, true,
+       {"Le fichier d’état du partage Wi-Fi manquait : "}},
+  };
+  for (const Cas& cas : cas_liste) {
+    SCOPED_TRACE(cas.nom);
+    relancer();
+    const std::string premiere = jeton;
+    relancer();
+    const std::string seconde = jeton;
+    arreter_serveur_wifi(*runtime);
+    const fs::path precedent = dossier_app() / "wifi_state.precedent.json";
+    ASSERT_TRUE(fs::exists(precedent));
+    if (cas.precedent == "deplacer") {
+      fs::rename(etat(), precedent);
+      std::ofstream(dossier_app() / ".wifi_state.json.a1b2c3.tmp", std::ios::binary) << R"({"sessions":[]})";
+    } else if (cas.precedent) {
+      std::ofstream(precedent, std::ios::binary | std::ios::trunc) << *cas.precedent;
+    }
+    if (cas.principal) std::ofstream(etat(), std::ios::binary | std::ios::trunc) << *cas.principal;
+    else fs::remove(etat());
+
+    const json statut = relancer();
+    EXPECT_EQ(statut["actif"], true) << "started without asking anything";
+    const auto cote = mis_de_cote();
+    ASSERT_EQ(cote.size(), cas.mis_de_cote);
+    const json messages = statut.value("mis_de_cote", json::array());
+    ASSERT_EQ(messages.size(), cas.debuts_messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      EXPECT_TRUE(messages[i].get<std::string>().starts_with(cas.debuts_messages[i])) << messages[i];
+    }
+    if (cas.mis_de_cote == 1) {
+      EXPECT_EQ(messages[0], "Le fichier d’état du partage Wi-Fi était illisible : il a été mis de côté sous le nom « " +
+                                 cote[0].filename().string() + " ». " + copie_valide +
+                                 " : un appareil connecté juste avant l’arrêt devra peut-être se reconnecter.");
+    }
+    std::vector<std::string> contenus_mis_de_cote;
+    for (const auto& f : cote) contenus_mis_de_cote.push_back(lire(f));
+
+    const std::string nouvelle = jeton;
+    jeton = premiere;
+    EXPECT_EQ(muter(mutation("op-a-" + cas.nom)).statut == 200, cas.premiere_session);
+    jeton = seconde;
+    EXPECT_EQ(muter(mutation("op-b-" + cas.nom)).statut == 200, cas.seconde_session);
+    jeton = nouvelle;
+    confirmer(tirer()["jusqu_a"].get<std::uint64_t>());
+    EXPECT_TRUE(json::parse(lire(etat())).is_object());
+    for (std::size_t i = 0; i < cote.size(); ++i) {
+      EXPECT_EQ(lire(cote[i]), contenus_mis_de_cote[i]) << "what was kept aside is never written over";
+    }
+    for (const auto& f : cote) fs::remove(f);
+  }
 }
 
 TEST_F(EquipeFile, LaFileQuUneVersionPrecedenteGardaitDansLEtatEstReprise) {

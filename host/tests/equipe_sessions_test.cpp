@@ -8,6 +8,7 @@
 #include "equipe_fixtures.hpp"
 #include "team_server/echange.hpp"
 #include "team_server/fichier_etat.hpp"
+#include "team_server/file_mutations.hpp"
 #include "platform/comparaison.hpp"
 #include "team_server/sessions.hpp"
 
@@ -112,7 +113,7 @@ TEST_F(EquipeSessions, ConnexionRefuseeDansLOrdreDesControles) {
   }
   EXPECT_EQ(etat.comptes, comptes_avant);
   EXPECT_TRUE(etat.sessions.empty());
-  EXPECT_FALSE(etat.comptes_maj);
+  EXPECT_EQ(etat.comptes_maj, 0U);
 }
 
 TEST_F(EquipeSessions, ConnexionOuvreUneSession) {
@@ -175,7 +176,10 @@ TEST_F(EquipeSessions, PremierAccesChangeLesSecretsEtLeSignale) {
   const json tire = tirer_mutations(etat, T0);
   EXPECT_EQ(tire["comptes_maj"][5]["pin_hash_hex"], "p2");
   EXPECT_EQ(tire["invitations_maj"][6]["statut"], "consommee");
-  EXPECT_FALSE(etat.comptes_maj);
+  EXPECT_EQ(tirer_mutations(etat, T0)["comptes_maj"], tire["comptes_maj"]) << "handed over until confirmed";
+  appliquer_snapshot(etat, snapshot_de_base());
+  EXPECT_EQ(etat.comptes[5]["pin_hash_hex"], "p2");
+  confirmer_file(etat, tire["jusqu_a"].get<std::uint64_t>());
   EXPECT_TRUE(tirer_mutations(etat, T0)["comptes_maj"].is_null());
   // Now the next snapshot replaces the accounts again.
   appliquer_snapshot(etat, snapshot_de_base());

@@ -107,6 +107,30 @@ TEST(EcritureDurable, ChaqueEtapeQuiEchoueEstSignaleeEtRienNeRemplaceLaCible) {
   }
 }
 
+// The old file becomes the last good copy only once the new one is synced beside it, and one
+// folder sync covers both names; with no old file there is nothing to keep.
+TEST(EcritureDurable, LeFichierRemplaceDevientLaCopiePrecedenteApresLaSynchronisationDuNouveau) {
+  CoucheEspion couche;
+  couche.existants.insert("/d/etat.json");
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant_en_gardant("/d/etat.json", "/d/etat.precedent.json", "{}", true, couche).ok());
+  EXPECT_EQ(couche.appels, (std::vector<std::string>{"ouvrir copie", "ecrire", "synchroniser", "fermer",
+                                                     "renommer /d/etat.precedent.json", "renommer /d/etat.json",
+                                                     "synchroniser_dossier /d"}));
+
+  CoucheEspion premiere;
+  ASSERT_TRUE(pf::ecrire_fichier_remplacant_en_gardant("/d/etat.json", "/d/etat.precedent.json", "{}", true, premiere).ok());
+  EXPECT_EQ(std::count_if(premiere.appels.begin(), premiere.appels.end(),
+                          [](const std::string& a) { return a.starts_with("renommer"); }),
+            1);
+
+  CoucheEspion refus;
+  refus.existants.insert("/d/etat.json");
+  refus.echoue = "synchroniser";
+  ASSERT_FALSE(pf::ecrire_fichier_remplacant_en_gardant("/d/etat.json", "/d/etat.precedent.json", "{}", true, refus).ok());
+  EXPECT_TRUE(refus.existe("/d/etat.json")) << "a copy that was not synced moves nothing";
+  EXPECT_FALSE(refus.existe("/d/etat.precedent.json"));
+}
+
 TEST(AjoutDurable, UnAjoutEstSynchroniseEtUnFichierNeufAussiParSonDossier) {
   CoucheEspion couche;
   ASSERT_TRUE(pf::ajouter_au_fichier("/d/file.log", "ligne\n", false, couche).ok());

@@ -16,6 +16,18 @@ import {
 } from './console';
 import { ECRITURES_STORE, type EcrituresTirage } from './tirage';
 
+// The accounts' and invitations' storing can be made to fail, as a full or locked database would.
+const pannesStockage = vi.hoisted(() => ({ comptes: false, invitations: false }));
+vi.mock('./tirage', async (original) => {
+  const reel = await original<typeof import('./tirage')>();
+  const refus = { ok: false as const, message: 'Base occupée.' };
+  return {
+    ...reel,
+    stockerComptesRecus: async (recus: readonly unknown[]) => (pannesStockage.comptes ? refus : reel.stockerComptesRecus(recus)),
+    stockerInvitationsRecues: async (recues: readonly unknown[]) => (pannesStockage.invitations ? refus : reel.stockerInvitationsRecues(recues)),
+  };
+});
+
 const T = 'cotisations_tontine';
 const URL = 'http://192.168.1.20:47820';
 const ETAT_ACTIF = { actif: true, ip: '192.168.1.20', port: 47820, url_base: URL, sessions: [], revision: 1 };
@@ -119,10 +131,27 @@ const upsert = (id: string, op: string, valeurs: Record<string, unknown> = {}, u
 });
 const session = { token: 'abcdef0123456789', identifiant: 'awa', nom_complet: 'Awa K.', role: 'operateur', device_label: 'Tecno Spark', derniere_activite_ms: 0 };
 const tirage = (mutations: unknown[], extra: Record<string, unknown> = {}) => ({ mutations, sessions: [], revision: 5, ...extra });
+const collaborateur = (premierAcces: boolean, actif = true): Compte => ({
+  id: 'c1',
+  identifiant: 'awa',
+  nom_affiche: 'awa',
+  nom_complet: 'Awa K.',
+  role: 'operateur',
+  sel_hex: 'ancien-sel',
+  pin_hash_hex: 'ancien-pin',
+  mot_de_passe_hash_hex: 'ancien-mdp',
+  actif,
+  premier_acces: premierAcces,
+  cree_le: '2026-01-01T00:00:00.000Z',
+});
 const journal = async () => valeurDe(await lireJournal()).map((e) => [e.action, e.cible, e.utilisateur]);
 const fiches = async () => Object.fromEntries((await toutLire<Fiche>(T)).map((f) => [f.id, [f.nom_membre, f.version_enregistrement]]));
 
-beforeEach(baseVierge);
+beforeEach(async () => {
+  pannesStockage.comptes = false;
+  pannesStockage.invitations = false;
+  await baseVierge();
+});
 
 describe("applying the console's pull", () => {
   it('stores each change in order through the write path, journalled under its author', async () => {
@@ -244,20 +273,6 @@ describe("applying the console's pull", () => {
     expect(rechargee.minuterie).toBeNull();
   });
 
-  const collaborateur = (premierAcces: boolean, actif = true): Compte => ({
-    id: 'c1',
-    identifiant: 'awa',
-    nom_affiche: 'awa',
-    nom_complet: 'Awa K.',
-    role: 'operateur',
-    sel_hex: 'ancien-sel',
-    pin_hash_hex: 'ancien-pin',
-    mot_de_passe_hash_hex: 'ancien-mdp',
-    actif,
-    premier_acces: premierAcces,
-    cree_le: '2026-01-01T00:00:00.000Z',
-  });
-
   it.each([
     ['null', { comptes_maj: null }],
     ['absent', {}],
@@ -333,6 +348,29 @@ describe('confirming the pull', () => {
     expect(await fiches()).toEqual({ r1: ['Membre r1', 1], r2: ['Membre r2', 1], r3: ['Membre r3', 1] });
     expect((await journal()).filter(([a]) => a === 'CREATION')).toHaveLength(3);
     expect(b.console.etat().modificationsEnAttente).toBe(0);
+  });
+
+  // The server numbers its account and invitation changes among the changes: one not stored here
+  // holds the confirmation short of its number, so the server keeps handing it over.
+  it.each([
+    ['accounts', { comptes: true, invitations: false }, [1]],
+    ['invitations', { comptes: false, invitations: true }, [2]],
+    ['both', { comptes: true, invitations: true }, [1]],
+    ['neither', { comptes: false, invitations: false }, [4]],
+  ])('%s not stored here are not confirmed', async (_cas, pannes, attendues) => {
+    Object.assign(pannesStockage, pannes);
+    await ecrireBrut(TABLE_COMPTES, { ...collaborateur(true), premier_acces: true });
+    const b = await bancDemarre();
+    const compte = { ...collaborateur(false), sel_hex: 's', pin_hash_hex: 'p', mot_de_passe_hash_hex: 'm' };
+    const invitation = { code: '111111', collaborateur_id: 'c1', statut: 'consommee' };
+    b.tirages.push(
+      tirage([numerotee(1, upsert('r1', 'op1')), numerotee(4, upsert('r2', 'op2'))], {
+        jusqu_a: 4, comptes_maj: [compte], sequence_comptes: 2, invitations_maj: [invitation], sequence_invitations: 3,
+      }),
+    );
+    await b.console.cycle();
+    expect(b.confirmations).toEqual(attendues);
+    expect(await fiches()).toEqual({ r1: ['Membre r1', 1], r2: ['Membre r2', 1] });
   });
 
   it("a change handed over again after the owner edited its record does not undo the owner's edit", async () => {

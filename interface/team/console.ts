@@ -16,6 +16,7 @@ import {
   type MutationEnAttente,
   type MutationLue,
   type MutationStockee,
+  type TirageLu,
 } from './tirage';
 
 export const PORT_SERVEUR_WIFI = 47820;
@@ -448,7 +449,7 @@ export class ConsoleEquipe {
         return lu;
       });
       const stockees = await this.stockerRecus();
-      await this.confirmer(tirage.jusquA);
+      await this.confirmer(tirage);
       if (generation === this.generation && this.serveur.actif) this.rafraichirSessions(tirage.sessions, tirage.revision);
       // Until the server's account and invitation changes are stored here, a snapshot would undo them.
       publier = !this.recus.comptes && !this.recus.invitations && !(await this.dejaServies(stockees));
@@ -489,13 +490,19 @@ export class ConsoleEquipe {
 
   /**
    * Tells the server which pulled changes are stored: everything up to `jusquA`, or up to the first
-   * one still waiting here. A failure leaves them queued there; they come again and land once.
+   * one still waiting here (a change, or the accounts or invitations the server changed). A failure
+   * leaves them queued there; they come again and land once.
    */
-  private async confirmer(jusquA: number | null): Promise<void> {
-    if (jusquA === null) return;
-    let jusqua = jusquA;
-    for (const e of this.recus.mutations) {
-      if (e.mutation.sequence > 0 && e.mutation.sequence <= jusqua) jusqua = e.mutation.sequence - 1;
+  private async confirmer(tirage: TirageLu): Promise<void> {
+    if (tirage.jusquA === null) return;
+    let jusqua = tirage.jusquA;
+    const enAttente = [
+      ...this.recus.mutations.map((e) => e.mutation.sequence),
+      this.recus.comptes ? tirage.sequenceComptes : null,
+      this.recus.invitations ? tirage.sequenceInvitations : null,
+    ];
+    for (const sequence of enAttente) {
+      if (sequence !== null && sequence > 0 && sequence <= jusqua) jusqua = sequence - 1;
     }
     if (jusqua <= this.confirmee) return;
     await this.env.commandes.confirmer(jusqua);

@@ -160,19 +160,25 @@ export interface TirageLu {
   readonly revision: number | null;
   /** The number of the last queued change handed over: confirmed once everything up to it is stored. */
   readonly jusquA: number | null;
+  /** The numbers the server's account and invitation changes were given: not confirmed until stored. */
+  readonly sequenceComptes: number | null;
+  readonly sequenceInvitations: number | null;
 }
 
 export function lireTirage(brut: unknown): TirageLu {
   const o = estObjet(brut) ? brut : {};
   const liste = (v: unknown) => (Array.isArray(v) ? (v as unknown[]) : null);
   const comptes = liste(o.comptes_maj);
+  const numero = (v: unknown) => (typeof v === 'number' && Number.isSafeInteger(v) && v >= 0 ? v : null);
   return {
     mutations: liste(o.mutations) ?? [],
     comptesMaj: comptes && comptes.length > 0 ? comptes : null,
     invitationsMaj: liste(o.invitations_maj),
     sessions: liste(o.sessions),
     revision: typeof o.revision === 'number' && Number.isFinite(o.revision) ? o.revision : null,
-    jusquA: typeof o.jusqu_a === 'number' && Number.isSafeInteger(o.jusqu_a) && o.jusqu_a >= 0 ? o.jusqu_a : null,
+    jusquA: numero(o.jusqu_a),
+    sequenceComptes: numero(o.sequence_comptes),
+    sequenceInvitations: numero(o.sequence_invitations),
   };
 }
 
