@@ -109,8 +109,19 @@ describe('databases of every schema version', () => {
   });
 });
 
-describe('backups of every format version', () => {
+// Each opening runs the full 600 000-iteration derivation the files were written with.
+const DERIVATION_COMPLETE = { timeout: 60_000 };
+
+describe('backups of every format version', DERIVATION_COMPLETE, () => {
   it.each(fixtures('sauvegarde'))('$nom restores every record and the profile', async ({ texte }) => {
+    const r = valeurDe(await restaurerSauvegarde(texte, PHRASE_FIXTURES, 'proprietaire'));
+    expect(r.bilan.structure).toEqual({ nom: 'Tontine des marchandes de Mokolo', ville: 'Yaoundé', devise: 'FCFA' });
+    await verifierTontine(true);
+  });
+});
+
+describe('sealed automatic backups of every format version', DERIVATION_COMPLETE, () => {
+  it.each(fixtures('scellee'))('$nom restores every record and the profile with the passphrase alone', async ({ texte }) => {
     const r = valeurDe(await restaurerSauvegarde(texte, PHRASE_FIXTURES, 'proprietaire'));
     expect(r.bilan.structure).toEqual({ nom: 'Tontine des marchandes de Mokolo', ville: 'Yaoundé', devise: 'FCFA' });
     await verifierTontine(true);
