@@ -14,7 +14,7 @@ import { deriverHachage, ITERATIONS_DERIVATION, OCTETS_SEL, type MoteurDerivatio
 import { hexVersOctets, octetsVersHex } from '../../access/hex';
 import { base64Octets } from '../../host/base64';
 import { echec, reussite, type ResultatStore } from '../resultat';
-import { aesGcm, type MoteurAes } from './aes';
+import { aesGcm, moteurAesDisponible, type MoteurAes } from './aes';
 import { iterationsAcceptables, longueurPhrase, LONGUEUR_MIN_PHRASE, OCTETS_ETIQUETTE, OCTETS_IV, type ContenuSauvegarde } from './chiffrement';
 import { MESSAGES_SAUVEGARDE } from './messages';
 
@@ -157,7 +157,7 @@ async function aesGcmAvecDonnees(
   associees: Uint8Array<ArrayBuffer>,
   moteur?: MoteurAes,
 ): Promise<Uint8Array<ArrayBuffer>> {
-  if ((moteur ?? (typeof crypto?.subtle?.encrypt === 'function' ? 'webcrypto' : 'secours')) === 'webcrypto') {
+  if ((moteur ?? moteurAesDisponible()) === 'webcrypto') {
     const cleAes = await crypto.subtle.importKey('raw', cle, 'AES-GCM', false, [sens === 'chiffrer' ? 'encrypt' : 'decrypt']);
     const parametres = { name: 'AES-GCM', iv, additionalData: associees, tagLength: 128 };
     const sortie = sens === 'chiffrer' ? await crypto.subtle.encrypt(parametres, cleAes, donnees) : await crypto.subtle.decrypt(parametres, cleAes, donnees);
