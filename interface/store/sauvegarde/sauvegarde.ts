@@ -19,6 +19,7 @@ import {
 } from './chiffrement';
 import { MESSAGES_SAUVEGARDE } from './messages';
 import { memoriserDerniereSauvegarde } from './rappel';
+import { estSauvegardeScellee, ouvrirScellee } from './scellee';
 import { nomFichierSauvegarde, TYPE_JSON, type ServicesFichier } from './services';
 import { lireTablesModules, type TablesModules } from './tables';
 
@@ -143,7 +144,14 @@ export interface OptionsOuverture {
   crypto?: Omit<OptionsDechiffrement, 'surEtape'>;
 }
 
-/** Reads and decrypts a backup file and compares it with the device; nothing is written. */
+/** An automatic backup is sealed to a key pair whose secret half the same passphrase unwraps. */
+function dechiffrer(fichier: unknown, phrase: string, options: OptionsOuverture): Promise<ResultatStore<ContenuSauvegarde>> {
+  if (!estSauvegardeScellee(fichier)) return dechiffrerSauvegarde(fichier, phrase, { ...options.crypto, surEtape: options.surEtape });
+  options.surEtape?.('derivation');
+  return ouvrirScellee(fichier, phrase, options.crypto);
+}
+
+/** Reads and decrypts a backup file (manual or automatic) and compares it with the device; nothing is written. */
 export async function ouvrirSauvegarde(
   texte: string,
   phrase: string,
@@ -155,7 +163,7 @@ export async function ouvrirSauvegarde(
   } catch {
     return echec(MESSAGES_SAUVEGARDE.restaurationInvalide);
   }
-  const contenu = await dechiffrerSauvegarde(fichier, phrase, { ...options.crypto, surEtape: options.surEtape });
+  const contenu = await dechiffrer(fichier, phrase, options);
   if (!contenu.ok) return contenu;
   options.surEtape?.('comparaison');
   try {

@@ -16,7 +16,7 @@ export interface ServicesFichier {
 export const TYPE_JSON = 'application/json';
 
 /** The program's name as a backup's or a package's file name starts with. */
-const MARQUE = DESCRIPTEUR_APPLICATION.nom.split(' ')[0] ?? DESCRIPTEUR_APPLICATION.nom;
+export const MARQUE = DESCRIPTEUR_APPLICATION.nom.split(' ')[0] ?? DESCRIPTEUR_APPLICATION.nom;
 
 /** "Sauvegarde KOVALI 2026-12-14 08h15m42s.kovali.json", in local time. */
 export const nomFichierSauvegarde = (ms: number): string => `Sauvegarde ${MARQUE} ${horodatageFichier(ms)}.kovali.json`;
