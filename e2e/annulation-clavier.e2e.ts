@@ -80,6 +80,8 @@ test.describe('clavier et comptes rendus', () => {
       await page.getByTestId('btn-continuer-saisie').click();
       await remplirCotisation(page, { nom: 'Awa Mbemba', tour: 'Semaine 10', prix: '25000', verse: '25000' });
       await expect(message(page)).toContainText('Enregistrement créé avec succès.');
+      // Back on the list, as the user sees it, before "/" is pressed.
+      await expect(lignes(page)).toHaveCount(1);
 
       await page.keyboard.press('/');
       await expect(page.getByTestId('recherche-module1')).toBeFocused();
