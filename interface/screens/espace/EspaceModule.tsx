@@ -338,11 +338,12 @@ export function EspaceModuleVue(p: PropsEspace) {
         return;
       }
       if (formulaire.id === null) effacerBrouillon(module.id, formation);
-      afficher(r.message || (formulaire.id !== null ? MESSAGE_MODIFIE : MESSAGE_CREE));
       setCourante(r.fiche);
       await recharger();
       rappels.current.onDonneesModifiees();
       revenirListe();
+      // Told with the list in view: a key pressed on reading it goes to the list, not the closing form.
+      afficher(r.message || (formulaire.id !== null ? MESSAGE_MODIFIE : MESSAGE_CREE));
     } finally {
       setEnCours(false);
     }
