@@ -1,5 +1,5 @@
 // The application frame around a screen: header, side or bottom bar, drawers and the guard's dialog.
-import { useLayoutEffect } from 'react';
+import { Suspense, useLayoutEffect } from 'react';
 import { Bannieres } from './Bannieres';
 import { BarreContextuelle } from './BarreContextuelle';
 import { BarreLaterale } from './BarreLaterale';
@@ -48,7 +48,9 @@ export function Cadre({ tiroir, setTiroir, barreRepliee, basculerBarre, clavier,
         {shell.gabarit !== 'telephone' && !(shell.gabarit === 'bureau' && barreRepliee) && <BarreLaterale />}
         <main className="kovali-principal" id="contenu-principal">
           {definition.afficherBarreContextuelle && <BarreContextuelle />}
-          <Contenu key={shell.ecran === 'module' ? `${shell.moduleId}-${shell.formation}-${shell.visiteModule}` : shell.ecran} />
+          <Suspense fallback={<p className="kovali-chargement" role="status">Chargement de l’écran…</p>}>
+            <Contenu key={shell.ecran === 'module' ? `${shell.moduleId}-${shell.formation}-${shell.visiteModule}` : shell.ecran} />
+          </Suspense>
         </main>
       </div>
       {barreBasVisible && <BarreNavigationBas tiroir={tiroir} setTiroir={setTiroir} />}

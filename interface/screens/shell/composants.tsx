@@ -1,19 +1,21 @@
 // What each screen of the frame shows. A screen plugs in by replacing its line here; its component
 // reads and drives the frame through `useShell()` (contexte.ts).
-import type { ComponentType } from 'react';
+import { lazy, type ComponentType } from 'react';
 import { Accueil } from '../accueil/Accueil';
 import { EcranConnexion } from '../comptes/EcranConnexion';
 import { PremierDemarrage } from '../comptes/PremierDemarrage';
-import { EcranEquipe } from '../equipe/EcranEquipe';
 import { APropos } from '../apropos/APropos';
-import { EcranAide } from '../aide/EcranAide';
-import { EcranFormation } from '../formation/EcranFormation';
 import { EcranJournal } from '../journal/EcranJournal';
-import { EcranMembres } from '../membres/EcranMembres';
 import { EcranParametres } from '../parametres/EcranParametres';
 import type { Ecran } from './ecrans';
 import { EspaceModule } from '../espace/Espace';
 import { EcranRejoindre } from '../rejoindre/EcranRejoindre';
+
+// Screens most sessions never open load on first use, so that the first script stays small.
+const EcranEquipe = lazy(() => import('../equipe/EcranEquipe').then((m) => ({ default: m.EcranEquipe })));
+const EcranAide = lazy(() => import('../aide/EcranAide').then((m) => ({ default: m.EcranAide })));
+const EcranFormation = lazy(() => import('../formation/EcranFormation').then((m) => ({ default: m.EcranFormation })));
+const EcranMembres = lazy(() => import('../membres/EcranMembres').then((m) => ({ default: m.EcranMembres })));
 
 export const COMPOSANTS_ECRANS: Readonly<Record<Ecran, ComponentType>> = {
   accueil: Accueil,
