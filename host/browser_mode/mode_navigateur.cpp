@@ -29,11 +29,11 @@ Resultat<ModeNavigateurPret> preparer_mode_navigateur(const ConfigurationApplica
                                      ? resolveur_interface_embarquee()
                                      : ResolveurInterface([table](std::string_view chemin) { return resoudre_actif(table, chemin); });
   auto aiguillage = std::make_shared<const Aiguillage>(ParametresAiguillage{port, jeton, std::move(interface), &commandes, &runtime});
-  // Never cleared: the loop ends only when it fails.
   auto en_marche = std::make_shared<std::atomic<bool>>(true);
   auto preparee = equipe::preparer_boucle(ecoute.ceder(), en_marche, table_pont(std::move(aiguillage)), reglages_pont());
   if (!preparee.ok()) return preparee.echec();
-  return ModeNavigateurPret{std::move(preparee).valeur(), "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton};
+  return ModeNavigateurPret{std::move(preparee).valeur(), "http://127.0.0.1:" + std::to_string(port) + "/?jeton=" + jeton,
+                            std::move(en_marche)};
 }
 
 int lancer_mode_navigateur(const ConfigurationApplication& configuration, std::uint16_t port,

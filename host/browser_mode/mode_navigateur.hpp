@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/configuration.hpp"
@@ -14,6 +16,8 @@ namespace kovali::navigateur {
 struct ModeNavigateurPret {
   equipe::BoucleEcoute boucle;
   std::string adresse;  // what the page opens, token included
+  // Cleared, it ends the loop once the answers in hand are sent.
+  std::shared_ptr<std::atomic<bool>> en_marche;
 };
 
 // Takes the port and makes the loop; a failure (the port taken, the loop not made) says why in

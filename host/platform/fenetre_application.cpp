@@ -27,7 +27,7 @@ OuvertureFenetre ouvrir_fenetre_application(std::string_view adresse, const std:
   if (const auto edge = chemin_edge()) {
     const std::vector<std::string> arguments = {
         "--app=" + std::string(adresse), "--user-data-dir=" + texte_utf8(profil), "--no-first-run",
-        "--no-default-browser-check"};
+        "--no-default-browser-check", "--disable-sync", "--disable-features=Translate"};
     if (lancer_detache(texte_utf8(*edge), arguments).ok()) return {Ouverture::fenetre_edge, {}};
   }
   if (auto ouvert = ouvrir_avec_le_systeme(adresse); !ouvert.ok()) return {std::nullopt, ouvert.erreur()};

@@ -10,6 +10,10 @@
 #include <sstream>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "commands/services_fichiers.hpp"
 #include "environnement_essai.hpp"
 #include "platform/aleatoire.hpp"
@@ -18,6 +22,7 @@
 #include "platform/fichiers.hpp"
 #include "platform/instance_unique.hpp"
 #include "platform/lancement.hpp"
+#include "platform/profil_navigateur.hpp"
 #include "platform/texte_systeme.hpp"
 
 namespace fs = std::filesystem;
@@ -162,6 +167,24 @@ TEST(InstanceUnique, ChaqueLancementEstLePremierHorsDeWindows) {
   EXPECT_FALSE(a.seconde());
   EXPECT_FALSE(b.seconde());
   EXPECT_FALSE(b.demander_affichage());
+}
+#endif
+
+#ifdef _WIN32
+// Edge keeps its profile's lock file open, unshared for writing, while it runs; a file left behind
+// by a browser that was killed opens freely.
+TEST(ProfilNavigateur, LeFichierVerrouTenuDitLeNavigateurOuvert) {
+  const auto profil = fs::temp_directory_path() / "kovali-profil-verrou";
+  fs::remove_all(profil);
+  fs::create_directories(profil);
+  EXPECT_FALSE(pf::navigateur_ouvert_sur(profil));
+  HANDLE tenu = CreateFileW((profil / L"lockfile").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(tenu, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(pf::navigateur_ouvert_sur(profil));
+  CloseHandle(tenu);
+  EXPECT_FALSE(pf::navigateur_ouvert_sur(profil));
+  fs::remove_all(profil);
 }
 #endif
 
