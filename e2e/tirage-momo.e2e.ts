@@ -42,12 +42,23 @@ function ordreRecalcule(lignes: string[]): { graine: string; ordre: string[] } {
   return { graine: graine.toString('hex'), ordre };
 }
 
-async function pdfDeLApercu(page: Page, nom: string): Promise<string> {
+/** Runs an export and returns the saved PDF, once the message names this export (not the one before). */
+async function pdfPar(page: Page, nom: string, action: () => Promise<void>): Promise<string> {
   const telechargement = page.waitForEvent('download', { timeout: 90_000 }).catch(() => null);
-  await page.getByTestId('apercu-telecharger-pdf').click();
-  const message = page.getByTestId('message-info-module');
-  await expect(message).toContainText(/enregistré dans le dossier |téléchargé\.|Erreur/, { timeout: 90_000 });
-  return copierExport((await message.innerText()).trim(), telechargement, join(DOSSIER_PDF, nom));
+  const ligne = page.getByTestId('message-info-module').locator('span').first();
+  const precedent = (await ligne.count()) ? await ligne.innerText() : '';
+  await action();
+  if (precedent) await expect(ligne).not.toHaveText(precedent, { timeout: 90_000 });
+  await expect(ligne).toContainText(/enregistré dans le dossier |téléchargé\.|Erreur/, { timeout: 90_000 });
+  return copierExport((await ligne.innerText()).trim(), telechargement, join(DOSSIER_PDF, nom));
+}
+
+const pdfDeLApercu = (page: Page, nom: string) => pdfPar(page, nom, () => page.getByTestId('apercu-telecharger-pdf').click());
+
+/** On a phone the list's tools are behind their own button. */
+async function outilsDeLaListe(page: Page) {
+  const bascule = page.getByTestId('btn-outils-mobile');
+  if (await bascule.isVisible()) await bascule.click();
 }
 
 test('a draw of twelve writes twelve turns whose order anyone recomputes from the minutes, and two turns are swapped', async ({ page }) => {
@@ -164,9 +175,79 @@ test('five pasted payments make four receipts and one unmatched line; a second p
     ['Céline Loemba', 10000, 'MTN Mobile Money', 'Paiement partiel'],
     ['Delphine Nganga', 25000, 'Orange Money', 'Payée à temps'],
   ]);
+  // A receipt made from a payment prints like any other, its reference in its observations.
+  await page.getByTestId('liste-module1').locator('tr', { hasText: 'MM-R0001' }).getByRole('button', { name: 'Ouvrir' }).click();
+  await expect(page.getByTestId('fiche-module1')).toContainText('Réf. Mobile Money : R0001');
+  const pdfRecus: [string, string][] = [];
+  for (const orientation of ['portrait', 'landscape'] as const) {
+    await page.getByTestId(`orientation-fiche-${orientation}`).click();
+    const nom = `recu-momo-${orientation}`;
+    pdfRecus.push([await pdfPar(page, `${nom}.pdf`, () => page.getByTestId('pdf-module1').click()), nom]);
+  }
+  for (const [chemin, nom] of pdfRecus) {
+    const texte = outil('pdftotext', '-layout', chemin, '-');
+    for (const attendu of ['MM-R0001', 'Awa Mbemba', 'Réf. Mobile Money : R0001', '25 000', 'MTN Mobile Money']) expect(texte, nom).toContain(attendu);
+    outil('pdftoppm', '-png', '-r', '60', '-f', '1', '-l', '1', chemin, join(DOSSIER_CAPTURES, nom));
+  }
+  expect(outil('pdfinfo', pdfRecus[0]![0])).toMatch(/Page size:\s+595\.28 x 841\.89 pts/);
+  expect(outil('pdfinfo', pdfRecus[1]![0])).toMatch(/Page size:\s+841\.89 x 595\.28 pts/);
+
   await page.getByTestId('nav-membres').click();
   const liste = page.getByTestId('liste-membres');
   await expect(liste).toBeVisible();
   // Céline's 10 000 of a 25 000 share leaves 15 000 owed: the list reads the new receipt at once.
   await expect(liste.locator('tr, li', { hasText: 'Céline Loemba' }).first()).toContainText('15 000');
+});
+
+/** The dialog fits the screen's width: nothing to scroll sideways on a phone. */
+async function tientEnLargeur(page: Page, testId: string) {
+  const d = page.getByTestId(testId);
+  await expect(d).toBeVisible();
+  const largeurs = await d.evaluate((e) => ({ contenu: e.scrollWidth, boite: e.clientWidth, fenetre: window.innerWidth, droite: e.getBoundingClientRect().right }));
+  expect(largeurs.contenu, testId).toBeLessThanOrEqual(largeurs.boite + 1);
+  expect(largeurs.droite, testId).toBeLessThanOrEqual(largeurs.fenetre + 1);
+}
+
+test.describe('téléphone 390 × 844', () => {
+  test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+
+  for (const theme of ['clair', 'sombre'] as const) {
+    test(`the draw and Mobile Money dialogs fit a phone (${theme})`, async ({ page }) => {
+      await ouvrirSession(page);
+      await page.evaluate((t) => localStorage.setItem('kovali-theme', t), theme);
+      await page.reload();
+      await expect(page.locator('html')).toHaveAttribute('data-theme', theme);
+      await ecrireLignes(page, 'groupes_tontine', [
+        fiche(1, { code_groupe: 'GRO-1', intitule_groupe: GROUPE, periodicite: 'Hebdomadaire (chaque semaine)', quantite: 4, prix_unitaire: 25000, montant_total: 100000, frais_secours: 500, statut: 'Cycle en cours' }),
+      ]);
+      await ecrireLignes(page, 'membres_tontine', MEMBRES.map(([nom_complet, telephone], i) => fiche(i + 1, { code_membre: `MEM-${i}`, nom_complet, telephone, role_membre: 'Membre cotisant (1 part)', statut: 'Actif — À jour' })));
+
+      await ouvrirModule(page, 'module3');
+      await outilsDeLaListe(page);
+      await page.getByTestId('btn-tirage-tours').click();
+      const tirage = page.getByTestId('dialogue-tirage');
+      await tirage.getByTestId('tirage-groupe').selectOption({ label: GROUPE });
+      await tirage.getByTestId('tirage-premiere-date').fill('02/01/2027');
+      await tirage.getByTestId('tirage-numeros').fill('8 21');
+      await tirage.getByTestId('tirage-tirer').click();
+      await expect(tirage.getByTestId('tirage-graine')).toHaveText(/^[0-9a-f]{64}$/);
+      await tientEnLargeur(page, 'dialogue-tirage');
+      await tirage.screenshot({ path: join(DOSSIER_CAPTURES, `tirage-dialogue-telephone-${theme}.png`) });
+      await tirage.getByTestId('tirage-enregistrer').scrollIntoViewIfNeeded();
+      await expect(tirage.getByTestId('tirage-enregistrer')).toBeInViewport();
+      await tirage.getByTestId('tirage-fermer').click();
+
+      await ouvrirModule(page, 'module1');
+      await outilsDeLaListe(page);
+      await page.getByTestId('btn-mobile-money').click();
+      const momo = page.getByTestId('dialogue-mobile-money');
+      await momo.getByTestId('momo-colle').fill(CINQ);
+      await momo.getByTestId('momo-lire').click();
+      await expect(momo.getByTestId('momo-ligne')).toHaveCount(5);
+      await tientEnLargeur(page, 'dialogue-mobile-money');
+      await momo.screenshot({ path: join(DOSSIER_CAPTURES, `momo-dialogue-telephone-${theme}.png`) });
+      await momo.getByTestId('momo-creer').scrollIntoViewIfNeeded();
+      await expect(momo.getByTestId('momo-creer')).toBeInViewport();
+    });
+  }
 });

@@ -36,6 +36,19 @@ function dialogue(): RapprochementMobileMoney {
 }
 
 describe('pasting payments', () => {
+  it('counts as to record only the lines that can be ticked: a member without any receipt has no group yet', async () => {
+    const d = dialogue();
+    await d.ouvrir();
+    d.modifierColle(CINQ);
+    d.lireColle();
+    expect(d.lire().lignes.map((l) => l.coche)).toEqual([false, false, false, false, false]);
+    expect(d.lire().message).toBe(
+      '5 paiement(s) lu(s) : 0 à enregistrer, 1 sans membre reconnu, 0 déjà enregistré(s). 4 ligne(s) à compléter avant de pouvoir être cochée(s) (groupe, montant, référence, date ou opérateur).',
+    );
+    d.modifierLigne(0, { groupe: 'Tontine Femmes Marché Total', coche: true });
+    expect(d.lire().lignes[0]?.coche).toBe(true);
+  });
+
   it('creates the matched receipts, lists the stranger, and a second paste creates none', async () => {
     for (const [nom] of MEMBRES) {
       valeurDe(await enregistrerFiche(T, { nom_membre: nom, date_seance: '07/12/2026', nom_groupe: 'Tontine Femmes Marché Total', numero_tour: 'Semaine 10', quantite: 1, prix_unitaire: 25000 }, 'tresoriere'));

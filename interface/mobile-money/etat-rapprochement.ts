@@ -9,8 +9,10 @@ import { devinerCorrespondance, lireCorrespondance, memoriserCorrespondance, pai
 export const MESSAGE_RIEN_LU = "Aucun paiement reconnu : collez le texte des messages reçus (montant, numéro, référence) ou choisissez un relevé CSV.";
 export const MESSAGE_AUCUNE_LIGNE = 'Cochez au moins une ligne complète (membre, montant, référence, date, opérateur, groupe).';
 export const messageRecusCrees = (n: number, total: number): string => `${n} reçu(s) créé(s) depuis Mobile Money, total ${formaterMontant(total)}.`;
-export const messageLecture = (n: number, nouveaux: number, sansMembre: number, deja: number): string =>
-  `${n} paiement(s) lu(s) : ${nouveaux} à enregistrer, ${sansMembre} sans membre reconnu, ${deja} déjà enregistré(s).`;
+/** `aCompleter`: lines with a member but a field missing (a member without any receipt has no group yet). */
+export const messageLecture = (n: number, nouveaux: number, sansMembre: number, deja: number, aCompleter = 0): string =>
+  `${n} paiement(s) lu(s) : ${nouveaux} à enregistrer, ${sansMembre} sans membre reconnu, ${deja} déjà enregistré(s).` +
+  (aCompleter > 0 ? ` ${aCompleter} ligne(s) à compléter avant de pouvoir être cochée(s) (groupe, montant, référence, date ou opérateur).` : '');
 
 export interface ReleveOuvert {
   readonly lignes: readonly (readonly string[])[];
@@ -80,9 +82,11 @@ export class RapprochementMobileMoney extends EtatObservable<EtatMobileMoney> {
     const lignes = proposer(paiements, this.repertoire, this.references, operateur);
     const deja = lignes.filter((l) => l.dejaEnregistre).length;
     const sansMembre = lignes.filter((l) => !l.dejaEnregistre && l.membre === null).length;
+    const prets = lignes.filter((l) => !l.dejaEnregistre && complete(l)).length;
+    const aCompleter = lignes.length - deja - sansMembre - prets;
     this.changer({
       lignes,
-      message: lignes.length === 0 ? MESSAGE_RIEN_LU : messageLecture(lignes.length, lignes.length - deja - sansMembre, sansMembre, deja),
+      message: lignes.length === 0 ? MESSAGE_RIEN_LU : messageLecture(lignes.length, prets, sansMembre, deja, aCompleter),
     });
   }
 
