@@ -3,28 +3,25 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, useRef, type ChangeEvent } from 'react';
 import type { DroitsRole } from '../../access/droits';
 import type { ModuleMetier } from '../../catalogue';
-import type { Fiche } from '../../store';
 import { ContexteVisiteDocuments, useVisiteDocuments } from '../../documents/etatDocuments';
 import { rechercherPays } from '../../profil/pays';
 import { useEnVue } from '../shell/enVue';
-import { EVENEMENT_RETOUR_MODULE } from '../shell/retour';
 import { DialogueIncoherence, DialogueProtectionSaisie, Formulaire } from '../formulaire/Formulaire';
 import type { RevisionDonnees } from './changements';
 import type { EcrituresModule } from './ecritures';
 import { etatsListeDe, type EtatsListe } from './etat-liste';
-import { lignesAvance as lignesLuesAvance, type EtatEspace } from './etatEspace';
+import { lignesAvance as lignesLuesAvance } from './etatEspace';
 import type { VueEspaceModule } from './etatSaisie';
 import { BROUILLONS_LOCAUX, StoreEspace, type ContexteEspace, type LecturesEspace } from './storeEspace';
-import { ligneCompte, valeursIndicateurs } from './indicateurs';
+import { ligneCompte } from './indicateurs';
 import { chargerFiches, chargerPremiereTranche, type TablesExternes } from './lecture';
 import { libelleFiche } from './libelle-fiche';
 import { MESSAGE_CHARGEMENT } from './messages';
 import { LIGNES_PREMIERE_LECTURE } from './ListeModule';
 import { VueListe } from './VueListe';
 import { DOCUMENTS_ESPACE, type ContexteDocuments, type DocumentsEspace } from './outils-documents';
-import { estChampSaisie, SELECTEUR_RECOUVREMENT } from './clavier';
 import { etiquetteFicheCourante } from './suppression';
-import { fichesTriees, filtrerAvecIndex, IndexRecherche } from './tri';
+import { apresAffichage, useFenetreEspace, useListees, useSignauxShell } from './liaisons';
 import type { ServicesSortie } from './services-sortie';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { DialoguesMetier } from '../actions-metier/ActionsMetier';
@@ -57,25 +54,11 @@ export interface PropsEspace {
 
 export { MESSAGE_AUCUN_RESULTAT, MESSAGE_CHARGEMENT, MESSAGE_CREE, MESSAGE_MODIFIE, MESSAGE_NON_APPLIQUE } from './messages';
 
-/** Resolves after the next frame has been drawn. */
-function apresAffichage(): Promise<void> {
-  return new Promise((ok) => {
-    if (typeof requestAnimationFrame !== 'function') return void setTimeout(ok, 0);
-    requestAnimationFrame(() => setTimeout(ok, 0));
-  });
-}
-
 const LECTURES: LecturesEspace = {
   chargerFiches,
   chargerPremiereTranche: (module, formation, critere) => chargerPremiereTranche(module, formation, critere, LIGNES_PREMIERE_LECTURE),
   apresAffichage,
 };
-
-function titreVue(module: ModuleMetier, vue: VueEspaceModule, edition: boolean): string {
-  if (vue === 'formulaire') return `${edition ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
-  if (vue === 'fiche') return `Fiche — ${module.objetCentral}`;
-  return module.nom;
-}
 
 /** The store's context from the props: what it reads, and what the entry writes with. */
 function contexteDe(p: PropsEspace, etatsListe: EtatsListe, rappels: { readonly current: PropsEspace }): ContexteEspace {
@@ -97,49 +80,6 @@ function contexteDe(p: PropsEspace, etatsListe: EtatsListe, rappels: { readonly 
   };
 }
 
-/** The list as searched, filtered and sorted, and the cards summing it once that list is on screen. */
-function useListees(module: ModuleMetier, devise: string, etat: EtatEspace) {
-  const fiches = etat.chargees?.fiches ?? null;
-  // The searchable texts belong to one load of records.
-  const textes = etat.chargees?.textes ?? null;
-  // Sorted and indexed for search once per load or sort change; a keystroke or a filter change
-  // only filters the sorted list.
-  const { recherche, filtre, triColonne, triSens } = etat.critere;
-  const indexRecherche = useMemo(
-    () => (fiches && textes ? new IndexRecherche(fichesTriees(module, fiches, { triColonne, triSens }), textes) : null),
-    [module, fiches, textes, triColonne, triSens],
-  );
-  useEffect(() => indexRecherche?.preparer(), [indexRecherche]);
-  const listees = useMemo(
-    () => (indexRecherche ? filtrerAvecIndex(module, indexRecherche, { recherche, filtre }) : []),
-    [module, indexRecherche, recherche, filtre],
-  );
-  const complet = fiches !== null;
-  // The cards sum every listed record: a keystroke draws the list and its count first, the cards
-  // once that frame is on screen (a deferred render would run before it and hold it back).
-  const [sommees, setSommees] = useState<readonly Fiche[] | null>(null);
-  useEffect(() => {
-    // Sums of an earlier load (another module's) are never shown beside this one's list.
-    if (!complet) return setSommees(null);
-    let actif = true;
-    void apresAffichage().then(() => {
-      if (actif) setSommees(listees);
-    });
-    return () => {
-      actif = false;
-    };
-  }, [complet, listees]);
-  const listeesIndicateurs = complet ? sommees : null;
-  const indicateurs = useMemo(
-    () =>
-      listeesIndicateurs
-        ? valeursIndicateurs(module, listeesIndicateurs, devise)
-        : module.indicateurs.map((i) => ({ libelle: i.libelle, valeur: '…' })),
-    [module, listeesIndicateurs, devise],
-  );
-  return { listees, complet, indicateurs };
-}
-
 export function EspaceModuleVue(p: PropsEspace) {
   const { module, droits, devise, formation, telephone } = p;
   const indicatif = rechercherPays(p.structure.paysCode ?? '').indicatif;
@@ -158,7 +98,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   const { vue, formulaire, courante, feuille, suppression, incoherence, garde, enCours } = saisie;
   const fiches = etatEspace.chargees?.fiches ?? null;
   const visite = useVisiteDocuments(module.id);
-  const { lire: lireDocuments, modifier: modifierDocuments, recommencer: recommencerDocuments } = visite;
+  const { lire: lireDocuments, recommencer: recommencerDocuments } = visite;
   const refMessage = useEnVue<HTMLDivElement>(message?.n);
   const champRecherche = useRef<HTMLInputElement>(null);
 
@@ -182,43 +122,8 @@ export function EspaceModuleVue(p: PropsEspace) {
   useEffect(() => store.recevoirRevision(p.revisionDonnees), [store, p.revisionDonnees]);
 
   const edition = formulaire?.id != null;
-  useEffect(() => {
-    rappels.current.onVue(vue, titreVue(module, vue, edition));
-  }, [vue, module, edition]);
-  const modifie = vue === 'formulaire' && formulaire?.modifie === true;
-  useEffect(() => {
-    rappels.current.onFormulaireModifie(modifie);
-  }, [modifie]);
-  useEffect(() => () => rappels.current.onFormulaireModifie(false), []);
-
-  // Coming back to the list returns to where the reader was.
-  useEffect(() => {
-    if (vue !== 'liste' || fiches === null) return;
-    const y = store.prendreDefilementRetour();
-    if (y !== null) window.requestAnimationFrame(() => window.scrollTo(0, y));
-  }, [store, vue, fiches]);
-
-  // The back action and the keyboard (Ctrl+N, "/" and Échap) go to the store.
-  useEffect(() => {
-    const retour = (e: Event) => {
-      const apercu = { ouvert: lireDocuments().apercu != null, fermer: () => modifierDocuments({ apercu: null }) };
-      if (store.retour(apercu)) e.preventDefault();
-    };
-    const touche = (e: KeyboardEvent) => {
-      if (e.defaultPrevented) return;
-      const ecran = { dansUnChamp: estChampSaisie(e.target), recouvert: document.querySelector(SELECTEUR_RECOUVREMENT) !== null };
-      const action = store.clavier(e, ecran);
-      if (action === null) return;
-      e.preventDefault();
-      if (action === 'rechercher') champRecherche.current?.focus();
-    };
-    window.addEventListener(EVENEMENT_RETOUR_MODULE, retour);
-    window.addEventListener('keydown', touche);
-    return () => {
-      window.removeEventListener(EVENEMENT_RETOUR_MODULE, retour);
-      window.removeEventListener('keydown', touche);
-    };
-  }, [store, lireDocuments, modifierDocuments]);
+  useSignauxShell(module, vue, edition, vue === 'formulaire' && formulaire?.modifie === true, rappels);
+  useFenetreEspace(store, visite, champRecherche, vue === 'liste' && fiches !== null);
 
   const { listees, complet, indicateurs } = useListees(module, devise, etatEspace);
   // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
