@@ -136,4 +136,16 @@ export function fichesDepuisCsv(module: ModuleMetier, lignes: readonly (readonly
   });
 }
 
+/** The records a chosen file's bytes hold, or why it cannot be imported. */
+export function fichesDuFichier(
+  module: ModuleMetier,
+  octets: ArrayBuffer | Uint8Array,
+): { ok: true; fiches: Record<string, unknown>[] } | { ok: false; message: string } {
+  const texte = decoderUtf8(octets);
+  if (!texte.ok) return texte;
+  const lu = lireLignesCsv(texte.texte);
+  if (!lu.ok) return lu;
+  return { ok: true, fiches: fichesDepuisCsv(module, lu.lignes) };
+}
+
 export { base64Utf8 } from '../../host/base64';

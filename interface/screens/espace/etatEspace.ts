@@ -1,10 +1,12 @@
 // The workspace's list side as pure transitions: a visit's loading (first rows, then the whole load),
 // the list's criteria, the selection, changes pulled from elsewhere, and the message line with its
-// offer to undo a deletion. The store (storeEspace.ts) runs the reads and the undo's timer.
+// offer to undo a deletion; and the views and entry over it (etatSaisie.ts). The store (storeEspace.ts)
+// runs the reads, the writes and the undo's timer.
 import type { Fiche } from '../../store';
 import type { ChangementStocke } from '../../team/tirage';
 import { appliquerChangements } from './changements';
 import type { EtatListe } from './etat-liste';
+import { SAISIE_INITIALE, transitionSaisie, type ActionSaisie, type EffetSaisie, type EtatSaisie } from './etatSaisie';
 import type { PremiereTranche } from './lecture';
 import { basculerSelection, basculerToutSelectionner } from './selection';
 import type { CritereListe, TextesRecherche } from './tri';
@@ -35,6 +37,7 @@ export interface EtatEspace {
   readonly erreurLecture: string | null;
   readonly selection: ReadonlySet<string>;
   readonly message: MessageEspace | null;
+  readonly saisie: EtatSaisie;
 }
 
 export type ActionEspace =
@@ -59,13 +62,16 @@ export type ActionEspace =
   | { readonly type: 'message-annulable'; readonly texte: string; readonly annulation: readonly Fiche[]; readonly apresDelai: string }
   | { readonly type: 'delai-annulation-ecoule'; readonly n: number }
   | { readonly type: 'effacer-compte-rendu' }
-  | { readonly type: 'fermer-message' };
+  | { readonly type: 'fermer-message' }
+  | { readonly type: 'saisie'; readonly action: ActionSaisie };
+
+export type EffetEspace = EffetSaisie;
 
 const memeCritere = (a: CritereListe, b: CritereListe): boolean =>
   a.recherche === b.recherche && a.filtre === b.filtre && a.triColonne === b.triColonne && a.triSens === b.triSens;
 
 export function etatEspaceInitial(critere: EtatListe): EtatEspace {
-  return { ouverture: 0, critere, chargees: null, tranche: null, erreurLecture: null, selection: new Set(), message: null };
+  return { ouverture: 0, critere, chargees: null, tranche: null, erreurLecture: null, selection: new Set(), message: null, saisie: SAISIE_INITIALE };
 }
 
 /** The rows read ahead, shown until the whole load lands while the criteria are theirs. */
@@ -80,6 +86,17 @@ const avecMessage = (etat: EtatEspace, message: Omit<MessageEspace, 'n'>): EtatE
 });
 
 export function transitionEspace(etat: EtatEspace, action: ActionEspace): EtatEspace {
+  return transitionAvecEffets(etat, action).etat;
+}
+
+/** The next state, and what the store is to do besides (the form's draft). */
+export function transitionAvecEffets(etat: EtatEspace, action: ActionEspace): { etat: EtatEspace; effets: readonly EffetEspace[] } {
+  if (action.type !== 'saisie') return { etat: transitionListe(etat, action), effets: [] };
+  const t = transitionSaisie(etat.saisie, action.action);
+  return { etat: t.etat === etat.saisie ? etat : { ...etat, saisie: t.etat }, effets: t.effets };
+}
+
+function transitionListe(etat: EtatEspace, action: Exclude<ActionEspace, { type: 'saisie' }>): EtatEspace {
   switch (action.type) {
     case 'ouvrir': {
       // The list state as it was left; on a first opening the same object, so that the empty list is not drawn twice.
@@ -93,6 +110,8 @@ export function transitionEspace(etat: EtatEspace, action: ActionEspace): EtatEs
         erreurLecture: null,
         selection: etat.selection.size === 0 ? etat.selection : new Set(),
         message: null,
+        // A new module or mode starts from its list; the tools stay as folded, a write under way keeps its buttons waiting.
+        saisie: { ...SAISIE_INITIALE, outilsOuverts: etat.saisie.outilsOuverts, enCours: etat.saisie.enCours },
       };
     }
     case 'tranche-lue':
