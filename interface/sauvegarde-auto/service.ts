@@ -2,16 +2,14 @@
 // sealed to the set-up's public key, written to every chosen folder, then each folder trimmed by
 // the retention rule. Nothing is asked of anyone; a folder that fails is noted and the others
 // still get their file.
-import { base64Octets } from '../host/base64';
-import { CLE_STRUCTURE, ecrireMeta, ecrireParametre, lireDernieresEntreesJournal, lireMeta, lireParametre } from '../store';
+import { ecrireMeta, ecrireParametre, lireDernieresEntreesJournal, lireMeta, lireParametre } from '../store';
 import type { ContenuSauvegarde } from '../store/sauvegarde/chiffrement';
-import { construireContenuSauvegarde } from '../store/sauvegarde/sauvegarde';
-import { scellerSauvegarde, texteScellee, type OptionsScellement, type PaireScellement } from '../store/sauvegarde/scellee';
-import { lireTablesModules } from '../store/sauvegarde/tables';
-import { echec, reussite, type ResultatStore } from '../store/resultat';
+import type { OptionsScellement, PaireScellement } from '../store/sauvegarde/scellee';
+import type { ResultatStore } from '../store/resultat';
 import { sauvegardeDue, type Occasion } from './calendrier';
 import { hoteSauvegardesAuto, type HoteSauvegardesAuto } from './hote';
-import { nomSauvegardeAuto, sauvegardesARetirer } from './retention';
+import { contenuDuStore, MESSAGE_ECHEC_PREPARATION, preparerDansOuvrier, preparerFichier, type FichierPrepare } from './preparation';
+import { sauvegardesARetirer } from './retention';
 
 /** Settings row: the public key and the secret key wrapped under the passphrase, nothing else. */
 export const CLE_SAUVEGARDES_AUTO = 'sauvegardes_auto';
@@ -44,6 +42,8 @@ export interface DependancesSauvegardeAuto {
   /** The journal's newest hash: the data changed when it moved. */
   teteJournal(): Promise<string | null>;
   contenu(exporteLe: string): Promise<ContenuSauvegarde>;
+  /** The sealed file made elsewhere (a worker); without it, made here from `contenu`. */
+  preparer?(paire: PaireScellement, ms: number): Promise<ResultatStore<FichierPrepare>>;
   readonly scellement?: OptionsScellement;
 }
 
@@ -51,7 +51,7 @@ export const MESSAGES_SAUVEGARDE_AUTO = {
   aucunDossier: "Sauvegarde automatique : aucun dossier n'a pu recevoir le fichier.",
   echecDossiers: (echecs: readonly EchecDossier[]) =>
     `Sauvegarde automatique non écrite dans ${echecs.map((e) => `« ${e.libelle} » (${e.message})`).join(', ')}.`,
-  echecPreparation: "La sauvegarde automatique n'a pas pu être préparée.",
+  echecPreparation: MESSAGE_ECHEC_PREPARATION,
 } as const;
 
 const estPaire = (v: unknown): v is PaireScellement =>
@@ -91,24 +91,9 @@ export function dependancesReelles(): DependancesSauvegardeAuto {
       const lu = await lireDernieresEntreesJournal(1);
       return lu.ok ? (lu.valeur[0]?.hash_courant ?? null) : null;
     },
-    contenu: async (exporteLe) => {
-      const profil = await lireParametre(CLE_STRUCTURE);
-      const structure = profil.ok && typeof profil.valeur === 'object' && profil.valeur !== null ? profil.valeur : null;
-      return construireContenuSauvegarde(structure, await lireTablesModules(), exporteLe);
-    },
+    contenu: contenuDuStore,
+    preparer: typeof Worker === 'undefined' ? undefined : (paire, ms) => preparerDansOuvrier({ paire, ms }),
   };
-}
-
-/** The sealed file, ready for the host: its name and its bytes as base64. */
-async function preparer(paire: PaireScellement, deps: DependancesSauvegardeAuto, ms: number): Promise<ResultatStore<{ nom: string; base64: string }>> {
-  try {
-    const exporteLe = new Date(ms).toISOString();
-    const scellee = await scellerSauvegarde(await deps.contenu(exporteLe), paire, deps.scellement);
-    if (!scellee.ok) return scellee;
-    return reussite({ nom: nomSauvegardeAuto(ms), base64: base64Octets(new TextEncoder().encode(texteScellee(scellee.valeur))) });
-  } catch {
-    return echec(MESSAGES_SAUVEGARDE_AUTO.echecPreparation);
-  }
 }
 
 /** Older files go only once this folder lists the new one; a failed removal waits for the next backup. */
@@ -136,7 +121,7 @@ export async function executerSauvegardeAuto(occasion: Occasion, deps: Dependanc
     await deps.memoriserDerniere({ reussie, echecs: [{ libelle: 'Documents', message: dossiers.message }] });
     return { type: 'echec', message: dossiers.message };
   }
-  const fichier = await preparer(paire, deps, maintenantMs);
+  const fichier = deps.preparer ? await deps.preparer(paire, maintenantMs) : await preparerFichier(paire, maintenantMs, deps.contenu, deps.scellement);
   if (!fichier.ok) return { type: 'echec', message: fichier.message };
 
   const reussis: string[] = [];
