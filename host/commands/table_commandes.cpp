@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "commands/sauvegardes_auto.hpp"
 #include "commands/services_fichiers.hpp"
 #include "team_server/commandes_equipe.hpp"
 
@@ -112,6 +113,7 @@ Reponse TableCommandes::appeler(std::string_view nom, const nlohmann::json& argu
 TableCommandes construire_table_commandes() {
   TableCommandes table;
   enregistrer_commandes_fichiers(table);
+  enregistrer_commandes_sauvegardes_auto(table);
   equipe::enregistrer_commandes_equipe(table);
   return table;
 }

@@ -81,13 +81,15 @@ TEST_F(Table, UneCommandeInconnueEstRefuseeEtUnNomNeSEnregistreQuUneFois) {
   EXPECT_THROW(table.enregistrer({"essai", {}, nullptr}), std::logic_error);
 }
 
-TEST(TableHote, DeclareLesNeufCommandesEtLesArgumentsDesCommandesDeFichier) {
+TEST(TableHote, DeclareLesCommandesEtLesArgumentsDesCommandesDeFichier) {
   const auto table = kovali::commandes::construire_table_commandes();
   auto noms_table = table.noms();
   std::sort(noms_table.begin(), noms_table.end());
   EXPECT_EQ(noms_table, (std::vector<std::string>{"arreter_serveur_wifi", "confirmer_mutations_wifi", "demarrer_serveur_wifi", "enregistrer_fichier_local",
                                                   "etat_serveur_wifi", "maj_snapshot_wifi", "ouvrir_url_externe",
-                                                  "revoquer_session_wifi", "tirer_mutations_wifi"}));
+                                                  "revoquer_session_wifi", "sauvegardes_auto_ajouter_dossier", "sauvegardes_auto_dossiers",
+                                                  "sauvegardes_auto_ecrire", "sauvegardes_auto_lister", "sauvegardes_auto_retirer_dossier",
+                                                  "sauvegardes_auto_supprimer", "tirer_mutations_wifi"}));
   const auto* enregistrer = table.trouver("enregistrer_fichier_local");
   ASSERT_NE(enregistrer, nullptr);
   std::vector<std::string> noms;

@@ -7,6 +7,7 @@ import { genererExemples } from '../../store';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 import { RappelSauvegarde } from '../parametres/RappelSauvegarde';
+import { SauvegardeAutoAccueil } from '../parametres/SauvegardeAutoAccueil';
 import { ArgentAccueilCarte } from './ArgentAccueil';
 import { totalFiches } from './total';
 
@@ -30,6 +31,7 @@ export function Accueil() {
   return (
     <section className="kovali-accueil" data-testid="accueil">
       <RappelSauvegarde />
+      <SauvegardeAutoAccueil />
       <div className="kovali-carte kovali-carte-accueil">
         <h2 className="kovali-titre-accueil">Tableau de bord — {structure.nomOrganisme}</h2>
         {telephone ? (

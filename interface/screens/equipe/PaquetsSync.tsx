@@ -1,5 +1,6 @@
 // The sync package controls below the account table: export this device's records and deletions
 // to a file, or merge a file from another installation (conflicts go to the conflict window).
+import { demanderSauvegardeAuto } from '../../sauvegarde-auto/declencheurs';
 import { useState, type ChangeEvent } from 'react';
 import { enregistrerFichier } from '../../host';
 import { exporterPaquetSync, importerPaquetSync, MESSAGES_PAQUET } from '../../store/sauvegarde';
@@ -44,6 +45,7 @@ export function PaquetsSync({ afficher }: ProprietesEmplacement) {
         return;
       }
       shell.signalerDonneesModifiees();
+      demanderSauvegardeAuto('import_paquet');
       afficher(r.valeur.message, 'succes');
       ajouterConflits(r.valeur.conflits);
     } finally {

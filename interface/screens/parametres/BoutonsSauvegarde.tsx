@@ -2,7 +2,8 @@
 // whether the data is protected from eviction, and when the last backup was made.
 import { useEffect, useState, type ChangeEvent } from 'react';
 import { lireStockagePersistant, MESSAGES_PERSISTANCE, type EtatPersistance } from '../../store';
-import { lireDerniereSauvegarde, rappelSauvegarde, type RappelSauvegarde } from '../../store/sauvegarde';
+import { lireDerniereSauvegardeQuelconque } from '../../sauvegarde-auto/etat';
+import { rappelSauvegarde, type RappelSauvegarde } from '../../store/sauvegarde';
 import { Icone } from '../shell/Icone';
 import { DialogueSauvegarde, type SensSauvegarde } from './DialogueSauvegarde';
 
@@ -20,7 +21,7 @@ export function BoutonsSauvegarde({ signaler }: { signaler: (message: string, er
   useEffect(() => {
     let actif = true;
     void lireStockagePersistant().then((e) => actif && setPersistance(e));
-    void lireDerniereSauvegarde().then((d) => actif && noterDerniere(d));
+    void lireDerniereSauvegardeQuelconque().then((d) => actif && noterDerniere(d));
     return () => {
       actif = false;
     };

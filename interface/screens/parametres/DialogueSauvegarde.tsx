@@ -2,6 +2,7 @@
 // the restore with its preview of what the file holds beside what the device holds, and a second
 // confirmation before newer data is replaced. A restore that fails after the preview can be tried
 // again from it: the file stays decrypted, so the passphrase is not asked nor the key derived again.
+import { demanderSauvegardeAuto } from '../../sauvegarde-auto/declencheurs';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { ITERATIONS_DERIVATION } from '../../access/derivation';
 import { enregistrerFichier } from '../../host';
@@ -187,6 +188,7 @@ export function DialogueSauvegarde({ sens, texteFichier = '', fermer, signaler, 
     }
     if (r.valeur.bilan.structure) shell.definirStructure(fusionnerStructure(r.valeur.bilan.structure));
     shell.signalerDonneesModifiees();
+    demanderSauvegardeAuto('restauration');
     fermer();
     signaler(r.valeur.message);
   };

@@ -6,6 +6,7 @@ import { useEnVue } from '../shell/enVue';
 import { Icone } from '../shell/Icone';
 import { CarteAffichage } from './CarteAffichage';
 import { CarteIdentite } from './CarteIdentite';
+import { CarteSauvegardesAuto } from './CarteSauvegardesAuto';
 import { CarteVisuels } from './CarteVisuels';
 import { CarteOrientation } from './emplacements';
 import { enregistrerStructure } from './enregistrerStructure';
@@ -20,6 +21,7 @@ const RUBRIQUES = [
   ['rubrique-visuels', 'Visuels A4'],
   ['rubrique-orientation', 'Orientation'],
   ['rubrique-affichage', 'Affichage'],
+  ['rubrique-sauvegardes-auto', 'Sauvegardes automatiques'],
 ] as const;
 
 export function EcranParametres() {
@@ -55,6 +57,7 @@ export function EcranParametres() {
         {CarteOrientation && <CarteOrientation signaler={(t) => signaler(t)} />}
       </div>
       <CarteAffichage signaler={signaler} />
+      <CarteSauvegardesAuto signaler={signaler} />
     </div>
   );
 }

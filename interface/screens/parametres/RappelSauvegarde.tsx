@@ -1,6 +1,7 @@
 // The home screen's reminder when the last backup is older than a week, or none was ever made.
 import { useEffect, useState } from 'react';
-import { lireDerniereSauvegarde, rappelSauvegarde, type RappelSauvegarde as Rappel } from '../../store/sauvegarde';
+import { lireDerniereSauvegardeQuelconque } from '../../sauvegarde-auto/etat';
+import { rappelSauvegarde, type RappelSauvegarde as Rappel } from '../../store/sauvegarde';
 import { useShell } from '../shell/contexte';
 import { Icone } from '../shell/Icone';
 
@@ -12,7 +13,7 @@ export function RappelSauvegarde() {
   useEffect(() => {
     if (!concerne) return;
     let actif = true;
-    void lireDerniereSauvegarde().then((d) => actif && setRappel(rappelSauvegarde(d, Date.now())));
+    void lireDerniereSauvegardeQuelconque().then((d) => actif && setRappel(rappelSauvegarde(d, Date.now())));
     return () => {
       actif = false;
     };

@@ -7,6 +7,7 @@ import { brancherVeille, VeilleInactivite, type CauseExpiration } from '../../ac
 import { stockageLocal } from '../../host/stockage';
 import { appliquerAffichageFormulaire, lireAffichageFormulaire } from '../../profil/affichageFormulaire';
 import { fusionnerStructure } from '../../profil/structure';
+import { brancherSauvegardesAuto } from '../../sauvegarde-auto/declencheurs';
 import { CLE_STRUCTURE, compterFichesParGenre, definirUtilisateurCourant, demanderStockagePersistant, lireParametre, ouvrirBase } from '../../store';
 import { creerSessionCollaborateur } from '../../team/navigateur';
 import { raisonExpiration } from '../comptes/useVeilleSession';
@@ -270,6 +271,13 @@ const retour: ServiceShell = {
   },
 };
 
+/** Automatic backups on the owner's device, once its store is open: at start, on closing, and when a screen asks. */
+const sauvegardesAuto: ServiceShell = {
+  nom: 'sauvegardes-auto',
+  cle: (e) => (e.mode.type === 'proprietaire' && e.demarrage.etat === 'pret' && e.comptesUtilisateurs.length > 0 ? TOUJOURS : null),
+  lancer: (store) => brancherSauvegardesAuto({ signaler: (message) => store.afficherMessage(message, 'erreur') }),
+};
+
 /** In start order: the theme is read before it is applied. */
 export const SERVICES_SHELL: readonly ServiceShell[] = [
   demarrage,
@@ -283,4 +291,5 @@ export const SERVICES_SHELL: readonly ServiceShell[] = [
   sondage,
   minuterieMessage,
   retour,
+  sauvegardesAuto,
 ];
