@@ -45,7 +45,7 @@ import {
   messageSuppression,
   messageSuppressionAnnulable,
 } from './suppression';
-import { fichesTriees, filtrerAvecIndex, IndexRecherche } from './tri';
+import { filtrerAvecIndex } from './tri';
 import { ConfirmationSuppression, FeuilleActions, VueFiche } from './VueFiche';
 import { champPersonneConcernee, nomsRepertoire } from '../../membres/destinataire';
 import { partagerFicheWhatsApp } from './whatsapp';
@@ -212,15 +212,11 @@ export function EspaceModuleVue(p: PropsEspace) {
     window.requestAnimationFrame(() => window.scrollTo(0, y));
   }, [vue, fiches]);
 
-  // The searchable texts belong to one load of records.
-  const textes = chargees?.textes ?? null;
-  // Sorted and indexed for search once per load or sort change; a keystroke or a filter change
+  // Sorted and indexed for search by the store, once per load or sort change, and moved by the
+  // changed records only when records are stored from elsewhere; a keystroke or a filter change
   // only filters the sorted list.
-  const { recherche, filtre, triColonne, triSens } = etatListe;
-  const indexRecherche = useMemo(
-    () => (fiches && textes ? new IndexRecherche(fichesTriees(module, fiches, { triColonne, triSens }), textes) : null),
-    [module, fiches, textes, triColonne, triSens],
-  );
+  const { recherche, filtre } = etatListe;
+  const indexRecherche = store.listeTriee();
   useEffect(() => indexRecherche?.preparer(), [indexRecherche]);
   const listees = useMemo(
     () => (indexRecherche ? filtrerAvecIndex(module, indexRecherche, { recherche, filtre }) : []),
