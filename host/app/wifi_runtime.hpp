@@ -12,9 +12,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "team_server/tables_servies.hpp"
 
 namespace kovali {
 
@@ -33,6 +36,8 @@ struct WifiState {
   // Accepted phone changes not yet confirmed by the owner's side, in sequence order; each also
   // has its line in the queue log (team_server/file_mutations).
   nlohmann::json mutations = nlohmann::json::array();
+  // The number of each of them by op_uuid: a resent change is found without reading the queue.
+  std::unordered_map<std::string, std::uint64_t> sequences_en_file;
   std::uint64_t sequence_donnee = 0;     // the last number given to a change, never reused
   std::uint64_t sequence_confirmee = 0;  // the owner's side holds every change up to it
   std::size_t octets_file = 0;           // the queue's lines, in bytes
@@ -45,8 +50,10 @@ struct WifiState {
   std::vector<std::string> applied_op_uuids;
   std::string ip = "127.0.0.1";
   nlohmann::json structure = nlohmann::json::object();
-  // Table name -> its JSON value; an object keeps the names sorted, as served.
+  // Table name -> its JSON value; an object keeps the names sorted, as served. Changed only
+  // through team_server/tables_servies, which keeps their served form and each record's place.
   nlohmann::json tables = nlohmann::json::object();
+  equipe::TablesServies tables_servies;
   std::uint64_t revision = 0;
   std::uint16_t port = PORT_WIFI_DEFAUT;
   // Accounts or invitations the server changed (a first access, a code used): the number the

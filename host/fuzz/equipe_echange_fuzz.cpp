@@ -15,6 +15,7 @@
 #include "team_server/fichier_etat.hpp"
 #include "team_server/file_mutations.hpp"
 #include "team_server/sessions.hpp"
+#include "team_server/tables_servies.hpp"
 
 using namespace kovali;
 using namespace kovali::equipe;
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       verifier(etat.revision == revision);
     }
     revision = etat.revision;
+    // The tables' served form, kept piece by piece, is always the stored tables written out.
+    verifier(tables_en_json(etat) == json_compact(etat.tables));
     // Now and then the owner republishes (queued changes are replayed) or pulls.
     if (++tour % 3 == 0 && snapshot) {
       appliquer_snapshot(etat, *snapshot);

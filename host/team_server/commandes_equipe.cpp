@@ -32,10 +32,10 @@ std::optional<CopieEtat> copie_numerotee(WifiRuntime& runtime) {
 Resultat<std::string> demarrer_serveur_wifi(WifiRuntime& runtime, std::uint16_t port, std::string_view snapshot_json,
                                             ReglagesEcoute reglages) {
   std::lock_guard demarrage(runtime.demarrage);
-  if (const auto snapshot = parser_json(snapshot_json)) {
+  if (auto snapshot = parser_json(snapshot_json)) {
     {
       std::lock_guard verrou(runtime.state->verrou);
-      appliquer_snapshot(runtime.state->etat, *snapshot);
+      appliquer_snapshot(runtime.state->etat, std::move(*snapshot));
     }
     // Changes acknowledged before a crash and never confirmed come back, on the tables too.
     const json restaurees = charger_fichiers_equipe(*runtime.state, runtime.dossier_local, runtime.horloge_ms());
@@ -77,10 +77,15 @@ std::string etat_serveur_wifi(WifiRuntime& runtime) { return statut_sous_verrou(
 
 Resultat<std::string> maj_snapshot_wifi(WifiRuntime& runtime, std::string_view snapshot_json) {
   std::string erreur;
-  const auto snapshot = parser_json(snapshot_json, &erreur);
+  auto snapshot = parser_json(snapshot_json, &erreur);
   if (!snapshot) return Echec{"Snapshot JSON invalide : " + erreur};
+  // The tables' served form is written out here, so that the lock is held for their exchange only.
+  std::optional<TablesServies> servies;
+  if (const auto tables = snapshot->find("tables"); snapshot->is_object() && tables != snapshot->end()) {
+    servies = servir_tables(*tables);
+  }
   std::lock_guard verrou(runtime.state->verrou);
-  appliquer_snapshot(runtime.state->etat, *snapshot);
+  appliquer_snapshot(runtime.state->etat, std::move(*snapshot), std::move(servies));
   return json_compact({{"ok", true}, {"revision", runtime.state->etat.revision}});
 }
 

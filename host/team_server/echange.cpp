@@ -7,6 +7,7 @@
 #include "platform/systeme.hpp"
 #include "team_server/fichier_etat.hpp"
 #include "team_server/file_mutations.hpp"
+#include "team_server/tables_servies.hpp"
 
 namespace kovali::equipe {
 
@@ -33,11 +34,6 @@ bool remplacer_chaine(const json& objet, std::string_view cle, std::string& cibl
 
 std::string id_de(const json& fiche) { return texte_ou_vide(fiche, "id"); }
 
-void retirer_fiches(json& liste, const std::string& id) {
-  auto& elements = liste.get_ref<json::array_t&>();
-  std::erase_if(elements, [&](const json& fiche) { return id_de(fiche) == id; });
-}
-
 void retirer_tombstones(json& tombstones, const std::string& table, const std::string& id) {
   if (!tombstones.is_array()) tombstones = json::array();
   std::erase_if(tombstones.get_ref<json::array_t&>(), [&](const json& t) {
@@ -45,23 +41,16 @@ void retirer_tombstones(json& tombstones, const std::string& table, const std::s
   });
 }
 
-void rejouer_file(json& tables, const json& file) {
+void rejouer_file(WifiState& etat, const json& file) {
   for (const auto& entree : file) {
     const std::string table = texte_ou_vide(entree, "table");
-    if (table.empty()) continue;
-    json& liste = tables[table];
-    if (liste.is_null()) liste = json::array();
-    if (!liste.is_array()) continue;
+    if (table.empty() || !table_en_liste(etat, table)) continue;
     const std::string type = texte_ou_vide(entree, "type");
     if (type == "upsert") {
       const json& fiche = entree.contains("record") ? entree["record"] : json();
-      const std::string id = id_de(fiche);
-      auto& elements = liste.get_ref<json::array_t&>();
-      const auto meme = std::find_if(elements.begin(), elements.end(), [&](const json& f) { return id_de(f) == id; });
-      if (meme != elements.end()) *meme = fiche;
-      else elements.push_back(fiche);
+      poser_fiche(etat, table, id_de(fiche), fiche);
     } else if (type == "delete") {
-      retirer_fiches(liste, texte_ou_vide(entree, "id"));
+      retirer_fiche(etat, table, texte_ou_vide(entree, "id"));
     }
   }
 }
@@ -94,12 +83,9 @@ Traitement upsert(WifiState& etat, const json& mutation, const std::string& tabl
   const std::string id = id_de(*record);
   if (id.empty()) return refus(400, MSG_ID_MANQUANT);
 
-  json& liste = etat.tables[table];
-  if (liste.is_null()) liste = json::array();
-  if (!liste.is_array()) return refus(400, MSG_TABLE_ILLISIBLE);
-  auto& elements = liste.get_ref<json::array_t&>();
-  const auto stocke = std::find_if(elements.begin(), elements.end(), [&](const json& f) { return id_de(f) == id; });
-  const bool existe = stocke != elements.end();
+  if (!table_en_liste(etat, table)) return refus(400, MSG_TABLE_ILLISIBLE);
+  const json* stocke = fiche_stockee(etat, table, id);
+  const bool existe = stocke != nullptr;
   const std::uint64_t version_actuelle = existe ? entier_non_signe(*stocke, "version_enregistrement").value_or(1) : 0;
   const auto base_version = entier_non_signe(mutation, "base_version");
 
@@ -118,8 +104,7 @@ Traitement upsert(WifiState& etat, const json& mutation, const std::string& tabl
   fiche["modifie_le"] = maintenant;
   fiche["est_formation"] = false;
 
-  if (existe) *stocke = fiche;
-  else elements.push_back(fiche);
+  poser_fiche(etat, table, id, fiche);
   retirer_tombstones(etat.tombstones, table, id);
   retenir_op(etat, op_uuid, true);
   ++etat.revision;
@@ -133,12 +118,9 @@ Traitement supprimer(WifiState& etat, const json& mutation, const std::string& t
                      const std::string& utilisateur, const Outils& outils) {
   const std::string id = texte_ou_vide(mutation, "id");
   if (id.empty()) return refus(400, MSG_ID_SUPPRESSION_MANQUANT);
-  if (const auto liste = etat.tables.find(table); liste != etat.tables.end() && liste->is_array()) {
-    for (const auto& f : *liste) {
-      if (id_de(f) != id) continue;
-      if (auto conflit = conflit_de_version(etat, mutation, f)) return std::move(*conflit);
-    }
-    retirer_fiches(*liste, id);
+  if (const json* stocke = fiche_stockee(etat, table, id)) {
+    if (auto conflit = conflit_de_version(etat, mutation, *stocke)) return std::move(*conflit);
+    retirer_fiche(etat, table, id);
   }
   retirer_tombstones(etat.tombstones, table, id);
   etat.tombstones.push_back(
@@ -154,15 +136,15 @@ Traitement supprimer(WifiState& etat, const json& mutation, const std::string& t
 
 void rejouer_sur_tables(WifiState& etat, const json& file) {
   if (!etat.tables.is_object()) return;
-  rejouer_file(etat.tables, file);
+  rejouer_file(etat, file);
 }
 
-void appliquer_snapshot(WifiState& etat, const json& snapshot) {
+void appliquer_snapshot(WifiState& etat, json snapshot, std::optional<TablesServies> servies) {
   if (snapshot.is_object()) {
     remplacer_chaine(snapshot, "app_nom", etat.app_nom);
     remplacer_chaine(snapshot, "app_version", etat.app_version);
     remplacer_chaine(snapshot, "identifiant_paquet", etat.identifiant_paquet);
-    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) etat.structure = *it;
+    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) etat.structure = std::move(*it);
     if (const auto it = snapshot.find("comptes"); it != snapshot.end() && it->is_array() && !etat.comptes_maj) {
       etat.comptes = *it;
       revoquer_sessions_orphelines(etat);
@@ -172,11 +154,10 @@ void appliquer_snapshot(WifiState& etat, const json& snapshot) {
       etat.invitations = *it;
     }
     if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
-      json tables = *it;
-      rejouer_file(tables, etat.mutations);
-      etat.tables = std::move(tables);
+      remplacer_tables(etat, std::move(*it), std::move(servies));
+      rejouer_file(etat, etat.mutations);
     }
-    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = *it;
+    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) etat.tombstones = std::move(*it);
   }
   ++etat.revision;
 }

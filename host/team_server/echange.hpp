@@ -1,6 +1,7 @@
 #pragma once
 // Snapshot and mutation exchange. Every function here expects the state lock to be held.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -9,13 +10,16 @@
 #include "team_server/reponse_lan.hpp"
 #include "team_server/sessions.hpp"
 #include "team_server/snapshot_servi.hpp"
+#include "team_server/tables_servies.hpp"
 
 namespace kovali::equipe {
 
 inline constexpr std::size_t FENETRE_OP_UUIDS = 1000;
 
-// Applies a published snapshot, replaying the changes not yet pulled onto its tables.
-void appliquer_snapshot(WifiState& etat, const json& snapshot);
+// Applies a published snapshot, replaying the changes not yet pulled onto its tables. Taken by
+// value: a caller that moves it in has its tables kept, not copied, under the lock.
+// `servies`, when given, is the served form of its tables, made before the lock (servir_tables).
+void appliquer_snapshot(WifiState& etat, json snapshot, std::optional<TablesServies> servies = std::nullopt);
 
 // Replays queue entries (restored from the state file) onto the tables held now.
 void rejouer_sur_tables(WifiState& etat, const json& file);

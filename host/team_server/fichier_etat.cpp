@@ -215,8 +215,7 @@ json charger_fichier_etat(WifiState& etat, const DossierLocal& dossier, std::int
       etat.sequence_donnee = std::max(etat.sequence_donnee, entier_non_signe(entree, "sequence").value_or(0));
       if (const auto r = entier_non_signe(entree, "revision")) etat.revision = std::max(etat.revision, *r);
       noter_op(etat, op);
-      etat.octets_file += json_compact(entree).size() + 1;
-      etat.mutations.push_back(entree);
+      reprendre_en_file(etat, entree);
       restaurees.push_back(entree);
     }
   }

@@ -38,6 +38,7 @@ std::uint64_t mettre_en_file(WifiState& etat, json entree) {
   etat.octets_file += ligne.size();
   etat.lignes_a_ecrire += ligne;
   etat.derniere_a_ecrire = sequence;
+  etat.sequences_en_file.insert_or_assign(std::string(texte_vu(entree, "op_uuid")), sequence);
   etat.mutations.push_back(std::move(entree));
   return sequence;
 }
@@ -46,11 +47,15 @@ void noter_comptes_changes(WifiState& etat) { etat.comptes_maj = ++etat.sequence
 
 void noter_invitations_changees(WifiState& etat) { etat.invitations_maj = ++etat.sequence_donnee; }
 
+void reprendre_en_file(WifiState& etat, json entree) {
+  etat.octets_file += ligne_de(entree).size();
+  etat.sequences_en_file.insert_or_assign(std::string(texte_vu(entree, "op_uuid")), sequence_de(entree));
+  etat.mutations.push_back(std::move(entree));
+}
+
 std::uint64_t sequence_en_file(const WifiState& etat, std::string_view op_uuid) {
-  for (const auto& entree : etat.mutations) {
-    if (texte_vu(entree, "op_uuid") == op_uuid) return sequence_de(entree);
-  }
-  return 0;
+  const auto trouvee = etat.sequences_en_file.find(std::string(op_uuid));
+  return trouvee == etat.sequences_en_file.end() ? 0 : trouvee->second;
 }
 
 bool confirmer_file(WifiState& etat, std::uint64_t jusqu_a) {
@@ -61,7 +66,10 @@ bool confirmer_file(WifiState& etat, std::uint64_t jusqu_a) {
   if (etat.invitations_maj <= jusqu_a) etat.invitations_maj = 0;
   auto& entrees = etat.mutations.get_ref<json::array_t&>();
   const auto fin = std::find_if(entrees.begin(), entrees.end(), [&](const json& e) { return sequence_de(e) > jusqu_a; });
-  for (auto it = entrees.begin(); it != fin; ++it) etat.octets_file -= std::min(etat.octets_file, ligne_de(*it).size());
+  for (auto it = entrees.begin(); it != fin; ++it) {
+    etat.octets_file -= std::min(etat.octets_file, ligne_de(*it).size());
+    etat.sequences_en_file.erase(std::string(texte_vu(*it, "op_uuid")));
+  }
   entrees.erase(entrees.begin(), fin);
   return true;
 }

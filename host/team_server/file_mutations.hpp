@@ -30,6 +30,8 @@ std::optional<std::filesystem::path> chemin_file_mutations(const WifiState& etat
 bool file_pleine(const WifiState& etat);
 // Numbers the change, queues it and leaves its line for the disk; returns its number.
 std::uint64_t mettre_en_file(WifiState& etat, json entree);
+// A change read back from the log at start-up, already numbered: queued as it was.
+void reprendre_en_file(WifiState& etat, json entree);
 // The server changed the accounts or the invitations: they take the next number, so that a
 // confirmation given for an earlier pull does not count for them.
 void noter_comptes_changes(WifiState& etat);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/texte.hpp"
+#include "team_server/tables_servies.hpp"
 
 namespace kovali::equipe {
 
@@ -70,18 +71,22 @@ const SnapshotServi::Comprimee& SnapshotServi::comprimee() const {
   return comprimee_;
 }
 
-std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(const WifiState& etat, CacheSnapshot& cache) {
+std::uint64_t SnapshotServi::empreinte() const {
+  std::call_once(empreinte_une_fois_, [this] { empreinte_ = fnv1a(suite_json); });
+  return empreinte_;
+}
+
+std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(WifiState& etat, CacheSnapshot& cache) {
   if (cache && cache->revision == etat.revision) return cache;
   auto servi = std::make_shared<SnapshotServi>();
   servi->revision = etat.revision;
-  // Written piece by piece, keys in ascending order after "compte", so that the whole table
-  // map is not copied under the lock before being serialised.
+  // Keys in ascending order after "compte"; the tables are joined from their records' texts,
+  // kept as each change was made, rather than written out again.
   std::string& suite = servi->suite_json;
   suite = ",\"ok\":true,\"revision\":" + std::to_string(etat.revision);
   suite += ",\"structure\":" + json_compact(etat.structure);
-  suite += ",\"tables\":" + json_compact(etat.tables);
+  suite += ",\"tables\":" + tables_en_json(etat);
   suite += ",\"tombstones\":" + json_compact(etat.tombstones) + "}";
-  servi->empreinte = fnv1a(suite);
   cache = servi;
   return servi;
 }
@@ -119,7 +124,7 @@ ReponseLan servir_snapshot(const SnapshotAServir& snapshot, const LanRequest& re
 
   const bool gzip = requete.accept_encoding && accepte_gzip(*requete.accept_encoding);
   // One identity per content, distinct per encoding as a strong validator must be.
-  const std::string identite = hex(commun.revision) + "-" + hex(commun.empreinte) + "-" + hex(fnv1a(snapshot.debut_json));
+  const std::string identite = hex(commun.revision) + "-" + hex(commun.empreinte()) + "-" + hex(fnv1a(snapshot.debut_json));
   const std::string etag = "\"" + identite + (gzip ? "-gz\"" : "\"");
   const std::string etag_autre = "\"" + identite + (gzip ? "\"" : "-gz\"");
   std::string entetes = "ETag: " + etag + "\r\n" + std::string(ENTETES_VARIE);

@@ -19,7 +19,9 @@ namespace kovali::equipe {
 struct SnapshotServi {
   std::uint64_t revision = 0;
   std::string suite_json;  // ",\"ok\":true,\"revision\":…,\"tombstones\":[…]}"
-  std::uint64_t empreinte = 0;
+  // A hash of `suite_json`, for the validator; worked out once, by the first request that
+  // needs it, after the lock.
+  std::uint64_t empreinte() const;
 
   // Raw deflate of `suite_json` with its CRC-32; made once, by the first request that wants it.
   struct Comprimee {
@@ -31,6 +33,8 @@ struct SnapshotServi {
  private:
   mutable std::once_flag une_fois_;
   mutable Comprimee comprimee_;
+  mutable std::once_flag empreinte_une_fois_;
+  mutable std::uint64_t empreinte_ = 0;
 };
 
 // The served snapshot of the last revision a phone read, kept until the revision moves.
@@ -38,7 +42,7 @@ using CacheSnapshot = std::shared_ptr<const SnapshotServi>;
 
 // The served snapshot of the state's revision; serialised again only when the revision moved
 // since the one `cache` holds. Expects the state lock to be held (it guards `cache` too).
-std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(const WifiState& etat, CacheSnapshot& cache);
+std::shared_ptr<const SnapshotServi> snapshot_de_la_revision(WifiState& etat, CacheSnapshot& cache);
 
 // Everything one phone's answer needs, taken under the lock and finished after it.
 struct SnapshotAServir {

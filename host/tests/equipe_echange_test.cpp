@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "commands/nettoyer_nom.hpp"
 #include "equipe_fixtures.hpp"
@@ -10,6 +12,7 @@
 #include "team_server/file_mutations.hpp"
 #include "team_server/outils_json.hpp"
 #include "team_server/sessions.hpp"
+#include "team_server/tables_servies.hpp"
 
 namespace kovali::equipe {
 namespace {
@@ -311,6 +314,74 @@ TEST_F(EquipeEchange, SnapshotServiAuTelephone) {
   EXPECT_FALSE(r.contains("invitations"));
   EXPECT_EQ(corps(route_snapshot(etat, "", outils()))["erreur"], "Jeton de session manquant.");
   EXPECT_EQ(route_snapshot(etat, "", outils()).statut, 401);
+}
+
+// The served tables are kept piece by piece beside the stored ones: after every kind of change,
+// what a phone receives is exactly the stored tables written out, and each id still finds its record.
+TEST_F(EquipeEchange, TablesServiesSuiventChaqueChangement) {
+  // Each list as "id=montant,…"; anything else as its JSON.
+  const auto vue = [&] {
+    std::map<std::string, std::string> tables;
+    for (const auto& [nom, valeur] : etat.tables.items()) {
+      std::string texte = valeur.is_array() ? "" : valeur.dump();
+      for (const auto& f : valeur.is_array() ? valeur : json::array()) {
+        texte += (texte.empty() ? "" : ",") + f.value("id", "") + "=" + f.value("montant", json()).dump();
+      }
+      tables[nom] = texte;
+    }
+    return tables;
+  };
+  const auto supprimer = [](const std::string& op, const std::string& id, const std::string& table = "module1") {
+    return json{{"type", "delete"}, {"table", table}, {"op_uuid", op}, {"id", id}};
+  };
+  const json publie = json::parse(R"({"tables":{"module1":[{"id":"f1","montant":1},{"id":"dup","montant":1},
+    {"id":"dup","montant":2}],"pas_une_liste":{"a":1}}})");
+  json cite = upsert("u5", "f4", {{"montant", 4}});
+  cite["table"] = "mod\"ule é";
+  struct Etape {
+    std::string nom;
+    std::function<void()> faire;
+    std::map<std::string, std::string> attendu;
+  };
+  const std::vector<Etape> etapes = {
+      {"a new record", [&] { muter("awa", upsert("u1", "f2", {{"montant", 1}})); }, {{"module1", "f1=5000,f2=1"}, {"module2", ""}}},
+      {"another", [&] { muter("awa", upsert("u2", "f3", {{"montant", 2}})); }, {{"module1", "f1=5000,f2=1,f3=2"}, {"module2", ""}}},
+      {"a removal in the middle", [&] { muter("awa", supprimer("d1", "f2")); }, {{"module1", "f1=5000,f3=2"}, {"module2", ""}}},
+      {"the record after it, changed in place", [&] { muter("awa", upsert("u3", "f3", {{"montant", 7}})); },
+       {{"module1", "f1=5000,f3=7"}, {"module2", ""}}},
+      {"a new table whose name needs escaping", [&] { muter("awa", cite); },
+       {{"module1", "f1=5000,f3=7"}, {"module2", ""}, {"mod\"ule é", "f4=4"}}},
+      {"the removal of an absent record", [&] { muter("awa", supprimer("d2", "zz")); },
+       {{"module1", "f1=5000,f3=7"}, {"module2", ""}, {"mod\"ule é", "f4=4"}}},
+      {"a publication, the queued changes laid over it", [&] { appliquer_snapshot(etat, publie); },
+       {{"module1", "f1=1,dup=1,dup=2,f3=7"}, {"pas_une_liste", R"({"a":1})"}, {"mod\"ule é", "f4=4"}}},
+      {"a repeated id: the first is the stored one", [&] { muter("awa", upsert("u4", "dup", {{"montant", 5}})); },
+       {{"module1", "f1=1,dup=5,dup=2,f3=7"}, {"pas_une_liste", R"({"a":1})"}, {"mod\"ule é", "f4=4"}}},
+      {"its removal takes both", [&] { muter("awa", supprimer("d3", "dup")); },
+       {{"module1", "f1=1,f3=7"}, {"pas_une_liste", R"({"a":1})"}, {"mod\"ule é", "f4=4"}}},
+      {"a table that is not a list refuses", [&] {
+         json m = upsert("u6", "x");
+         m["table"] = "pas_une_liste";
+         EXPECT_EQ(muter("awa", m).statut, 400);
+       },
+       {{"module1", "f1=1,f3=7"}, {"pas_une_liste", R"({"a":1})"}, {"mod\"ule é", "f4=4"}}},
+      {"a record added after the removal", [&] { muter("awa", upsert("u7", "f8", {{"montant", 8}})); },
+       {{"module1", "f1=1,f3=7,f8=8"}, {"pas_une_liste", R"({"a":1})"}, {"mod\"ule é", "f4=4"}}},
+  };
+  for (const auto& e : etapes) {
+    SCOPED_TRACE(e.nom);
+    e.faire();
+    EXPECT_EQ(vue(), e.attendu);
+    EXPECT_EQ(tables_en_json(etat), json_compact(etat.tables));
+    const auto servi = route_snapshot(etat, jetons["chantal"], outils());
+    ASSERT_EQ(servi.statut, 200);
+    EXPECT_EQ(corps(servi)["tables"], etat.tables);
+  }
+  // Each id's place survived the changes: every stored record is found again by it.
+  for (const auto& [nom, valeur] : etat.tables.items()) {
+    if (!valeur.is_array()) continue;
+    for (const auto& f : valeur) EXPECT_EQ(fiche_stockee(etat, nom, f["id"].get<std::string>()), &f) << nom;
+  }
 }
 
 TEST_F(EquipeEchange, StatutEtTirage) {

@@ -125,7 +125,7 @@ export function EspaceModuleVue(p: PropsEspace) {
   useSignauxShell(module, vue, edition, vue === 'formulaire' && formulaire?.modifie === true, rappels);
   useFenetreEspace(store, visite, champRecherche, vue === 'liste' && fiches !== null);
 
-  const { listees, complet, indicateurs } = useListees(module, devise, etatEspace);
+  const { listees, complet, indicateurs } = useListees(module, devise, etatEspace, store);
   // Until the whole load lands, the rows read ahead are shown while the criteria are theirs.
   const lignesAvance = lignesLuesAvance(etatEspace);
   const quitterVue = store.quitterVue;

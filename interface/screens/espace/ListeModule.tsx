@@ -103,6 +103,11 @@ interface Props {
   /** The organisation's calling code: telephone numbers show in the directory's one form. */
   readonly indicatif?: string;
   readonly listees: readonly Fiche[];
+  /**
+   * Names the list being read (default: `listees` itself): while it is the same, the rows drawn so
+   * far stay drawn when records change in place; another one starts again from the first screen.
+   */
+  readonly cleLignes?: unknown;
   /** The first rows only, while the whole list loads: no totals, no select-all yet. */
   readonly partielle?: boolean;
   readonly critere: CritereListe;
@@ -123,7 +128,7 @@ interface Props {
 
 export function ListeModule(p: Props) {
   const { module, listees, critere } = p;
-  const { limite, sentinelle } = usePagination(listees, listees.length, p.defilementVise ?? 0);
+  const { limite, sentinelle } = usePagination(p.cleLignes ?? listees, listees.length, p.defilementVise ?? 0);
   const champ = (cle: string) => module.champs.find((c) => c.cle === cle);
   const visibles = listees.slice(0, limite);
   const suite = limite < listees.length ? <div ref={sentinelle} className="kovali-sentinelle" aria-hidden="true" /> : null;

@@ -1,6 +1,6 @@
 // The workspace's list view: the cards, the tools, search and filter, the selection bar and the list
 // in whichever state its load is (rows read ahead, loading, failed, empty, nothing found, listed).
-import { useRef, type ChangeEvent, type RefObject } from 'react';
+import { useMemo, useRef, type ChangeEvent, type RefObject } from 'react';
 import type { DroitsRole } from '../../access/droits';
 import { champStatut, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
@@ -55,6 +55,11 @@ export function VueListe(p: ProprietesVueListe) {
   const { outilsOuverts, basculerOutils, champRecherche, defilementVise, store, actions } = p;
   const { critere: etatListe, selection, erreurLecture } = p.etat;
   const fiches = p.etat.chargees?.fiches ?? null;
+  // Records stored from elsewhere change the list in place: the rows drawn stay drawn. A new load,
+  // search, filter or sort starts again from the first screen.
+  const textes = p.etat.chargees?.textes;
+  const { recherche, filtre, triColonne, triSens } = etatListe;
+  const cleLignes = useMemo(() => ({ textes, recherche, filtre, triColonne, triSens }), [textes, recherche, filtre, triColonne, triSens]);
   const fichierCsv = useRef<HTMLInputElement>(null);
   const triAvantClic = useRef<Pick<EtatListe, 'triColonne' | 'triSens'> | null>(null);
   const statut = champStatut(module);
@@ -214,6 +219,7 @@ export function VueListe(p: ProprietesVueListe) {
           devise={devise}
           indicatif={indicatif}
           listees={listees}
+          cleLignes={cleLignes}
           critere={etatListe}
           defilementVise={defilementVise}
           selection={selection}

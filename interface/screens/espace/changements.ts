@@ -1,8 +1,8 @@
 // Records stored from elsewhere (changes pulled from the phones) taken into an open list in place:
 // re-reading every record of the table for a few changed ones would hold the store and the page.
-import { ordre, texteDe } from '../../catalogue';
 import type { Fiche } from '../../store';
 import type { ChangementStocke } from '../../team/tirage';
+import { avantAuChargement } from './tri';
 
 /** Bumped at each storing from elsewhere; its changes when they are known in full, else null (reload). */
 export interface RevisionDonnees {
@@ -14,12 +14,6 @@ export const REVISION_INITIALE: RevisionDonnees = Object.freeze({ numero: 0, cha
 
 const version = (f: Readonly<Record<string, unknown>>): number =>
   typeof f.version_enregistrement === 'number' ? f.version_enregistrement : 0;
-
-/** Whether `a` comes before `b` in the load order: latest change first, then by id as the store reads them. */
-const avant = (a: Fiche, b: Fiche): boolean => {
-  const parDate = ordre(texteDe(b.modifie_le), texteDe(a.modifie_le));
-  return parDate < 0 || (parDate === 0 && a.id < b.id);
-};
 
 /**
  * The loaded records of `table` (in load order, for the mode `formation`) with the changes taken:
@@ -45,7 +39,7 @@ export function appliquerChangements(
     const suivante = [...courante];
     if (i >= 0) suivante.splice(i, 1);
     if (c.type === 'upsert' && gardee) {
-      const place = suivante.findIndex((f) => avant(c.fiche, f));
+      const place = suivante.findIndex((f) => avantAuChargement(c.fiche, f));
       suivante.splice(place < 0 ? suivante.length : place, 0, c.fiche);
     }
     liste = suivante;

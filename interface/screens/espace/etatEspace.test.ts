@@ -7,7 +7,7 @@ import { decisionRevision, etatEspaceInitial, lignesAvance, transitionEspace, ty
 import type { ChargementFiches, PremiereTranche } from './lecture';
 import { StoreEspace, type LecturesEspace } from './storeEspace';
 import { DELAI_ANNULATION_MS } from './suppression';
-import { TextesRecherche } from './tri';
+import { IndexRecherche, TextesRecherche } from './tri';
 
 const module = trouverModule('module1')!;
 const fiche = (id: string, modifie = '2026-01-01T00:00:00Z', version = 1): Fiche => ({
@@ -157,6 +157,20 @@ describe('the workspace store', () => {
     finir({ ok: true, fiches: [A, B] });
     await ouverture;
     expect(store.lire().chargees?.fiches.map((f) => f.id)).toEqual(['c', 'a', 'b']);
+  });
+
+  it('moves its sorted list by the records changed in place; a new sort orders it again', async () => {
+    const store = new StoreEspace(contexte(), lectures(async () => ({ ok: true, fiches: [A, B] })), undefined);
+    await store.ouvrir();
+    const chargee = store.listeTriee();
+    expect(store.listeTriee()).toBe(chargee);
+    const enPlace = vi.spyOn(IndexRecherche.prototype, 'avecChangements');
+    store.recevoirRevision({ numero: 1, changements: [upsert({ ...fiche('c', '2026-01-05T00:00:00Z'), nom_membre: 'Awa' }), { type: 'delete', table: module.table, id: 'a' }] });
+    expect(store.listeTriee()?.triees.map((f) => f.id)).toEqual(['c', 'b']);
+    expect(enPlace).toHaveBeenCalledTimes(1);
+    store.changerCritere({ triColonne: 'nom_membre', triSens: 'asc' });
+    expect(store.listeTriee()?.triees.map((f) => f.id)).toEqual(['b', 'c']);
+    expect(enPlace).toHaveBeenCalledTimes(1);
   });
 
   it('the undo offer turns into the plain report after its delay, unless replaced', () => {

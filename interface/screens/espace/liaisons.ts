@@ -10,7 +10,7 @@ import type { EtatEspace } from './etatEspace';
 import type { VueEspaceModule } from './etatSaisie';
 import { valeursIndicateurs } from './indicateurs';
 import type { StoreEspace } from './storeEspace';
-import { fichesTriees, filtrerAvecIndex, IndexRecherche } from './tri';
+import { filtrerAvecIndex, type IndexRecherche } from './tri';
 
 /** Resolves after the next frame has been drawn. */
 export function apresAffichage(): Promise<void> {
@@ -21,17 +21,13 @@ export function apresAffichage(): Promise<void> {
 }
 
 /** The list as searched, filtered and sorted, and the cards summing it once that list is on screen. */
-export function useListees(module: ModuleMetier, devise: string, etat: EtatEspace) {
+export function useListees(module: ModuleMetier, devise: string, etat: EtatEspace, store: { listeTriee(): IndexRecherche | null }) {
   const fiches = etat.chargees?.fiches ?? null;
-  // The searchable texts belong to one load of records.
-  const textes = etat.chargees?.textes ?? null;
-  // Sorted and indexed for search once per load or sort change; a keystroke or a filter change
+  // Sorted and indexed for search by the store, once per load or sort change, and moved by the
+  // changed records only when records are stored from elsewhere; a keystroke or a filter change
   // only filters the sorted list.
-  const { recherche, filtre, triColonne, triSens } = etat.critere;
-  const indexRecherche = useMemo(
-    () => (fiches && textes ? new IndexRecherche(fichesTriees(module, fiches, { triColonne, triSens }), textes) : null),
-    [module, fiches, textes, triColonne, triSens],
-  );
+  const { recherche, filtre } = etat.critere;
+  const indexRecherche = store.listeTriee();
   useEffect(() => indexRecherche?.preparer(), [indexRecherche]);
   const listees = useMemo(
     () => (indexRecherche ? filtrerAvecIndex(module, indexRecherche, { recherche, filtre }) : []),

@@ -10,7 +10,25 @@ import type { EtatListe, EtatsListe } from './etat-liste';
 import { decisionRevision, etatEspaceInitial, transitionAvecEffets, type ActionEspace, type EffetEspace, type EtatEspace } from './etatEspace';
 import type { ChargementFiches, PremiereTranche, TablesExternes } from './lecture';
 import { DELAI_ANNULATION_MS } from './suppression';
-import { TextesRecherche, type CritereListe } from './tri';
+import { comparateurListe, fichesTriees, IndexRecherche, TextesRecherche, type CritereListe } from './tri';
+
+// Past this many records changed since the list was last sorted, it is sorted again rather than changed in place.
+const CHANGEMENTS_EN_PLACE_MAX = 200;
+
+/** The records `apres` has and `avant` has not, and the reverse; null when more than `maximum` differ. */
+function difference(avant: readonly Fiche[], apres: readonly Fiche[], maximum: number): { retirees: Set<Fiche>; ajoutees: Fiche[] } | null {
+  if (Math.abs(avant.length - apres.length) > maximum) return null;
+  const dansApres = new Set(apres);
+  const retirees = new Set<Fiche>();
+  for (const f of avant) {
+    if (dansApres.has(f)) continue;
+    retirees.add(f);
+    if (retirees.size > maximum) return null;
+  }
+  const dansAvant = new Set(avant);
+  const ajoutees = apres.filter((f) => !dansAvant.has(f));
+  return retirees.size + ajoutees.length > maximum ? null : { retirees, ajoutees };
+}
 
 /** What the store reads with; tests give fakes. */
 export interface LecturesEspace {
@@ -51,6 +69,8 @@ export abstract class StoreListe<C extends ContexteListe> extends MagasinEtat<Et
   private revisionVue: number;
   /** Where the list is scrolled back to once it is in view again. */
   defilementRetour: number | null = null;
+  /** The loaded records sorted and indexed for search, and what they were made from. */
+  private liste: { readonly fiches: readonly Fiche[]; readonly textes: TextesRecherche; readonly tri: string; readonly index: IndexRecherche } | null = null;
 
   constructor(
     contexte: C,
@@ -117,6 +137,27 @@ export abstract class StoreListe<C extends ContexteListe> extends MagasinEtat<Et
     for (const pendant of this.chargementsEnCours) pendant.push(...decision.changements);
     const { module, formation } = this.contexte;
     this.envoyer({ type: 'changements-recus', changements: decision.changements, table: module.table, formation });
+  }
+
+  /**
+   * The loaded records in the list's order, indexed for search. Records changed in place (pulled from
+   * the phones) move the list by those records only: the others keep their places and their joined
+   * search texts. A new load or another sort orders it all again.
+   */
+  listeTriee(): IndexRecherche | null {
+    const { chargees, critere } = this.lire();
+    if (!chargees) return null;
+    const { module } = this.contexte;
+    const tri = `${module.id}\u0000${critere.triColonne ?? ''}\u0000${critere.triSens}`;
+    const l = this.liste;
+    if (l && l.fiches === chargees.fiches && l.textes === chargees.textes && l.tri === tri) return l.index;
+    const changees = l && l.textes === chargees.textes && l.tri === tri ? difference(l.fiches, chargees.fiches, CHANGEMENTS_EN_PLACE_MAX) : null;
+    const index =
+      l && changees
+        ? l.index.avecChangements(changees.retirees, changees.ajoutees, comparateurListe(module, critere))
+        : new IndexRecherche(fichesTriees(module, chargees.fiches, critere), chargees.textes);
+    this.liste = { fiches: chargees.fiches, textes: chargees.textes, tri, index };
+    return index;
   }
 
   /** Search, filter and sort are kept for the session; searching clears the last report. */

@@ -1,7 +1,20 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { trouverModule, type ModuleMetier } from '../../catalogue';
 import type { Fiche } from '../../store';
-import { basculerTri, fichesListees, filtrerAvecIndex, FILTRE_TOUS, IndexRecherche, normaliserTexte, ordreDeChargement, TextesRecherche, type CritereListe } from './tri';
+import { appliquerChangements } from './changements';
+import {
+  basculerTri,
+  comparateurListe,
+  fichesListees,
+  fichesTriees,
+  filtrerAvecIndex,
+  FILTRE_TOUS,
+  IndexRecherche,
+  normaliserTexte,
+  ordreDeChargement,
+  TextesRecherche,
+  type CritereListe,
+} from './tri';
 
 const mod = (id: string): ModuleMetier => trouverModule(id)!;
 let n = 0;
@@ -108,6 +121,60 @@ describe('search and status filter', () => {
       expect([recherche, filtrerAvecIndex(m1, indexLongue, { recherche, filtre: FILTRE_TOUS })]).toEqual([recherche, fichesListees(m1, longue, critere({ recherche }))]);
     }
     expect(new IndexRecherche([], new TextesRecherche()).chercher('a')).toEqual([]);
+  });
+
+  describe('records changed in place move the sorted index by themselves only', () => {
+    const m1 = mod('module1');
+    const minute = (i: number) => new Date(Date.UTC(2026, 10, 1) + i * 60_000).toISOString();
+    // 2 300 records over three blocks, in load order, with repeated sort keys (ties keep the load order).
+    const chargees = ordreDeChargement(
+      Array.from({ length: 2300 }, (_, i) =>
+        fiche({ id: `f-${String(i).padStart(4, '0')}`, modifie_le: minute(i % 1700), nom_membre: `Membre ${i % 37}`, montant_total: (i % 11) * 500, date_seance: `${String((i % 28) + 1).padStart(2, '0')}/11/2026` }),
+      ),
+    );
+    const recente = (id: string, valeurs: Record<string, unknown>) => fiche({ id, modifie_le: '2026-12-31T00:00:00.000Z', ...valeurs });
+    const changements = [
+      { type: 'upsert', table: m1.table, fiche: recente('f-0500', { nom_membre: 'Awa changée', montant_total: 0, date_seance: '01/11/2026' }) },
+      { type: 'upsert', table: m1.table, fiche: recente('neuve-1', { nom_membre: 'Membre 3', montant_total: 1500, date_seance: '15/11/2026' }) },
+      { type: 'delete', table: m1.table, id: 'f-1999' },
+      { type: 'upsert', table: m1.table, fiche: recente('neuve-2', { nom_membre: 'Zoé', montant_total: 99_000, date_seance: '' }) },
+      { type: 'delete', table: m1.table, id: 'f-0000' },
+    ] as const;
+
+    it.each([
+      ['load order', null, 'asc'],
+      ['text, ascending', 'nom_membre', 'asc'],
+      ['amount, descending', 'montant_total', 'desc'],
+      ['date, ascending', 'date_seance', 'asc'],
+    ] as const)('%s', (_cas, triColonne, triSens) => {
+      const tri = { triColonne, triSens };
+      const textes = new TextesRecherche();
+      let index = new IndexRecherche(fichesTriees(m1, chargees, tri), textes);
+      let fiches: Fiche[] = chargees;
+      for (const c of changements) {
+        const suivantes = appliquerChangements(fiches, m1.table, false, [c])!;
+        const dans = new Set(suivantes);
+        const avant = new Set(fiches);
+        index = index.avecChangements(new Set(fiches.filter((f) => !dans.has(f))), suivantes.filter((f) => !avant.has(f)), comparateurListe(m1, tri));
+        fiches = suivantes;
+        expect(index.triees).toEqual(fichesTriees(m1, fiches, tri));
+      }
+      for (const recherche of ['membre 3', 'awa', 'zoé', 'id-', 'f-1999']) {
+        expect([recherche, filtrerAvecIndex(m1, index, { recherche, filtre: FILTRE_TOUS })]).toEqual([recherche, fichesListees(m1, fiches, critere({ ...tri, recherche }))]);
+      }
+    });
+
+    it('only the blocks a change touches are joined again', () => {
+      const textes = new TextesRecherche();
+      const index = new IndexRecherche(chargees, textes);
+      index.chercher('membre');
+      const lectures = vi.spyOn(textes, 'texte');
+      const suivantes = appliquerChangements(chargees, m1.table, false, [changements[1]])!;
+      const change = index.avecChangements(new Set(), suivantes.filter((f) => !chargees.includes(f)), comparateurListe(m1, { triColonne: null, triSens: 'asc' }));
+      expect(change.chercher('membre 3')).toEqual(fichesListees(m1, suivantes, critere({ recherche: 'membre 3' })));
+      // The new record lands in the first block: its 1 001 texts are joined again, the other blocks' are not.
+      expect(lectures).toHaveBeenCalledTimes(1001);
+    });
   });
 
   it('leaves the store index keys out of the searchable text', () => {

@@ -116,6 +116,29 @@ function trierParCle(fiches: readonly Fiche[], { lire, comparer }: CleDeTri, sen
   return triees;
 }
 
+/** Whether `a` comes before `b` in the load order: latest change first, then by id as the store reads them. */
+export function avantAuChargement(a: Fiche, b: Fiche): boolean {
+  const parDate = ordre(texteDe(b.modifie_le), texteDe(a.modifie_le));
+  return parDate < 0 || (parDate === 0 && a.id < b.id);
+}
+
+const ordreAuChargement = (a: Fiche, b: Fiche): number => (avantAuChargement(a, b) ? -1 : avantAuChargement(b, a) ? 1 : 0);
+
+/**
+ * The order fichesTriees gives a list loaded in the load order, as a comparison: the sort key, then
+ * the load order (the sort keeps it between equal keys, whatever the direction).
+ */
+export function comparateurListe(module: ModuleMetier, tri: Pick<CritereListe, 'triColonne' | 'triSens'>): (a: Fiche, b: Fiche) => number {
+  const cle = tri.triColonne;
+  if (!cle) return ordreAuChargement;
+  const { lire, comparer } = cleDeTri(
+    module.champs.find((c) => c.cle === cle),
+    cle,
+  );
+  const sens = tri.triSens === 'desc' ? -1 : 1;
+  return (a, b) => sens * comparer(lire(a), lire(b)) || ordreAuChargement(a, b);
+}
+
 /** The loaded records in list order; without a sort column, the load order itself. */
 export function fichesTriees(module: ModuleMetier, fiches: readonly Fiche[], tri: Pick<CritereListe, 'triColonne' | 'triSens'>): readonly Fiche[] {
   const cle = tri.triColonne;
@@ -156,68 +179,122 @@ const SEPARATEUR = '\u0000';
 // Records per joined block: a block is built in well under a frame, so building them never holds the page.
 const TAILLE_BLOC = 1000;
 
-interface BlocRecherche {
-  readonly joint: string;
+/** A run of the sorted list, with its records' texts joined once, when first needed. */
+class BlocRecherche {
+  private joint: string | null = null;
   /** Where each record's text starts in `joint`. */
-  readonly debuts: Int32Array;
-}
+  private debuts = new Int32Array(0);
 
-/**
- * The searchable texts of a sorted list joined in blocks, built once per load or sort (in idle
- * time, or at the first search that needs them): a keystroke is then one scan of each block by the
- * engine, each match giving its record by a binary search over the texts' starts, instead of one
- * lookup and one scan per record.
- */
-export class IndexRecherche {
-  private readonly blocs: (BlocRecherche | undefined)[];
+  constructor(readonly fiches: readonly Fiche[]) {}
 
-  constructor(
-    readonly triees: readonly Fiche[],
-    private readonly textes: TextesRecherche,
-  ) {
-    this.blocs = new Array<BlocRecherche | undefined>(Math.ceil(triees.length / TAILLE_BLOC));
+  pret(): boolean {
+    return this.joint !== null;
   }
 
-  private bloc(b: number): BlocRecherche {
-    let bloc = this.blocs[b];
-    if (!bloc) {
-      const debut = b * TAILLE_BLOC;
-      const n = Math.min(this.triees.length, debut + TAILLE_BLOC) - debut;
+  textes(textes: TextesRecherche): { readonly joint: string; readonly debuts: Int32Array } {
+    if (this.joint === null) {
+      const n = this.fiches.length;
       const parties = new Array<string>(n);
       const debuts = new Int32Array(n);
       let position = 0;
       for (let i = 0; i < n; i++) {
-        const texte = this.textes.texte(this.triees[debut + i]!);
+        const texte = textes.texte(this.fiches[i]!);
         parties[i] = texte;
         debuts[i] = position;
         position += texte.length + SEPARATEUR.length;
       }
-      bloc = { joint: parties.join(SEPARATEUR), debuts };
-      this.blocs[b] = bloc;
+      this.joint = parties.join(SEPARATEUR);
+      this.debuts = debuts;
     }
-    return bloc;
+    return { joint: this.joint, debuts: this.debuts };
+  }
+}
+
+/** The first place in `fiches` (in `comparer`'s order) whose record comes after `fiche`. */
+function placeApres(fiches: readonly Fiche[], fiche: Fiche, comparer: (a: Fiche, b: Fiche) => number): number {
+  let bas = 0;
+  let haut = fiches.length;
+  while (bas < haut) {
+    const milieu = (bas + haut) >> 1;
+    if (comparer(fiche, fiches[milieu]!) < 0) haut = milieu;
+    else bas = milieu + 1;
+  }
+  return bas;
+}
+
+/**
+ * The searchable texts of a sorted list joined in blocks, each built once (in idle time, or at the
+ * first search that needs it): a keystroke is then one scan of each block by the engine, each match
+ * giving its record by a binary search over the texts' starts, instead of one lookup and one scan
+ * per record. A few records changed give a new index that shares every block they left alone.
+ */
+export class IndexRecherche {
+  readonly triees: readonly Fiche[];
+  private readonly blocs: readonly BlocRecherche[];
+
+  constructor(
+    triees: readonly Fiche[],
+    private readonly textes: TextesRecherche,
+    blocs?: readonly BlocRecherche[],
+  ) {
+    this.triees = triees;
+    if (blocs) {
+      this.blocs = blocs;
+      return;
+    }
+    const coupes: BlocRecherche[] = [];
+    for (let debut = 0; debut < triees.length; debut += TAILLE_BLOC) coupes.push(new BlocRecherche(triees.slice(debut, debut + TAILLE_BLOC)));
+    this.blocs = coupes;
   }
 
-  /** Builds the blocks in idle time, so that the first keystroke finds them ready. Returns the cancellation. */
+  /**
+   * The same list without `retirees` and with `ajoutees` at their places in `comparer`'s order (the
+   * list's own order): only the blocks they touch are joined again.
+   */
+  avecChangements(retirees: ReadonlySet<Fiche>, ajoutees: readonly Fiche[], comparer: (a: Fiche, b: Fiche) => number): IndexRecherche {
+    const blocs: BlocRecherche[] = [];
+    for (const b of this.blocs) {
+      if (!b.fiches.some((f) => retirees.has(f))) blocs.push(b);
+      else {
+        const gardees = b.fiches.filter((f) => !retirees.has(f));
+        if (gardees.length > 0) blocs.push(new BlocRecherche(gardees));
+      }
+    }
+    for (const f of ajoutees) {
+      const i = blocs.findIndex((b) => comparer(f, b.fiches[b.fiches.length - 1]!) < 0);
+      const place = i < 0 ? blocs.length - 1 : i;
+      const fiches = place < 0 ? [] : [...blocs[place]!.fiches];
+      fiches.splice(placeApres(fiches, f, comparer), 0, f);
+      const nouveaux = fiches.length > 2 * TAILLE_BLOC ? [fiches.slice(0, TAILLE_BLOC), fiches.slice(TAILLE_BLOC)] : [fiches];
+      blocs.splice(Math.max(place, 0), place < 0 ? 0 : 1, ...nouveaux.map((n) => new BlocRecherche(n)));
+    }
+    return new IndexRecherche(
+      blocs.flatMap((b) => b.fiches),
+      this.textes,
+      blocs,
+    );
+  }
+
+  /** Builds the blocks not built yet in idle time, so that the first keystroke finds them ready. Returns the cancellation. */
   preparer(): () => void {
+    const aFaire = this.blocs.filter((b) => !b.pret());
     let b = 0;
     let annuler = () => {};
     const tranche: Tranche = (tempsRestant) => {
-      do this.bloc(b++);
-      while (b < this.blocs.length && tempsRestant() > 1);
-      if (b < this.blocs.length) annuler = siInactif(tranche);
+      do aFaire[b++]!.textes(this.textes);
+      while (b < aFaire.length && tempsRestant() > 1);
+      if (b < aFaire.length) annuler = siInactif(tranche);
     };
-    if (this.blocs.length > 0) annuler = siInactif(tranche);
+    if (aFaire.length > 0) annuler = siInactif(tranche);
     return () => annuler();
   }
 
   /** The records whose text contains `cherche` (already normalised), in the list's order. */
   chercher(cherche: string): Fiche[] {
-    const triees = this.triees;
-    if (cherche.includes(SEPARATEUR)) return triees.filter((f) => this.textes.texte(f).includes(cherche));
+    if (cherche.includes(SEPARATEUR)) return this.triees.filter((f) => this.textes.texte(f).includes(cherche));
     const trouvees: Fiche[] = [];
-    for (let b = 0; b < this.blocs.length; b++) {
-      const { joint, debuts } = this.bloc(b);
+    for (const bloc of this.blocs) {
+      const { joint, debuts } = bloc.textes(this.textes);
       const dernier = debuts.length - 1;
       let bas = 0;
       let position = joint.indexOf(cherche);
@@ -230,7 +307,7 @@ export class IndexRecherche {
           if (debuts[milieu]! <= position) bas = milieu;
           else haut = milieu - 1;
         }
-        trouvees.push(triees[b * TAILLE_BLOC + bas]!);
+        trouvees.push(bloc.fiches[bas]!);
         if (bas === dernier) break;
         position = joint.indexOf(cherche, debuts[bas + 1]!);
       }
