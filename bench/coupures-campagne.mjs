@@ -149,8 +149,9 @@ function attendreSortie(p, flux, motif, quoi) {
 // The owner's side, in the page.
 
 // Runs in the page, self-contained (Playwright sends its source): puts `comptes` (a strict transaction,
-// so that they are on disk before the first cut), or reads the whole of `tables`.
-async function baseDansPage({ comptes, tables }) {
+// so that they are on disk before the first cut), or reads every row of `tables`, keeping only the
+// fields the checks use (the store grows all campaign long and is read back after every cut).
+async function baseDansPage({ comptes, tables, champs }) {
   const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
   const db = await new Promise((ok, ko) => {
     const r = indexedDB.open(nom);
@@ -161,7 +162,8 @@ async function baseDansPage({ comptes, tables }) {
   try {
     if (!comptes) {
       const tx = db.transaction(tables, 'readonly');
-      return await Promise.all(tables.map((t) => requete(tx.objectStore(t).getAll())));
+      const lignes = await Promise.all(tables.map((t) => requete(tx.objectStore(t).getAll())));
+      return lignes.map((l, i) => l.map((ligne) => Object.fromEntries(champs[i].map((c) => [c, ligne[c]]))));
     }
     const tx = db.transaction(['comptes'], 'readwrite', { durability: 'strict' });
     const fin = new Promise((ok, ko) => ((tx.oncomplete = () => ok(null)), (tx.onerror = () => ko(tx.error))));
@@ -173,7 +175,7 @@ async function baseDansPage({ comptes, tables }) {
 }
 
 function lireTables(page) {
-  return page.evaluate(baseDansPage, { tables: [TABLE, 'journal'] });
+  return page.evaluate(baseDansPage, { tables: [TABLE, 'journal'], champs: [['id', 'nom_membre', 'version_enregistrement'], ['cible']] });
 }
 
 /** Opens the owner's window signed in (the accounts put in place the first time), on the team screen with the server started. */
@@ -360,12 +362,15 @@ function comparer(fiches, journal, envois, saisies, dejaComptes) {
   return constats;
 }
 
-/** Polls the store until every acknowledged change is in or the console's time is up. */
-async function attendreTirage(page, envois, saisies) {
+/**
+ * Polls the store until every acknowledged change is in or the console's time is up. A loss already
+ * counted at an earlier cut is not waited for again: it would cost every later cut the whole delay.
+ */
+async function attendreTirage(page, envois, saisies, dejaComptes) {
   const fin = Date.now() + DELAI_TIRAGE_MS;
   for (;;) {
     const [fiches, journal] = await lireTables(page);
-    const constats = comparer(fiches, journal, envois, saisies, new Set());
+    const constats = comparer(fiches, journal, envois, saisies, new Set(dejaComptes));
     if (!constats.some((c) => c.genre === 'perdue') || Date.now() > fin) return [fiches, journal];
     await attendre(150);
   }
@@ -422,7 +427,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
   let processusChromium;
 
   const verifier = async (page, tour) => {
-    const [fiches, journal] = await attendreTirage(page, envois, saisies);
+    const [fiches, journal] = await attendreTirage(page, envois, saisies, dejaComptes);
     const constats = comparer(fiches, journal, envois, saisies, dejaComptes);
     trace('tirage attendu');
     const texteJournal = await verifierJournal(page);
@@ -441,20 +446,22 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
 
   try {
     for (let tour = 0; ; tour++) {
+      // The host and Chromium start side by side: the browser needs the host only once it opens the page.
       hote = lancer(PROGRAMME_HOTE, ['--navigateur', '--port', String(port)], {
         ...process.env, ...envHote, KOVALI_JETON: jeton, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '',
       });
       hote.stderr.on('data', (d) => trace(`hôte : ${String(d).trim()}`));
-      await attendreSortie(hote, 'stdout', /Adresse/, "L'hôte");
-      trace('hôte prêt');
       // The HTTP cache is no one's data: it stays off the file system under test, which it would slow down.
       processusChromium = lancer('/usr/bin/chromium', [
         ...ARGUMENTS_CHROMIUM, '--remote-debugging-port=0', `--user-data-dir=${profilChromium}`, `--disk-cache-dir=${join(dossierBase, 'cache')}`,
         '--disable-extensions', '--window-size=1366,900', 'about:blank',
       ], process.env);
-      const [, ws] = await attendreSortie(processusChromium, 'stderr', /DevTools listening on (ws:\/\/\S+)/, 'Chromium');
-      trace('chromium lancé');
-      navigateur = await chromium.connectOverCDP(ws);
+      const hotePret = attendreSortie(hote, 'stdout', /Adresse/, "L'hôte").then(() => trace('hôte prêt'));
+      const chromiumPret = attendreSortie(processusChromium, 'stderr', /DevTools listening on (ws:\/\/\S+)/, 'Chromium').then(([, ws]) => {
+        trace('chromium lancé');
+        return chromium.connectOverCDP(ws);
+      });
+      [, navigateur] = await Promise.all([hotePret, chromiumPret]);
       trace('chromium prêt');
       const { page, portEquipe } = await ouvrirProprietaire(navigateur.contexts()[0], adresse, jeton, lesComptes);
 
