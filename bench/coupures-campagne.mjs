@@ -13,11 +13,12 @@
 // unreadable file (make test). With --banc: also measures the phones' and the owner's save times
 // without cuts, with the folder fsync and without it (KOVALI_ESSAI_SANS_FSYNC_DOSSIER=1, a
 // measurement switch), and prints the `coupures` JSON line (make bench). --noms-durables keeps every
-// name (to tell name faults from data faults); KOVALI_COUPURES_TRACE=1 prints each step's time.
+// name (to tell name faults from data faults); KOVALI_COUPURES_TRACE=1 prints each step's time;
+// KOVALI_COUPURES_DIAGNOSTIC=DOSSIER keeps what the first finding needs to be studied.
 /* global process, console, URL, indexedDB, sessionStorage, fetch, AbortController, setTimeout, clearTimeout, Buffer */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
-import { closeSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { closeSync, cpSync, existsSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -163,7 +164,7 @@ async function baseDansPage({ comptes, tables, champs }) {
     if (!comptes) {
       const tx = db.transaction(tables, 'readonly');
       const lignes = await Promise.all(tables.map((t) => requete(tx.objectStore(t).getAll())));
-      return lignes.map((l, i) => l.map((ligne) => Object.fromEntries(champs[i].map((c) => [c, ligne[c]]))));
+      return lignes.map((l, i) => (champs[i] ? l.map((ligne) => Object.fromEntries(champs[i].map((c) => [c, ligne[c]]))) : l));
     }
     const tx = db.transaction(['comptes'], 'readwrite', { durability: 'strict' });
     const fin = new Promise((ok, ko) => ((tx.oncomplete = () => ok(null)), (tx.onerror = () => ko(tx.error))));
@@ -201,6 +202,18 @@ async function ouvrirProprietaire(contexte, adresse, jeton, lesComptes) {
   trace('serveur d’équipe actif');
   const url = (await badge.textContent()).replace(/^Actif · /, '');
   return { page, portEquipe: new URL(url).port };
+}
+
+/**
+ * KOVALI_COUPURES_DIAGNOSTIC=DOSSIER: the first finding is kept there to be studied — what was
+ * acknowledged, the store's rows and journal in full, and the folders under both mounts.
+ */
+async function garderDiagnostic(page, dossierBase, tour, constats, envois, saisies) {
+  const cible = process.env.KOVALI_COUPURES_DIAGNOSTIC;
+  if (!cible || constats.length === 0 || existsSync(join(cible, 'constats.json'))) return;
+  const [fiches, journal] = await page.evaluate(baseDansPage, { tables: [TABLE, 'journal'], champs: [null, null] });
+  for (const nom of ['dessous-hote', 'dessous-navigateur']) cpSync(join(dossierBase, nom), join(cible, nom), { recursive: true });
+  writeFileSync(join(cible, 'constats.json'), JSON.stringify({ tour, constats, envois, saisies, fiches, journal }, null, 1));
 }
 
 async function verifierJournal(page) {
@@ -436,6 +449,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
       bilan.journal_rompu++;
       constats.push({ genre: 'journal', cle: `tour ${tour}`, detail: texteJournal });
     }
+    await garderDiagnostic(page, dossierBase, tour, constats, envois, saisies);
     for (const c of constats) {
       if (c.genre === 'perdue') bilan.perdus++;
       if (c.genre === 'doublon') bilan.doublons++;
