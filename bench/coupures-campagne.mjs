@@ -13,11 +13,12 @@
 // unreadable file (make test). With --banc: also measures the phones' and the owner's save times
 // without cuts, with the folder fsync and without it (KOVALI_ESSAI_SANS_FSYNC_DOSSIER=1, a
 // measurement switch), and prints the `coupures` JSON line (make bench). --noms-durables keeps every
-// name (to tell name faults from data faults); KOVALI_COUPURES_TRACE=1 prints each step's time.
+// name (to tell name faults from data faults); KOVALI_COUPURES_TRACE=1 prints each step's time;
+// KOVALI_COUPURES_DIAGNOSTIC=DOSSIER keeps what the first finding needs to be studied.
 /* global process, console, URL, indexedDB, sessionStorage, fetch, AbortController, setTimeout, clearTimeout, Buffer */
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
-import { closeSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { closeSync, cpSync, existsSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -149,8 +150,9 @@ function attendreSortie(p, flux, motif, quoi) {
 // The owner's side, in the page.
 
 // Runs in the page, self-contained (Playwright sends its source): puts `comptes` (a strict transaction,
-// so that they are on disk before the first cut), or reads the whole of `tables`.
-async function baseDansPage({ comptes, tables }) {
+// so that they are on disk before the first cut), or reads every row of `tables`, keeping only the
+// fields the checks use (the store grows all campaign long and is read back after every cut).
+async function baseDansPage({ comptes, tables, champs }) {
   const nom = (await indexedDB.databases()).find((b) => b.name?.startsWith('kovali_'))?.name;
   const db = await new Promise((ok, ko) => {
     const r = indexedDB.open(nom);
@@ -161,7 +163,8 @@ async function baseDansPage({ comptes, tables }) {
   try {
     if (!comptes) {
       const tx = db.transaction(tables, 'readonly');
-      return await Promise.all(tables.map((t) => requete(tx.objectStore(t).getAll())));
+      const lignes = await Promise.all(tables.map((t) => requete(tx.objectStore(t).getAll())));
+      return lignes.map((l, i) => (champs[i] ? l.map((ligne) => Object.fromEntries(champs[i].map((c) => [c, ligne[c]]))) : l));
     }
     const tx = db.transaction(['comptes'], 'readwrite', { durability: 'strict' });
     const fin = new Promise((ok, ko) => ((tx.oncomplete = () => ok(null)), (tx.onerror = () => ko(tx.error))));
@@ -173,7 +176,7 @@ async function baseDansPage({ comptes, tables }) {
 }
 
 function lireTables(page) {
-  return page.evaluate(baseDansPage, { tables: [TABLE, 'journal'] });
+  return page.evaluate(baseDansPage, { tables: [TABLE, 'journal'], champs: [['id', 'nom_membre', 'version_enregistrement'], ['cible']] });
 }
 
 /** Opens the owner's window signed in (the accounts put in place the first time), on the team screen with the server started. */
@@ -199,6 +202,18 @@ async function ouvrirProprietaire(contexte, adresse, jeton, lesComptes) {
   trace('serveur d’équipe actif');
   const url = (await badge.textContent()).replace(/^Actif · /, '');
   return { page, portEquipe: new URL(url).port };
+}
+
+/**
+ * KOVALI_COUPURES_DIAGNOSTIC=DOSSIER: the first finding is kept there to be studied — what was
+ * acknowledged, the store's rows and journal in full, and the folders under both mounts.
+ */
+async function garderDiagnostic(page, dossierBase, tour, constats, envois, saisies) {
+  const cible = process.env.KOVALI_COUPURES_DIAGNOSTIC;
+  if (!cible || constats.length === 0 || existsSync(join(cible, 'constats.json'))) return;
+  const [fiches, journal] = await page.evaluate(baseDansPage, { tables: [TABLE, 'journal'], champs: [null, null] });
+  for (const nom of ['dessous-hote', 'dessous-navigateur']) cpSync(join(dossierBase, nom), join(cible, nom), { recursive: true });
+  writeFileSync(join(cible, 'constats.json'), JSON.stringify({ tour, constats, envois, saisies, fiches, journal }, null, 1));
 }
 
 async function verifierJournal(page) {
@@ -360,12 +375,15 @@ function comparer(fiches, journal, envois, saisies, dejaComptes) {
   return constats;
 }
 
-/** Polls the store until every acknowledged change is in or the console's time is up. */
-async function attendreTirage(page, envois, saisies) {
+/**
+ * Polls the store until every acknowledged change is in or the console's time is up. A loss already
+ * counted at an earlier cut is not waited for again: it would cost every later cut the whole delay.
+ */
+async function attendreTirage(page, envois, saisies, dejaComptes) {
   const fin = Date.now() + DELAI_TIRAGE_MS;
   for (;;) {
     const [fiches, journal] = await lireTables(page);
-    const constats = comparer(fiches, journal, envois, saisies, new Set());
+    const constats = comparer(fiches, journal, envois, saisies, new Set(dejaComptes));
     if (!constats.some((c) => c.genre === 'perdue') || Date.now() > fin) return [fiches, journal];
     await attendre(150);
   }
@@ -422,7 +440,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
   let processusChromium;
 
   const verifier = async (page, tour) => {
-    const [fiches, journal] = await attendreTirage(page, envois, saisies);
+    const [fiches, journal] = await attendreTirage(page, envois, saisies, dejaComptes);
     const constats = comparer(fiches, journal, envois, saisies, dejaComptes);
     trace('tirage attendu');
     const texteJournal = await verifierJournal(page);
@@ -431,6 +449,7 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
       bilan.journal_rompu++;
       constats.push({ genre: 'journal', cle: `tour ${tour}`, detail: texteJournal });
     }
+    await garderDiagnostic(page, dossierBase, tour, constats, envois, saisies);
     for (const c of constats) {
       if (c.genre === 'perdue') bilan.perdus++;
       if (c.genre === 'doublon') bilan.doublons++;
@@ -441,20 +460,22 @@ async function campagne({ coupures, dossierBase, envHote = {}, dureeTourMs = nul
 
   try {
     for (let tour = 0; ; tour++) {
+      // The host and Chromium start side by side: the browser needs the host only once it opens the page.
       hote = lancer(PROGRAMME_HOTE, ['--navigateur', '--port', String(port)], {
         ...process.env, ...envHote, KOVALI_JETON: jeton, USERPROFILE: profil, LOCALAPPDATA: join(profil, 'AppData'), DISPLAY: '', WAYLAND_DISPLAY: '',
       });
       hote.stderr.on('data', (d) => trace(`hôte : ${String(d).trim()}`));
-      await attendreSortie(hote, 'stdout', /Adresse/, "L'hôte");
-      trace('hôte prêt');
       // The HTTP cache is no one's data: it stays off the file system under test, which it would slow down.
       processusChromium = lancer('/usr/bin/chromium', [
         ...ARGUMENTS_CHROMIUM, '--remote-debugging-port=0', `--user-data-dir=${profilChromium}`, `--disk-cache-dir=${join(dossierBase, 'cache')}`,
         '--disable-extensions', '--window-size=1366,900', 'about:blank',
       ], process.env);
-      const [, ws] = await attendreSortie(processusChromium, 'stderr', /DevTools listening on (ws:\/\/\S+)/, 'Chromium');
-      trace('chromium lancé');
-      navigateur = await chromium.connectOverCDP(ws);
+      const hotePret = attendreSortie(hote, 'stdout', /Adresse/, "L'hôte").then(() => trace('hôte prêt'));
+      const chromiumPret = attendreSortie(processusChromium, 'stderr', /DevTools listening on (ws:\/\/\S+)/, 'Chromium').then(([, ws]) => {
+        trace('chromium lancé');
+        return chromium.connectOverCDP(ws);
+      });
+      [, navigateur] = await Promise.all([hotePret, chromiumPret]);
       trace('chromium prêt');
       const { page, portEquipe } = await ouvrirProprietaire(navigateur.contexts()[0], adresse, jeton, lesComptes);
 

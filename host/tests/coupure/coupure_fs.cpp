@@ -24,6 +24,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,11 +58,19 @@ class Descripteur {
   int fd_;
 };
 
-// A file's data written since its last sync; `charge` false means the data underneath is current.
+// A file's content as seen through the mount, held in memory from its first write. Bytes from
+// `sale_depuis` on differ from what is underneath (npos: nothing does); `charge` false means the data
+// underneath is current. A synced file stays in memory while open, so that a file appended to and
+// synced over and over (a database's log) is neither read back whole nor written whole at each sync.
 struct Contenu {
+  static constexpr std::size_t propre = std::string::npos;
   bool charge = false;
   std::string donnees;
+  std::size_t sale_depuis = propre;
   int ouvertures = 0;
+
+  bool sale() const { return charge && sale_depuis != propre; }
+  void salir(std::size_t depuis) { sale_depuis = std::min(sale_depuis, depuis); }
 };
 
 struct Ouverture {
@@ -138,20 +147,19 @@ int charger(Contenu& c, int fd) {
   return 0;
 }
 
-// Writes the data held in memory underneath: what an fsync makes durable.
+// Writes the changed part of the data held in memory underneath: what an fsync makes durable.
 int synchroniser(Contenu& c, int fd) {
-  if (!c.charge) return 0;
+  if (!c.sale()) return 0;
   Descripteur ecriture(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_CLOEXEC));
   if (!ecriture.valide()) return erreur();
-  std::size_t ecrit = 0;
+  std::size_t ecrit = std::min(c.sale_depuis, c.donnees.size());
   while (ecrit < c.donnees.size()) {
     const ssize_t n = ::pwrite(ecriture.get(), c.donnees.data() + ecrit, c.donnees.size() - ecrit, static_cast<off_t>(ecrit));
     if (n < 0) return erreur();
     ecrit += static_cast<std::size_t>(n);
   }
   if (::ftruncate(ecriture.get(), static_cast<off_t>(c.donnees.size())) != 0) return erreur();
-  c.charge = false;
-  c.donnees = std::string();
+  c.sale_depuis = Contenu::propre;
   return 0;
 }
 
@@ -234,7 +242,7 @@ void oublier() {
 
 std::string compteurs() {
   std::size_t octets = 0;
-  for (const auto& [ino, c] : etat().contenus) octets += c->donnees.size();
+  for (const auto& [ino, c] : etat().contenus) octets += c->sale() ? c->donnees.size() : 0;
   return "oublis=" + std::to_string(etat().oublis) + " octets_en_memoire=" + std::to_string(octets) +
          " noms_en_attente=" + std::to_string(etat().noms.size()) + "\n";
 }
@@ -432,7 +440,10 @@ int utimens(const char* chemin, const timespec tv[2], fuse_file_info* fi) {
 
 int tronquer(Ouverture& o, off_t taille) {
   if (const int r = charger(*o.contenu, o.fd.get()); r != 0) return r;
-  o.contenu->donnees.resize(static_cast<std::size_t>(taille), '\0');
+  auto& c = *o.contenu;
+  const auto nouvelle = static_cast<std::size_t>(taille);
+  c.salir(std::min(nouvelle, c.donnees.size()));
+  c.donnees.resize(nouvelle, '\0');
   return 0;
 }
 
@@ -509,6 +520,8 @@ int write(const char*, const char* tampon, std::size_t taille, off_t position, f
   if (const int r = charger(*o->contenu, o->fd.get()); r != 0) return r;
   auto& donnees = o->contenu->donnees;
   const std::size_t fin = static_cast<std::size_t>(position) + taille;
+  // A write past the end leaves a hole of zeros, which is new data too.
+  o->contenu->salir(std::min(static_cast<std::size_t>(position), donnees.size()));
   if (fin > donnees.size()) donnees.resize(fin, '\0');
   std::memcpy(donnees.data() + position, tampon, taille);
   return static_cast<int>(taille);
@@ -537,7 +550,7 @@ int release(const char*, fuse_file_info* fi) {
   --o->contenu->ouvertures;
   struct stat st{};
   const bool orphelin = ::fstat(o->fd.get(), &st) == 0 && st.st_nlink == 0;
-  if (orphelin || (!o->contenu->charge && o->contenu->ouvertures == 0)) liberer_si_orphelin(o->ino);
+  if (orphelin || (!o->contenu->sale() && o->contenu->ouvertures == 0)) liberer_si_orphelin(o->ino);
   return 0;
 }
 

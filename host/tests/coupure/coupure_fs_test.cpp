@@ -168,6 +168,65 @@ TEST_F(CoupureFs, DataOfAFileOpenAcrossItsSyncIsWrittenWhole) {
   EXPECT_EQ(arbre(m.point())["journal"], un);
 }
 
+// A file kept open and synced over and over (a database's log): each sync writes only what changed
+// since the last one, and the cut must still leave exactly the last synced content.
+TEST_F(CoupureFs, RepeatedSyncsOfAnOpenFileKeepExactlyTheLastSyncedContent) {
+  const std::string base(70000, 'a');
+  auto avec = [&](std::size_t position, const std::string& texte) { return std::string(base).replace(position, texte.size(), texte); };
+  const struct {
+    const char* nom;
+    std::function<void(int)> apres_premier_sync;
+    std::string apres_coupure;
+  } cas[] = {
+      {"a write in the middle, synced, then another one not synced",
+       [](int fd) {
+         ASSERT_EQ(::pwrite(fd, "b", 1, 10), 1);
+         ASSERT_EQ(::fdatasync(fd), 0);
+         ASSERT_EQ(::pwrite(fd, "c", 1, 20), 1);
+       },
+       avec(10, "b")},
+      {"appends synced one by one, the last one not",
+       [](int fd) {
+         for (const std::string bout : {"x", "yy", "zzz"}) {
+           ASSERT_GE(::lseek(fd, 0, SEEK_END), 0);
+           ASSERT_EQ(::write(fd, bout.data(), bout.size()), static_cast<ssize_t>(bout.size()));
+           if (bout != "zzz") {
+             ASSERT_EQ(::fdatasync(fd), 0);
+           }
+         }
+       },
+       base + "xyy"},
+      {"a shrink, then a write past the new end, synced: the hole is zeros",
+       [](int fd) {
+         ASSERT_EQ(::ftruncate(fd, 5), 0);
+         ASSERT_EQ(::pwrite(fd, "XY", 2, 8), 2);
+         ASSERT_EQ(::fsync(fd), 0);
+       },
+       std::string(5, 'a') + std::string(3, '\0') + "XY"},
+      {"a shrink synced alone",
+       [](int fd) {
+         ASSERT_EQ(::ftruncate(fd, 3), 0);
+         ASSERT_EQ(::fsync(fd), 0);
+         ASSERT_EQ(::pwrite(fd, "perdu", 5, 3), 5);
+       },
+       "aaa"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Montage m(false);
+    ASSERT_TRUE(m.monte());
+    {
+      Fd fd(::open((m / "journal").c_str(), O_RDWR | O_CREAT, 0644));
+      ASSERT_GE(fd.get(), 0);
+      ASSERT_EQ(::pwrite(fd.get(), base.data(), base.size(), 0), static_cast<ssize_t>(base.size()));
+      ASSERT_EQ(::fsync(fd.get()), 0);
+      c.apres_premier_sync(fd.get());
+    }
+    m.oublier();
+    EXPECT_EQ(arbre(m.point())["journal"], c.apres_coupure);
+  }
+}
+
 struct CasNoms {
   const char* nom;
   std::function<void(const Montage&)> faire;
