@@ -130,3 +130,14 @@ export async function verifierBarreLaterale(page: Page, ou: string) {
   expect(mesure!.fond, ou).not.toBe('rgba(0, 0, 0, 0)');
   expect(mesure!.bas, ou).toBeGreaterThanOrEqual(mesure!.page - 1);
 }
+
+/** Edits the first example member's phone through the workspace: version 2 on that device. */
+export async function modifierTelephone(page: Page, telephone: string) {
+  await ouvrirModule(page, 'module4');
+  await page.getByTestId('recherche-module4').fill('MBR-MZB-001');
+  await expect(page.getByTestId('liste-module4').locator('tbody tr')).toHaveCount(1);
+  await page.getByTestId('modifier-ligne-module4').click();
+  await page.getByTestId('champ-telephone').fill(telephone);
+  await page.getByTestId('bouton-enregistrer').click();
+  await expect(page.getByTestId('message-info-module')).toContainText('Modifications enregistrées.');
+}

@@ -5,7 +5,7 @@ import type { Browser, BrowserContext, Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { lireTable } from './comptes-outils';
 import { DOSSIER_DOCUMENTS, JETON_E2E, PORT_E2E } from './constantes';
-import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, modifierTelephone, ouvrirSession } from './espace-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
 
@@ -34,16 +34,6 @@ async function nouvelleSauvegarde(dossier: string, dejaVues: readonly string[]):
 async function ouvrirParametres(page: Page) {
   await page.getByTestId('bouton-parametres').click();
   await expect(page.getByTestId('ecran-parametres')).toBeVisible();
-}
-
-async function modifierTelephone(page: Page, telephone: string) {
-  await ouvrirModule(page, 'module4');
-  await page.getByTestId('recherche-module4').fill('MBR-MZB-001');
-  await expect(page.getByTestId('liste-module4').locator('tbody tr')).toHaveCount(1);
-  await page.getByTestId('modifier-ligne-module4').click();
-  await page.getByTestId('champ-telephone').fill(telephone);
-  await page.getByTestId('bouton-enregistrer').click();
-  await expect(page.getByTestId('message-info-module')).toContainText('Modifications enregistrées.');
 }
 
 /** Closes the window as its user would, then opens the program again in the same profile, still signed in. */

@@ -5,7 +5,7 @@ import type { Browser, Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { ecrireLignes, lireJournal, lireTable } from './comptes-outils';
 import { fichierDuMessage, JETON_E2E } from './constantes';
-import { chargerExemples, ouvrirModule, ouvrirSession } from './espace-outils';
+import { chargerExemples, modifierTelephone, ouvrirSession } from './espace-outils';
 import { attendreEnVue } from './vue-outils';
 
 test.use({ viewport: { width: 1366, height: 768 } });
@@ -32,17 +32,6 @@ async function autreAppareil(browser: Browser, sansWebCrypto = false): Promise<P
 async function ouvrirEquipe(page: Page) {
   await page.getByTestId('nav-equipe').first().click();
   await expect(page.getByTestId('ecran-equipe')).toBeVisible();
-}
-
-/** Edits the first example member's phone through the workspace: version 2 on that device. */
-async function modifierTelephone(page: Page, telephone: string) {
-  await ouvrirModule(page, 'module4');
-  await page.getByTestId('recherche-module4').fill('MBR-MZB-001');
-  await expect(page.getByTestId('liste-module4').locator('tbody tr')).toHaveCount(1);
-  await page.getByTestId('modifier-ligne-module4').click();
-  await page.getByTestId('champ-telephone').fill(telephone);
-  await page.getByTestId('bouton-enregistrer').click();
-  await expect(page.getByTestId('message-info-module')).toContainText('Modifications enregistrées.');
 }
 
 async function exporterPaquet(page: Page): Promise<string> {
