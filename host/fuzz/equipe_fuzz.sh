@@ -10,7 +10,7 @@ mkdir -p "$SORTIE"
 source host/team_server/sources.sh
 # The bridge adds browser mode's routes and the command table they call.
 SOURCES_PONT=(host/browser_mode/aiguillage.cpp host/browser_mode/http.cpp host/browser_mode/serveur_navigateur.cpp
-  host/commands/table_commandes.cpp host/commands/services_fichiers.cpp host/commands/base64.cpp
+  host/commands/table_commandes.cpp host/commands/services_fichiers.cpp host/commands/sauvegardes_auto.cpp host/commands/base64.cpp
   host/team_server/enregistrement_equipe.cpp host/app/interface_embarquee.cpp host/platform/dossiers.cpp
   host/platform/lancement.cpp)
 DRAPEAUX=(-std=c++20 -O1 -g -Ihost -fsanitize=address,undefined -fno-sanitize-recover=undefined)
