@@ -160,8 +160,9 @@ TEST_F(ProfilNavigateur, LaPreparationNeTouchePasUnProfilExistant) {
 // The same family of browser as Edge, on a prepared profile: its lock is seen while it runs and
 // not once it is gone, and it keeps the preferences it was given.
 TEST_F(ProfilNavigateur, UnChromiumReelEstVuPuisNePlusEtreVu) {
+  // Installed with the project's dependencies (the end-to-end tests use it too).
   const fs::path chromium = "/usr/bin/chromium";
-  if (!fs::exists(chromium)) GTEST_SKIP() << "Chromium absent";
+  ASSERT_TRUE(fs::exists(chromium)) << "Chromium absent: scripts/install-deps installs it";
   ASSERT_TRUE(plateforme::preparer_profil_navigateur(profil).ok());
   const std::string dossier = "--user-data-dir=" + profil.string();
   const pid_t navigateur = ::fork();
